@@ -3,7 +3,7 @@
 // exact stated size.
 #include "fuzz/fuzz_target.h"
 
-#include "ui/products/renderer_frames.h"
+#include "ui/products/photobook/renderer_frames.h"
 
 #include <cstdlib>
 

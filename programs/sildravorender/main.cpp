@@ -10,7 +10,7 @@
 // show's folder, where the pictures it names without a folder lie)
 
 #include "programs/sildravorender/play_order.h"
-#include "ui/products/renderer_frames.h"
+#include "ui/products/photobook/renderer_frames.h"
 
 #include <QFile>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 // The rules of home printing without printers or windows: sheets, choice, preview position,
 // print order, default printer, status texts and paper placement.
-#include "ui/products/direct_print_sheets.h"
+#include "ui/products/print/direct_print_sheets.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The home-printing controller on the demo photo book: preparing, printers, the print thread
 // with its jobs, progress and cancel, what lands on paper, and PDF output.
-#include "ui/products/direct_print.h"
+#include "ui/products/print/direct_print.h"
 
 #include "controls/base/ec_button.h"
 #include "controls/base/ec_label.h"
 #include "controls/base/ec_text_controls.h"
-#include "ui/products/direct_print_dialog.h"
+#include "ui/products/print/direct_print_dialog.h"
 
 #include "common/demo_book.h"
 #include "model/documents/photo_book_def.h"

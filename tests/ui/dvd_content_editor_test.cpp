@@ -14,8 +14,8 @@
 #include "model/elements/photo_def.h"
 #include "model/elements/picture_def.h"
 #include "model/pages/print_def.h"
-#include "ui/products/dvd_content_editor.h"
-#include "ui/products/dvd_theme_editor.h"
+#include "ui/products/dvd/dvd_content_editor.h"
+#include "ui/products/dvd/dvd_theme_editor.h"
 #include "ui_fixture.h"
 
 #include <QImage>

@@ -8,8 +8,8 @@
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "model/documents/dvd_show_document.h"
-#include "ui/products/dvd_preview_frame.h"
-#include "ui/products/frame_photobook.h"
+#include "ui/products/dvd/dvd_preview_frame.h"
+#include "ui/products/photobook/frame_photobook.h"
 #include "ui_fixture.h"
 
 #include <QElapsedTimer>

@@ -8,8 +8,8 @@
 #include "foundation/log/debug_config.h"
 #include "foundation/log/log.h"
 #include "model/documents/dvd_show_document.h"
-#include "ui/products/dvd_theme_editor.h"
-#include "ui/products/preview_player.h"
+#include "ui/products/dvd/dvd_theme_editor.h"
+#include "ui/products/dvd/preview_player.h"
 #include "ui_fixture.h"
 
 #include <QElapsedTimer>

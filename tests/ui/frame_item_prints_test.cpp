@@ -1,7 +1,7 @@
 // The print item frame offscreen on the demo design: the quantity's step buttons and limits,
 // "Add format" on a print in extended editing mode, the problem marker, the layout modes and the
 // fitting entries.
-#include "ui/products/frame_item_prints.h"
+#include "ui/products/prints/frame_item_prints.h"
 
 #include "app/catalogue/active_product.h"
 #include "controls/base/ec_button.h"
@@ -10,7 +10,7 @@
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "prints_wizard_fixture.h"
-#include "ui/products/prints_problem.h"
+#include "ui/products/prints/prints_problem.h"
 #include "ui_fixture.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // The page preview frame on the demo design: which step buttons show and when they are usable,
 // the header naming the page, Back's closing mark and message, the zoom controller made anew by
 // each lay-out and asked again on resize, and the paint box drawing the current page.
-#include "ui/products/frame_pb_preview.h"
+#include "ui/products/photobook/frame_pb_preview.h"
 
 #include "controls/base/ec_button.h"
 #include "controls/base/ec_label.h"

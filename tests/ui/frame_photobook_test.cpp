@@ -2,7 +2,7 @@
 // remembered index, the product's tab overrides, the text dialog's mode per element, the
 // page-editor frames it knows, the preview choice and its restore failure, the clipboard, and the
 // template tabs: what their views show, their filters, and the drags out of them onto the pages.
-#include "ui/products/frame_photobook.h"
+#include "ui/products/photobook/frame_photobook.h"
 
 #include "app/catalogue/active_product.h"
 #include "app/catalogue/product_item.h"
@@ -33,8 +33,8 @@
 #include "model/layout/quillmar.h"
 #include "foundation/resources/ec_resource_manager.h"
 #include "model/pages/print_def.h"
-#include "ui/products/frame_pb_preview.h"
-#include "ui/products/pb_auto_save_dialog.h"
+#include "ui/products/photobook/frame_pb_preview.h"
+#include "ui/products/photobook/pb_auto_save_dialog.h"
 #include "app/cart/cart.h"
 #include "app/cart/document_files.h"
 #include "app/cart/product_cart_item.h"
@@ -58,12 +58,12 @@
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
 #include "model/elements/vector_panel_def.h"
-#include "ui/products/dialog_edit_text.h"
-#include "ui/products/dialog_substitute_font.h"
+#include "ui/products/photobook/dialog_edit_text.h"
+#include "ui/products/photobook/dialog_substitute_font.h"
 #include "model/calendar/calendar_document.h"
 #include "model/documents/dvd_show_document.h"
-#include "ui/products/dvd_content_editor.h"
-#include "ui/products/dvd_theme_editor.h"
+#include "ui/products/dvd/dvd_content_editor.h"
+#include "ui/products/dvd/dvd_theme_editor.h"
 #include "browser/folders/ec_image_view.h"
 #include "controls/dragdrop/drag_controller.h"
 #include "controls/dragdrop/drag_objects.h"

@@ -1,7 +1,7 @@
 // The prints set-up page on the demo design: what each entry mode does to the prints box, the
 // leave question, files dropped from other programs and handed over by the command line, "Add
 // pictures" taking the whole folder, and the sum below the prints.
-#include "ui/products/frame_setup_prints.h"
+#include "ui/products/prints/frame_setup_prints.h"
 
 #include "foundation/ui/file_usage_db.h"
 
@@ -34,8 +34,8 @@
 #include "app/main/prj_comps.h"
 #include "controls/base/ec_slider.h"
 #include "controls/base/ec_splitter.h"
-#include "ui/products/frame_item_prints.h"
-#include "ui/products/prints_wizard_engine.h"
+#include "ui/products/prints/frame_item_prints.h"
+#include "ui/products/prints/prints_wizard_engine.h"
 #include "browser/folders/folder_image_view.h"
 #include "browser/folders/folder_tree.h"
 #include "ui/shell/main_form_host.h"

@@ -2,7 +2,7 @@
 // settings, the two problems and the customer's marks; the fitting entries over the allowed
 // kinds, the target ratio, fixed or variable formats and the alternatives; the fitting each
 // entry sets; the price-step lines of the extended hint.
-#include "ui/products/item_prints_rules.h"
+#include "ui/products/prints/item_prints_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The photo book page's rules: tab visibility over the kind of document and its cover, the tab
 // row's order and places, tab selection with its fallbacks, the starting tab, the text dialog's
 // mode per element kind, the picture clipboard and the editing-mode panel's shift.
-#include "ui/products/photobook_page_rules.h"
+#include "ui/products/photobook/photobook_page_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The photo book wizard's build: the cover picture shows the cover the customer gets (the demo
 // book's cover built from a wide and from a tall photo draws exactly as the wizard previewed it);
 // one layout for all pages makes the book the smallest size that holds every photo.
-#include "ui/products/frame_photobook.h"
+#include "ui/products/photobook/frame_photobook.h"
 
 #include "app/catalogue/active_product.h"
 #include "app/catalogue/photobook_generation.h"

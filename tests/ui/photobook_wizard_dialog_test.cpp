@@ -1,7 +1,7 @@
 // The photo book wizard's window over a fake editor: the pages and controls the wizard logic
 // gets, the zoom sliders' setting, the close question once settings were made, label clicks and
 // the automatic layout's option panels, and the anchors frozen while the window settles.
-#include "ui/products/photobook_wizard_dialog.h"
+#include "ui/products/photobook/photobook_wizard_dialog.h"
 
 #include "controls/base/ec_button.h"
 #include "controls/base/ec_label.h"

@@ -1,7 +1,7 @@
 // The photo book wizard window's page pictures: what it asks the editor's side to draw (the
 // cover photo, the title, the photos and the layout mode, at the room of its panels) and that it
 // shows the answer.
-#include "ui/products/photobook_wizard_dialog.h"
+#include "ui/products/photobook/photobook_wizard_dialog.h"
 
 #include "browser/folders/ec_image_view.h"
 #include "controls/base/ec_panel.h"

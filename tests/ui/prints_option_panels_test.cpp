@@ -1,7 +1,7 @@
 // The prints page's option panels offscreen on the demo design, over a small catalogue whose
 // prints group asks for every panel (its ids are those the wizard fixture has articles for): the bulk quantity field and "OK", the stacking order and the
 // separators, the paper type choices, the album flag, the index print and the image DVD.
-#include "ui/products/prints_option_panels.h"
+#include "ui/products/prints/prints_option_panels.h"
 
 #include "ui/pages/small_dialogs.h"
 

@@ -1,6 +1,6 @@
 // The prints set-up page's rules: the layout for a group, the pack display around a full pack,
 // and the sum line's singular, plural and the group's own price text.
-#include "ui/products/prints_page_rules.h"
+#include "ui/products/prints/prints_page_rules.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 // The option panels' window-free rules: the bulk quantity field's transitions and keys, its
 // buttons, and the stacking order of the panels.
-#include "ui/products/prints_panel_rules.h"
+#include "ui/products/prints/prints_panel_rules.h"
 
 #include <gtest/gtest.h>
 

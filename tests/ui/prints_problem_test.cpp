@@ -1,7 +1,7 @@
 // The prints wizard's model on a small catalogue (a fixed 2:3, a fixed 3:4 and a variable-length
 // format): which candidates a print gets, how they rate and sort, which solution and products
 // the customer's choices select, similar problems, the issue counts and the debug lines.
-#include "ui/products/prints_problem.h"
+#include "ui/products/prints/prints_problem.h"
 
 #include "prints_wizard_fixture.h"
 

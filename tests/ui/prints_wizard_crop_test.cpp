@@ -1,7 +1,7 @@
 // The prints wizard's crop zone: fitting the photo into the preview, moving the zone within the
 // bitmap, the buttons' possible moves, the darkened bands, the way back to image pixels (kept
 // inside the image) and the cut-out JPEG.
-#include "ui/products/prints_wizard_crop.h"
+#include "ui/products/prints/prints_wizard_crop.h"
 
 #include "foundation/errors/woc_error.h"
 #include "foundation/log/program_folders.h"

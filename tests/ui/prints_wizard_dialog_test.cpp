@@ -1,7 +1,7 @@
 // The prints wizard offscreen on the demo design, over a cart with three problem prints of one
 // group (two alike) and one of another: the list, the recommendation, applying to similar
 // prints, the removal question, the end with OK or Cancel, and a cancelled analysis.
-#include "ui/products/prints_wizard_dialog.h"
+#include "ui/products/prints/prints_wizard_dialog.h"
 
 #include "app/catalogue/active_product.h"
 #include "app/core/woc_app.h"
@@ -13,7 +13,7 @@
 #include "foundation/messages/messages.h"
 #include "foundation/messages/progress.h"
 #include "prints_wizard_fixture.h"
-#include "ui/products/frame_item_prints.h"
+#include "ui/products/prints/frame_item_prints.h"
 #include "ui/shell/page_registry.h"
 #include "ui/shell/progress_control.h"
 #include "ui_fixture.h"

@@ -3,9 +3,9 @@
 #include "controls/base/ec_button.h"
 #include "controls/base/ec_panel.h"
 #include "controls/base/ec_text_controls.h"
-#include "ui/products/pb_auto_save_dialog.h"
-#include "ui/products/pic_preview.h"
-#include "ui/products/slide_control_frame.h"
+#include "ui/products/photobook/pb_auto_save_dialog.h"
+#include "ui/products/common/pic_preview.h"
+#include "ui/products/dvd/slide_control_frame.h"
 #include "ui_fixture.h"
 
 #include <QGuiApplication>

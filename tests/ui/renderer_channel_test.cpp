@@ -3,9 +3,9 @@
 // channel, and a connection of any other process refused.
 
 #include "programs/sildravorender/play_order.h"
-#include "ui/products/renderer_channel.h"
-#include "ui/products/renderer_frames.h"
-#include "ui/products/renderer_hand_off.h"
+#include "ui/products/photobook/renderer_channel.h"
+#include "ui/products/photobook/renderer_frames.h"
+#include "ui/products/photobook/renderer_hand_off.h"
 
 #include <gtest/gtest.h>
 

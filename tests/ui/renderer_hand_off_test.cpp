@@ -3,7 +3,7 @@
 // the renderer was found.
 
 #include "foundation/errors/woc_error.h"
-#include "ui/products/renderer_hand_off.h"
+#include "ui/products/photobook/renderer_hand_off.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The text editing and font substitution dialogs on a fake font world: which fonts cover which
 // characters, which families are installed with their styles, and the stored standard font.
-#include "ui/products/dialog_edit_text.h"
-#include "ui/products/dialog_substitute_font.h"
+#include "ui/products/photobook/dialog_edit_text.h"
+#include "ui/products/photobook/dialog_substitute_font.h"
 
 #include "app/core/woc_app.h"
 #include "common/scripted_dialogs.h"

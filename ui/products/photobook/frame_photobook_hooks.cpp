@@ -1,0 +1,303 @@
+// The photo book page's part of the editor controller's work (what the controller asks of its
+// page): the title, the price, the zoom list, the picture views and folder tree, the picture
+// formats, the product's choices, the text dialog of the current element and the auto-save
+// question's document.
+#include "ui/products/photobook/frame_photobook.h"
+
+#include "app/catalogue/active_product.h"
+#include "app/catalogue/product_item.h"
+#include "app/core/language_texts.h"
+#include "app/core/price_texts.h"
+#include "app/core/woc_app.h"
+#include "browser/folders/folder_image_view.h"
+#include "browser/folders/folder_tree.h"
+#include "controls/base/ec_label.h"
+#include "controls/base/ec_panel.h"
+#include "editor/designer/product_designer.h"
+#include "editor/photobook/area_thumb_view.h"
+#include "editor/photobook/book_size.h"
+#include "editor/photobook/editor_action_rules.h"
+#include "editor/photobook/editor_actions.h"
+#include "editor/photobook/element_operations.h"
+#include "editor/photobook/photobook_editor.h"
+#include "editor/photobook/zoom_machine.h"
+#include "foundation/log/debug_config.h"
+#include "imaging/editor/image_edit_dialog_starter.h"
+#include "model/elements/area_def.h"
+#include "model/elements/photo_def.h"
+#include "model/pages/page_def.h"
+#include "model/documents/dvd_show_document.h"
+#include "model/documents/multi_page_def.h"
+#include "ui/products/photobook/pb_auto_save_dialog.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
+
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+
+namespace woc {
+
+namespace {
+
+// The auto-save question saves the edited document through the controller.
+class TEditorAutoSave : public IAutoSaveDocument {
+public:
+    explicit TEditorAutoSave(TPhotoBookBase& editor) : m_editor(editor) {}
+    void SavePhotoBook() override { m_editor.SavePhotoBook(false, true); }
+    void SetAutoSaveReferenceTime(const QDateTime& time) override
+    {
+        m_editor.FLastSaveTime = double(time.toMSecsSinceEpoch());
+    }
+
+private:
+    TPhotoBookBase& m_editor;
+};
+
+// The renderer's questions about the show, answered by the controller.
+class TEditorShow : public IRendererShowSource {
+public:
+    explicit TEditorShow(TPhotoBookBase& editor) : m_editor(editor) {}
+    bool HasUnsavedChanges() const override { return m_editor.GetModified(); }
+    TDVDShowDocument* Show() const override { return dynamic_cast<TDVDShowDocument*>(m_editor.FDocument.get()); }
+    void SaveShow() override { m_editor.SavePhotoBook(false, true); }
+
+private:
+    TPhotoBookBase& m_editor;
+};
+
+// The first price of the product's list; none without a price source or a price.
+std::optional<float> FirstListPrice(const TProductItem* product)
+{
+    IPriceSource* source = GetPriceSource();
+    if (source == nullptr || product == nullptr)
+        return std::nullopt;
+    // The order interface may raise; the price is then unknown.
+    const int64_t value = ProductPriceValue([&] {
+        const TPriceListEntries list = source->GetPriceList(product);
+        if (list.empty())
+            throw std::runtime_error("no price");
+        return list.front().Price;
+    });
+    if (value < 0)
+        return std::nullopt;
+    return float(double(value) / 10000.0);
+}
+
+} // namespace
+
+void TFramePhotoBook::InstallEditorHooks()
+{
+    m_autoSave = std::make_unique<TEditorAutoSave>(*m_editor);
+    SetAutoSaveDocument(m_autoSave.get());
+    m_editorShow = std::make_unique<TEditorShow>(*m_editor);
+    m_editor->SetPage(this);
+    // The debug actions show in debug mode only; the page sets them once as it binds.
+    TEditorActions& actions = m_editor->Actions();
+    TActionStates states = actions.States();
+    UpdateDebugActions(IsDebugMode(), states);
+    actions.ApplyStates(states);
+}
+
+// A rebound photo book may have pages of another size.
+void TFramePhotoBook::UpdateZoomList()
+{
+    m_zoom->UpdateZoomList(true);
+}
+
+// Another page (the wizard, the organizing page) had the application's folder tree.
+void TFramePhotoBook::AttachPictureTree()
+{
+    if (TWOCApp* app = GetWOCApp())
+        app->RegisterTreeView(MyPicTreeView, true);
+}
+
+void TFramePhotoBook::ApplyImageFormatSet()
+{
+    const TWOCApp* app = GetWOCApp();
+    if (app == nullptr)
+        return;
+    const QString formats = QString::fromLatin1(app->GetImageFormatSet());
+    MyPicImageView->SetFormatSet(formats);
+    PageThumbView->SetFormatSet(formats);
+    ProductDesigner->SetAcceptedFileExtensions(formats);
+    MyPicImageView->update();
+    PageThumbView->viewport()->update();
+}
+
+// A designed product's choices follow the page shown (a page may name another variant).
+void TFramePhotoBook::RefreshProductControls()
+{
+    if (!m_editor->IsPhotoBook())
+        ShowProductChoices(m_editor->FDocument ? ActiveProductInfo().Product : nullptr);
+}
+
+// The picture view and folder tree the editor's picture actions act on.
+void TFramePhotoBook::SelectAllPictures()
+{
+    if (auto* view = dynamic_cast<TImageViewEx*>(m_editor->FPictureSource))
+        view->SelectAll();
+}
+
+void TFramePhotoBook::RefreshPictures()
+{
+    if (auto* view = dynamic_cast<TImageViewEx*>(m_editor->FPictureSource))
+        view->ReloadFolder(true);
+}
+
+void TFramePhotoBook::RefreshFolderTree()
+{
+    if (MyPicTreeView != nullptr)
+        MyPicTreeView->RefreshFolders();
+}
+
+void TFramePhotoBook::EditCurrentElement()
+{
+    IEditorDesigner* designer = m_editor->DesignerLink();
+    TGraphicDef* element = designer ? designer->CurrentElementDef() : nullptr;
+    if (element == nullptr)
+        return;
+    if (auto* frame = dynamic_cast<TPictureDef*>(element)) {
+        EditPhoto(frame);
+        return;
+    }
+    EditText(element, false);
+}
+
+void TFramePhotoBook::EditPhoto(TPictureDef* frame)
+{
+    if (frame == nullptr || frame->Photo == nullptr || frame->Photo->File.isEmpty())
+        return;
+    // A photo whose file is gone is told and taken out of its frame.
+    if (!PictureFileReadyForEditing(*frame)) {
+        if (ProductDesigner != nullptr)
+            if (IDesignerArea* area = ProductDesigner->FindArea(frame))
+                if (TPrintArea* print = area->GetOwnerPrintArea())
+                    print->update();
+        return;
+    }
+    TImageEditDialogStarter starter;
+    starter.DialogClass = FindEditDialogClass("TEditPictureDialog_3");
+    starter.PhotoDef = frame->Photo.get();
+    // A page of fixed layout keeps its frames: the picture is cut to no side ratio of its own.
+    const TPageDef* page = frame->GetOwnerPage();
+    if (page == nullptr || page->FixedLayoutMode != 0) {
+        starter.SetCropRatio(0);
+        starter.SetSecondCropRatio(0);
+    } else {
+        starter.SetCropRatio(1.5);
+        starter.SetSecondCropRatio(4.0 / 3.0);
+        starter.FreeRatioMin = 1.0;
+        starter.FreeRatioMax = 100.0;
+    }
+    starter.FitModeAfterResize = paDefault;
+    // The page takes no input while the dialog edits its photo, also when the dialog fails.
+    setEnabled(false);
+    const bool saved = RunEditDialog(starter);
+    setEnabled(true);
+    if (saved && ProductDesigner != nullptr)
+        if (IDesignerArea* area = ProductDesigner->FindArea(frame))
+            if (TPrintArea* print = area->GetOwnerPrintArea())
+                print->update();
+}
+
+void TFramePhotoBook::ApplyActionEffects(const TActionUpdateEffects& effects)
+{
+    TPhotoBookBase& editor = *m_editor;
+    // The add action names what the picture source holds; its enabled state stays the rules'.
+    if (effects.RunSelectionCaptions)
+        if (const TWOCApp* app = GetWOCApp())
+            if (QAction* add = editor.Actions().Action(TEditorAction::ActionAddPictures))
+                add->setText(app->TranslateSourceCaption("Add photos"));
+    // The book outgrew its size: the next size is chosen and priced.
+    if (effects.SelectSizeIndex >= 0)
+        if (auto* sizes = qobject_cast<QComboBox*>(editor.PageCountSelectCB);
+            sizes != nullptr && effects.SelectSizeIndex < sizes->count()) {
+            sizes->setCurrentIndex(effects.SelectSizeIndex);
+            UpdatePriceDisplay();
+        }
+    if (effects.RunToolTabUpdate)
+        editor.UpdateToolPanels();
+}
+
+QString TFramePhotoBook::AskRenderFileName()
+{
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({QStringLiteral("JPEG Files (*.jpg)"), TranslateText("All files") + QStringLiteral(" (*.*)")});
+    dialog.selectNameFilter(QStringLiteral("JPEG Files (*.jpg)"));
+    dialog.setDefaultSuffix(QStringLiteral("jpg"));
+    // Qt asks before an existing file is overwritten unless told not to.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+void TFramePhotoBook::ForgetEditorHooks()
+{
+    if (m_editor->Page() == this)
+        m_editor->SetPage(nullptr);
+}
+
+void TFramePhotoBook::UpdateProductCaption()
+{
+    const TActiveProductInfo& active = ActiveProductInfo();
+    const TProductItem* product = active.Product;
+    if (product == nullptr) {
+        ECLabel1->SetWideCaption(active.DocumentFile.isEmpty() ? QString()
+                                                               : QFileInfo(active.DocumentFile).completeBaseName());
+        return;
+    }
+    const QString name = m_editor->IsDesignedProduct() ? product->GetTopGroupName() : product->DisplayName;
+    if (active.NewDocument || active.DocumentFile.isEmpty() || active.TemporaryDocument) {
+        ECLabel1->SetWideCaption(name);
+        return;
+    }
+    const QString head = name + QStringLiteral(" - ");
+    const QFontMetrics metrics(ECLabel1->TextFont());
+    // The file's name alone: its folder may be a temporary one and tells the customer nothing.
+    // A long name keeps its beginning and its end.
+    const QString file = QFileInfo(active.DocumentFile).fileName();
+    const int width = ECLabel1->width();
+    const int room = std::max(0, width - metrics.horizontalAdvance(head));
+    ECLabel1->SetWideCaption(head + metrics.elidedText(file, Qt::ElideMiddle, room));
+}
+
+void TFramePhotoBook::UpdatePriceDisplay()
+{
+    TProductItem* product = ActiveProductInfo().Product;
+    const TMultiPageDef* document = m_editor->FDocument.get();
+    std::optional<float> price;
+    if (product != nullptr && document != nullptr) {
+        // A book is priced by the variant for its page count.
+        const TProductItem* priced =
+            m_editor->IsPhotoBook() ? FindBookProductForPageCount(*product, document->GetPageCount()) : product;
+        price = FirstListPrice(priced);
+    }
+    const QString text = price ? FormatPrice(true, false, *price) : QString();
+    PriceLabel->setVisible(!text.isEmpty());
+    if (text.isEmpty()) {
+        PriceLabel->SetWideCaption(QString());
+    } else {
+        // A designed product's variant is named by each choice below its group ("40 x 60 cm,
+        // Matt paper"): its own name alone would name the paper and not the size that was priced.
+        QStringList names;
+        if (m_editor->IsDesignedProduct()) {
+            for (const TProductItem* node = product; node != nullptr && !node->IsTopGroup(); node = node->Parent)
+                names.prepend(node->DisplayName);
+        }
+        if (names.isEmpty())
+            names << product->DisplayName;
+        PriceLabel->SetWideCaption(names.join(QStringLiteral(", ")) + u' ' + text);
+    }
+    LayoutToolColumn();
+}
+
+} // namespace woc
