@@ -551,6 +551,8 @@ void TFrameOrganizing::EnterPage()
     TCtxOrganizing* module = Module();
     if (!module)
         return;
+    // The page may have been made before the application's picture-view actions: take them now.
+    TakeApplicationPorts();
     // An entry replaces the bindings of the one before: nothing is bound twice.
     for (const auto& binding : Bindings)
         QObject::disconnect(binding);
