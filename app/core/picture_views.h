@@ -93,8 +93,6 @@ public:
     virtual ITreeViewServer* MakeTreeViewServer() = 0; // owned by the maker
     // A rotation bar made in the panel and bound to the view.
     virtual void MakeRotationBar(QWidget* panel, IImageViewEx* view) = 0;
-    // The check mark of the "view subfolders" action.
-    virtual bool ViewSubfoldersChecked() const = 0;
 };
 
 // A view whose tag has this bit never includes subfolders.

@@ -353,7 +353,8 @@ void TWOCApp::ApplyViewGrouping(bool force)
     if (force || groupChanged)
         NotifyViewSettingsChanged();
     ActiveImageView->SetShowCaptions(reg("ViewMode") == 1);
-    const bool subfolders = ViewServices != nullptr && ViewServices->ViewSubfoldersChecked();
+    // The stored choice, which the "Include subdirectories" action writes and the start reads.
+    const bool subfolders = RegConfig != nullptr && RegConfig->GetBoolValue("ViewSubfolders", false);
     ActiveImageView->SetIncludeSubfolders(subfolders && (ActiveImageView->Tag() & kNoSubfoldersTag) == 0);
     ActiveImageView->SetRememberSelection(false);
 }

@@ -26,8 +26,6 @@ public:
     ITreeViewServer* MakeTreeViewServer() override;
     // A rotation bar in the panel, bound to the view when it is a folder view.
     void MakeRotationBar(QWidget* panel, IImageViewEx* view) override;
-    bool ViewSubfoldersChecked() const override { return SubfoldersChecked; }
-    bool SubfoldersChecked = false;
 
     TTreeViewServer* TreeServer() const { return Server.get(); }
     void FreeTreeViewServer();

@@ -311,9 +311,9 @@ void TWizardBase::ShowTooMany()
 bool TWizardBase::AskNotFilled()
 {
     const QString text =
-        QStringList{QStringLiteral("The wizard was unable to completely fill your photobook. You can ignore this and "
-                                   "fill empty pages manually. Or you can optimize your photobook now with the "
-                                   "following options:"),
+        QStringList{LanguageTextOrKey("The wizard was unable to completely fill your photobook. You can ignore this and "
+                                      "fill empty pages manually. Or you can optimize your photobook now with the "
+                                      "following options:"),
                     QString(), QStringLiteral(" - Add more images in the \"Photos\" tab."),
                     QStringLiteral(" - Remove some images in the \"Composition\" tab."),
                     QStringLiteral(" - Change the Layout settings in the \"Page Layout\" tab.")}

@@ -571,7 +571,11 @@ QString GeneratePriceListPage(THTMLPriceListGenerator& generator, const TPriceLi
     generator.StyleSheet = params.StyleSheet;
     generator.FixedColumns = 2;
     generator.DiscountColumns = levelColumns;
-    generator.ColumnFraction = 1.0f / static_cast<float>(levelColumns + 2);
+    // The separator row gives the first column two shares and each other column one: with
+    // levelColumns + 2 columns that is levelColumns + 3 shares of the width. Fewer shares made the
+    // table wider than its view, whose last column (the highest discount, every shipping price)
+    // then lay outside it.
+    generator.ColumnFraction = 1.0f / static_cast<float>(levelColumns + 3);
     generator.TableWidth = params.Width;
     generator.SetProducts(rows);
     generator.SetGroupFilter(params.GroupFilter);

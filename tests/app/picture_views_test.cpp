@@ -126,8 +126,6 @@ public:
     TFakeTreeServer Server;
     void MakeRotationBar(QWidget*, IImageViewEx*) override { ++RotationBars; }
     int RotationBars = 0;
-    bool ViewSubfoldersChecked() const override { return Subfolders; }
-    bool Subfolders = true;
 };
 
 // A top-level window that counts the grouping broadcasts.
@@ -185,6 +183,8 @@ TEST_F(PictureViewGroupingTest, RegroupsAndBroadcastsOnlyWhenForcedOrChanged)
     const char* names[] = {"GroupCriterion", "GroupOrder", "SortCriterion", "SortOrder"};
     for (int i = 0; i < 4; ++i)
         view.Engine.Values[i] = app.RegConfig->GetIntValue(names[i], 0);
+    // "Include subdirectories" as the action stores it.
+    app.RegConfig->SetValue("ViewSubfolders", "-1");
     app.SetActiveImageView(&view);
     EXPECT_EQ(view.Engine.Regroups, 0);
     EXPECT_EQ(Broadcasts(), 0);
@@ -217,12 +217,17 @@ TEST_F(PictureViewGroupingTest, RegroupsAndBroadcastsOnlyWhenForcedOrChanged)
     EXPECT_EQ(view.Engine.Values[0], 9);
     EXPECT_EQ(view.Engine.Values[3], 7);
     EXPECT_TRUE(view.Captions);
+    // Switched off, the view leaves the subfolders out.
+    app.RegConfig->SetValue("ViewSubfolders", "0");
+    app.ApplyViewGrouping(false);
+    EXPECT_FALSE(view.Subfolders);
 }
 
 TEST_F(PictureViewGroupingTest, TaggedViewNeverIncludesSubfolders)
 {
     TFakeView view;
     view.ViewTag = kNoSubfoldersTag | 3;
+    app.RegConfig->SetValue("ViewSubfolders", "-1");
     app.SetActiveImageView(&view);
     EXPECT_FALSE(view.Subfolders);
 }

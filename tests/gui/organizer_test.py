@@ -11,7 +11,9 @@ the three photos, dragged from the picture view onto the new folder, move there.
 In the new folder the picture view's keys act: Ctrl+A and Ctrl+C, Ctrl+V in another folder
 copies them there (and the status counts them), then Del in the new folder, whose question is
 answered Yes: the photos go to the user's trash (made where the desktop's rules put
-it, never in the program's folder), and the status counts the photos left.
+it, never in the program's folder), and the status counts the photos left. Ctrl+X in the other
+folder and Ctrl+V in the emptied one move them back; "Include subdirectories" on the parent folder
+shows the photos of its folders.
 
   organizer_test.py --program PATH --source-root DIR [--xclick PATH]
 """
@@ -228,6 +230,30 @@ def run(args, work):
         h.wait_until(lambda: photo_count(client) == 0, 30, "the status to count no photos", process)
         for root, dirs, _files in os.walk(folder):
             check(not [d for d in dirs if "trash" in d.lower()], "a trash folder in the program's folder: " + root)
+
+        # Ctrl+X in Outside, Ctrl+V in the emptied Album: the photos move back.
+        click(*centre(tree_node(client, "Outside")))
+        h.wait_until(lambda: photo_count(client) == 3, 60, "the three photos in Outside", process)
+        click_into(client, click, "ImageViewer", 20, 20)
+        key("ctrl+a")
+        key("ctrl+x")
+        click(*centre(tree_node(client, "Album")))
+        h.wait_until(lambda: photo_count(client) == 0, 60, "the emptied Album", process)
+        click_into(client, click, "ImageViewer", 20, 20)
+        key("ctrl+v")
+        h.wait_until(lambda: sorted(os.listdir(album)) == sorted(PHOTOS), 30, "the cut photos pasted into Album",
+                     process)
+        h.wait_until(lambda: not any(os.path.exists(os.path.join(outside, name)) for name in PHOTOS), 30,
+                     "the cut photos gone from Outside", process)
+
+        # "Include subdirectories" on the parent folder, which holds no photo of its own, shows the
+        # photos of its folders; off again, none.
+        click(*centre(tree_node(client, "Holiday")))
+        h.wait_until(lambda: photo_count(client) == 0, 60, "no photos of Holiday's own", process)
+        h.click_control(client, click, "RecursiveSearchCheckBox")
+        h.wait_until(lambda: photo_count(client) == 3, 60, "the photos of Holiday's folders", process)
+        h.click_control(client, click, "RecursiveSearchCheckBox")
+        h.wait_until(lambda: photo_count(client) == 0, 60, "Holiday's own photos again", process)
 
 
 def main():

@@ -117,7 +117,7 @@ def make_book(client, click, process):
     # Three photos do not fill the book: the wizard says so, and the customer goes on.
     h.click_control(client, click, WIZARD + "NextButton")
     client.wait_visible("FormInfoBox", 60, process)
-    check("unable to completely fill" in (text_of(client, "FormInfoBox/Browser") or ""),
+    check("could not fill your photo book completely" in (text_of(client, "FormInfoBox/Browser") or ""),
           "the notice reads %r" % text_of(client, "FormInfoBox/Browser"))
     h.click_control(client, click, "FormInfoBox/OKButton")
     client.wait_visible(WIZARD + "CoverTextEdit", 60, process)

@@ -30,12 +30,15 @@ PLACEHOLDERS = ("???", "{", "%1", "%s")
 # A text that is one word of joined capitalised words is a program key shown as it is ("ZipCode").
 RAW_KEY = re.compile(r"[A-Z][a-z]+(?:[A-Z][a-z]+)+")
 GERMAN = re.compile(r"(?<!\w)(und|akzeptieren|Sie|Bitte|Öffnen|Löschen|Frau|Herr|Deutschland)(?!\w)")
+# One spelling in the English demo: "photo book" and "JPEG 2000", as the lab's own texts write them.
+SPELLING = re.compile(r"(?<!\w)(Photobooks?|photobooks?|JPG ?2000)(?!\w)")
 
 
 def faults_of(entry):
     text = entry.get("text", "")
     faults = ["holds " + p for p in PLACEHOLDERS if p in text]
     faults += ["German word " + m.group(1) for m in GERMAN.finditer(text)]
+    faults += ["spelled " + m.group(1) for m in SPELLING.finditer(text)]
     if RAW_KEY.fullmatch(text.strip()):
         faults.append("a key, not a text")
     if entry.get("clipped"):

@@ -8,6 +8,7 @@
 #include "foundation/text/utf8_text.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -330,8 +331,10 @@ TEST_F(PriceListTest, ThePricesPagesParametersFillTheGeneratorAndTheProtocolsOwn
     params.GroupFilter = {QStringLiteral("Prints")};
     params.StyleSheet = QStringLiteral("td { color: navy }");
 
-    // The two fixed columns and the level columns share the width, as a generator filled by hand.
+    // The two fixed columns and the level columns share the width, as a generator filled by hand:
+    // the first column takes two shares, so four columns take five.
     THTMLPriceListGenerator expected = MakeGenerator(products);
+    expected.ColumnFraction = 0.2f;
     expected.SetGroupFilter(params.GroupFilter);
     expected.StyleSheet = params.StyleSheet;
     expected.HeaderText = QStringLiteral("<p>Lab prices</p>");
@@ -344,6 +347,21 @@ TEST_F(PriceListTest, ThePricesPagesParametersFillTheGeneratorAndTheProtocolsOwn
     EXPECT_TRUE(html.contains(QStringLiteral("<p>Lab prices</p>")));
     EXPECT_TRUE(html.contains(params.StyleSheet));
     EXPECT_FALSE(html.contains(QStringLiteral("Posters"))) << "the group filter holds";
+
+    // The columns fit the width the page gives: a wider table hides its last column (the highest
+    // discount and every shipping price) in a view that does not scroll sideways.
+    for (const int32_t levels : {1, 2, 3, 5}) {
+        THTMLPriceListGenerator page;
+        const QString text = GeneratePriceListPage(page, params, products, levels);
+        const QString separator = text.split(QStringLiteral("\r\n")).filter(QStringLiteral("<td width=")).value(0);
+        int total = 0;
+        static const QRegularExpression widthPattern(QStringLiteral("<td width=(\\d+)>"));
+        for (auto match = widthPattern.globalMatch(separator); match.hasNext();)
+            total += match.next().captured(1).toInt();
+        EXPECT_EQ(separator.count(QStringLiteral("<td width=")), levels + 2) << levels;
+        EXPECT_LE(total, params.Width) << levels << " level columns: " << separator.toStdString();
+        EXPECT_GE(total, params.Width - levels - 3) << levels;
+    }
 }
 
 TEST_F(PriceListTest, KeyAccountNoticePackageAndSortedShippingRows)

@@ -1498,6 +1498,36 @@ public:
     double GetBaseFee(int32_t, const QByteArray&) override { return 0; }
 };
 
+// With every tool shown on a low window (the customer's 1024 x 768 screen less the program's bars)
+// the tool column's tools and its foot (price, save, print, order) stand clear of each other; the
+// last tools ran into the price before.
+TEST_F(DemoBookPageTest, EveryToolOfTheColumnStandsClearOfItsFootOnALowWindow)
+{
+    TFramePhotoBook page;
+    Enter(page);
+    for (QWidget* tool : {static_cast<QWidget*>(page.RemoveDecoButton), static_cast<QWidget*>(page.OstrevoButton),
+                          static_cast<QWidget*>(page.CollageButton)})
+        tool->show();
+    page.PriceLabel->show();
+    for (const int height : {720, 640, 600}) {
+        SCOPED_TRACE(height);
+        page.resize(1024, height);
+        QApplication::processEvents();
+        std::vector<QWidget*> shown;
+        for (QWidget* child : page.CartBackground->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child->isVisibleTo(&page) && child->height() > 0)
+                shown.push_back(child);
+        }
+        ASSERT_GE(shown.size(), 8u);
+        for (size_t i = 0; i < shown.size(); ++i) {
+            EXPECT_LE(shown[i]->geometry().bottom(), page.CartBackground->height()) << shown[i]->objectName().toStdString();
+            for (size_t j = i + 1; j < shown.size(); ++j)
+                EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
+                    << shown[i]->objectName().toStdString() << " and " << shown[j]->objectName().toStdString();
+        }
+    }
+}
+
 // The price shown is that of the book's variant for its page count; a book grown into the next
 // variant's range shows that one's price. Saved under another name, the title names the new file.
 TEST_F(DemoBookPageTest, ThePriceFollowsThePageCountAndTheTitleTheSavedFile)

@@ -51,6 +51,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QToolButton>
+#include <QLineEdit>
 #include <QTest>
 #include <QUrl>
 #include <QWheelEvent>
@@ -413,6 +414,42 @@ TEST_F(FrameSetupPrintsTest, ThePageCoversTheFrameAndTheEmptyBoxPictureKeepsItsC
     const QRect view(Box().viewport()->mapTo(&frame, QPoint(0, 0)), Box().viewport()->size());
     const QPoint corner = view.center() - QPoint(picture.width() / 2, picture.height() / 2) + QPoint(1, 1);
     EXPECT_EQ(shot.pixelColor(corner), shot.pixelColor(view.topLeft() + QPoint(2, 2)));
+}
+
+// The folder tree chooses folders: F2 and a second click on the selected folder open no editor
+// (they renamed the folder on disk).
+TEST_F(FrameSetupPrintsTest, TheFolderTreeRenamesNoFolder)
+{
+    auto page = std::make_unique<TFrameSetupPrints>();
+    page->resize(1000, 640);
+    page->show();
+    SendWOCMessage(page.get(), kPageRefreshMessage, 0, 0);
+    QCoreApplication::processEvents();
+    QTemporaryDir home;
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Holiday")));
+    TWOCShellTreeView* tree = page->TreeView;
+    tree->SelectPath(home.path() + QStringLiteral("/Holiday"));
+    QCoreApplication::processEvents();
+    QTreeWidgetItem* node = tree->currentItem();
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->text(0), QStringLiteral("Holiday"));
+    tree->scrollToItem(node);
+    tree->setFocus();
+    const auto editorShown = [tree] {
+        const QList<QLineEdit*> editors = tree->findChildren<QLineEdit*>();
+        return std::any_of(editors.begin(), editors.end(), [](const QLineEdit* editor) { return editor->isVisible(); });
+    };
+    QTest::keyClick(tree, Qt::Key_F2);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(editorShown()) << "F2";
+    QTest::keyClick(tree, Qt::Key_Escape);
+    const QRect place = tree->visualItemRect(node);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, place.center());
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, place.center());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(editorShown()) << "a second click";
+    EXPECT_TRUE(QDir(home.path()).exists(QStringLiteral("Holiday")));
 }
 
 TEST_F(FrameSetupPrintsTest, TwoPrintsShareALine)

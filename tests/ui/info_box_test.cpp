@@ -402,6 +402,36 @@ TEST_F(InfoBoxTest, AShortMessageFitsItsBoxAndALongOneStandsAtItsTop)
     }
 }
 
+// However many lines a fitted box holds, its last one keeps some room above the button band (a
+// message just too long for the least height sat on the band).
+TEST_F(InfoBoxTest, AFittedMessageKeepsRoomAboveTheButtons)
+{
+    int fitted = 0;
+    for (int sentences = 1; sentences <= 12; ++sentences) {
+        QString text;
+        for (int i = 0; i < sentences; ++i)
+            text += QStringLiteral("Changes made to the cart were not saved. ");
+        SCOPED_TRACE(sentences);
+        TInfoBoxRequest request;
+        request.Text = WideToUtf8(text);
+        request.Buttons = {B::bOK};
+        Show(request, [&](TFormInfoBox& box) {
+            QApplication::processEvents();
+            if (box.height() < TFormInfoBox::kDesignHeight) {
+                ++fitted;
+                QTextDocument* document = box.Browser->document();
+                const qreal margin = document->documentMargin();
+                const qreal above = document->rootFrame()->frameFormat().topMargin();
+                const qreal content = document->size().height() - above - margin;
+                const qreal below = box.Browser->viewport()->height() - above - content;
+                EXPECT_GE(below, 8) << box.height();
+            }
+            ButtonNamed(box, "OKButton")->Click();
+        });
+    }
+    EXPECT_GE(fitted, 3);
+}
+
 // Makes the data folder's file at `relative` one of the test's own holding `bytes`: each linked
 // folder on the way becomes a real folder of links to the demo entries.
 void OwnDataFile(const QString& dataFolder, const QString& relative, const QByteArray& bytes)

@@ -106,6 +106,34 @@ TEST_F(TOrganizingPageFixture, EnteringTwiceBindsEverythingOnce)
     EXPECT_EQ(View.Shown(), 1);
 }
 
+// "Include subdirectories" runs the picture views' action, which stores the choice and reads the
+// view again; the view menu's entry and the box show one state. Ticking the box only set the
+// action's check mark, so nothing changed until another view entry was picked.
+TEST_F(TOrganizingPageFixture, TheSubfoldersBoxRunsTheViewsActionAndFollowsItsMenuEntry)
+{
+    QAction subfolders(QStringLiteral("Include subdirectories"));
+    subfolders.setCheckable(true);
+    subfolders.setChecked(true); // as stored by the last run
+    std::vector<bool> runs;
+    QObject::connect(&subfolders, &QAction::triggered, [&] { runs.push_back(subfolders.isChecked()); });
+    TOrganizingPagePorts ports = Ports();
+    ports.ViewSubfoldersAction = &subfolders;
+    TFrameOrganizing page(nullptr, std::move(ports));
+    SendWOCMessage(&page, kPageRefreshMessage, 0);
+    page.show();
+    TECCheckBox* box = page.RecursiveSearchCheckBox;
+    EXPECT_TRUE(box->isChecked()) << "the stored choice shows";
+
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    EXPECT_EQ(runs, std::vector<bool>{false});
+    EXPECT_FALSE(box->isChecked());
+
+    // The view menu's entry: the box follows and the action runs once, not again through the box.
+    subfolders.trigger();
+    EXPECT_EQ(runs, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(box->isChecked());
+}
+
 TEST_F(TOrganizingPageFixture, EditNeedsExactlyOneSelectedPictureAndADoubleClickOnASelectedOne)
 {
     QTemporaryDir dir;

@@ -148,7 +148,7 @@ TEST_F(ShellPagesTest, EveryPageIsMadeByItsClassName)
         EXPECT_EQ(GetFormKind(page), TFormKind::Frame);
     });
     EXPECT_EQ(names, QStringList({"TImportXNFFileFrame", "TFrameBrowser", "TFrameOrderMain", "TFrameInhouseProduction",
-                                  "TSellingTermsFrame", "TFrameLogin", "TFrameRegister", "TFrameStoreSearch",
+                                  "TSellingTermsFrame", "TCVCInfoFrame", "TFrameLogin", "TFrameRegister", "TFrameStoreSearch",
                                   "TUploadFrame", "TFrameOrderOverview", "TFrameOrderConfirmation", "TForgotPwdFrame",
                                   "TFrameEditDeliveryInfo", "TFrameCDBurn", "TEditUserDataFrame",
                                   "TImageImportFrame", "TSettingsFrame"}));
@@ -270,6 +270,24 @@ TEST_F(ShellPagesTest, TheTermsPageLoadsTheLabsTermsWhenEntered)
     });
     EXPECT_EQ(dialog.ShowFrame(terms, true, true), 1);
     EXPECT_TRUE(text.contains("Terms and conditions of the Quelmo photo lab"));
+}
+
+// The overview's "?" beside the card verification code (action 29) finds its frame, which shows
+// the lab's explanation (it said "not available").
+TEST_F(ShellPagesTest, TheCardVerificationCodesFrameShowsTheLabsExplanation)
+{
+    TDialogForm dialog;
+    auto* info = new TCVCInfoFrame;
+    QString text;
+    OnNextModal([&](QWidget*) {
+        SendWOCMessage(info, kPageRefreshMessage);
+        text = info->InfoHTML->toPlainText();
+        QApplication::processEvents();
+        Snapshot(dialog, "cvc_info");
+        info->CloseButton->Click();
+    });
+    EXPECT_EQ(dialog.ShowFrame(info, true, true), 1);
+    EXPECT_TRUE(text.contains("three digits")) << text.toStdString();
 }
 
 TEST_F(ShellPagesTest, TheMainWindowShowsItsNavigationBarAndTheStartPageOnTheDemoDesign)

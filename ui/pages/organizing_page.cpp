@@ -30,6 +30,7 @@
 #include "ui/shell/shell_styles.h"
 
 #include <QAction>
+#include <QSignalBlocker>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QActionGroup>
@@ -550,6 +551,8 @@ void TFrameOrganizing::EnterPage()
     TCtxOrganizing* module = Module();
     if (!module)
         return;
+    // The page may have been made before the application's picture-view actions: take them now.
+    TakeApplicationPorts();
     // An entry replaces the bindings of the one before: nothing is bound twice.
     for (const auto& binding : Bindings)
         QObject::disconnect(binding);
@@ -580,11 +583,19 @@ void TFrameOrganizing::EnterPage()
     if (TWOCApp* app = Ports.Services.App())
         ImageViewer->SetFormatSet(QString::fromUtf8(app->GetImageFormatSet()));
     UpdateGroupingCaption();
-    if (Ports.ViewSubfoldersAction) {
-        const bool subfolders = Ports.ViewSubfoldersSetting ? Ports.ViewSubfoldersSetting() : false;
-        Ports.ViewSubfoldersAction->setChecked(subfolders);
-        RecursiveSearchCheckBox->setChecked(subfolders);
-        Bindings.push_back(connect(RecursiveSearchCheckBox, &QCheckBox::toggled, Ports.ViewSubfoldersAction, &QAction::setChecked));
+    if (QAction* subfolders = Ports.ViewSubfoldersAction) {
+        // The box is the action's face: a click runs the action, which stores the choice and
+        // reads the view again (a mere check mark did neither); the view menu's entry shows on it.
+        TECCheckBox* box = RecursiveSearchCheckBox;
+        box->setChecked(subfolders->isChecked());
+        Bindings.push_back(connect(box, &QCheckBox::clicked, subfolders, [subfolders](bool on) {
+            if (subfolders->isChecked() != on)
+                subfolders->trigger();
+        }));
+        Bindings.push_back(connect(subfolders, &QAction::toggled, box, [box](bool on) {
+            const QSignalBlocker quiet(box);
+            box->setChecked(on);
+        }));
     }
     if (TWOCApp* app = Ports.Services.App()) {
         // The application's part: zoom slider, rotation bar (made once), the folder tree bound

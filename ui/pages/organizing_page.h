@@ -66,7 +66,6 @@ struct TOrganizingPagePorts {
     QMenu* GroupingPopup = nullptr;
     QMenu* ViewPopup = nullptr;
     QAction* ViewSubfoldersAction = nullptr;
-    std::function<bool()> ViewSubfoldersSetting;
 };
 
 class TFrameOrganizing : public QWidget {

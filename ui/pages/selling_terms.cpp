@@ -76,17 +76,21 @@ TSellingTermsFrame::TSellingTermsFrame(QWidget* parent) : QWidget(parent)
     RefreshButtonLooks(this);
 }
 
+QString LabHtmlPage(const char* resource)
+{
+    try {
+        if (const std::unique_ptr<QBuffer> stream = ControlResources().GetResourceStream(QString::fromLatin1(resource)))
+            return Utf8ToWide(stream->data());
+    } catch (const std::exception& e) {
+        LogMessage(QByteArray("Lab page ") + resource + ": " + e.what());
+    }
+    return {};
+}
+
 bool TSellingTermsFrame::event(QEvent* event)
 {
     if (AsWOCMessage(event, kPageRefreshMessage) != nullptr) {
-        QString page;
-        try {
-            if (const std::unique_ptr<QBuffer> stream = ControlResources().GetResourceStream(QString::fromLatin1(kTermsPage)))
-                page = Utf8ToWide(stream->data());
-        } catch (const std::exception& e) {
-            LogMessage(QByteArray("Terms page: ") + e.what());
-        }
-        TermsHTML->setHtml(page);
+        TermsHTML->setHtml(LabHtmlPage(kTermsPage));
         return true;
     }
     return QWidget::event(event);
@@ -98,6 +102,46 @@ void TSellingTermsFrame::PrintButtonClick()
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() == QDialog::Accepted)
         TermsHTML->document()->print(&printer);
+}
+
+TCVCInfoFrame::TCVCInfoFrame(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("CVCInfoFrame"));
+    MarkAsFrame(this, QStringLiteral("TCVCInfoFrame"));
+    constexpr int w = 440, h = 330;
+    resize(w, h);
+    auto building = std::make_unique<TFormBuildGuard>(this);
+
+    BackgroundPanel = MakeBackgroundPanel(this);
+    HeaderButton = MakeHeaderButton(BackgroundPanel, {}, "Card verification code");
+
+    InfoHTML = new TECHtmlViewer(BackgroundPanel);
+    InfoHTML->setObjectName(QStringLiteral("InfoHTML"));
+    InfoHTML->SetStyle("Standard");
+    InfoHTML->setOpenLinks(false);
+    SetBounds(InfoHTML, QRect(10, 46, w - 20, h - 46 - 52));
+    SetAnchors(InfoHTML, akLeft | akTop | akRight | akBottom);
+
+    CloseButton = new TECButton(BackgroundPanel);
+    CloseButton->setObjectName(QStringLiteral("CloseButton"));
+    CloseButton->SetStyle(PickStyle("button", "Bottom_Blank", "Green"));
+    CloseButton->SetIndivImageID("Close");
+    CloseButton->SetCaption("Close");
+    CloseButton->SetModalResult(1);
+    CloseButton->SetCancel(true);
+    SetBounds(CloseButton, QRect(w - 10 - 90, h - 42, 90, 28));
+    SetAnchors(CloseButton, akRight | akBottom);
+    building.reset();
+    RefreshButtonLooks(this);
+}
+
+bool TCVCInfoFrame::event(QEvent* event)
+{
+    if (AsWOCMessage(event, kPageRefreshMessage) != nullptr) {
+        InfoHTML->setHtml(LabHtmlPage(kCVCInfoPage));
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 } // namespace woc

@@ -1,6 +1,8 @@
 #pragma once
 // The lab's terms and conditions, shown in a dialog window: entering the frame (1125) loads
-// "HTML/Terms.html" from the design resources; Print prints all its pages. Main thread.
+// "HTML/Terms.html" from the design resources; Print prints all its pages. Beside it the card
+// verification code's explanation (the overview's "?" beside the CVC box), the lab's
+// "HTML/CVCInfo.html" in the same way. Main thread.
 
 #include <QWidget>
 
@@ -12,6 +14,10 @@ class TECLabel;
 class TECPanel;
 
 inline constexpr char kTermsPage[] = "HTML/Terms.html";
+inline constexpr char kCVCInfoPage[] = "HTML/CVCInfo.html";
+
+// The lab's page of the design resources, empty (logged) when it cannot be read.
+QString LabHtmlPage(const char* resource);
 
 class TSellingTermsFrame : public QWidget {
     Q_OBJECT
@@ -28,6 +34,22 @@ public:
     TECHtmlViewer* TermsHTML = nullptr;
     TECButton* CloseButton = nullptr;
     TECButton* PrintButton = nullptr;
+
+protected:
+    bool event(QEvent* event) override;
+};
+
+// Where the card verification code stands on a card, shown in a dialog window.
+class TCVCInfoFrame : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TCVCInfoFrame(QWidget* parent = nullptr);
+
+    TECPanel* BackgroundPanel = nullptr;
+    TECButton* HeaderButton = nullptr;
+    TECHtmlViewer* InfoHTML = nullptr;
+    TECButton* CloseButton = nullptr;
 
 protected:
     bool event(QEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include "app/catalogue/product_item.h"
 #include "app/core/action_table.h"
+#include "app/core/language_texts.h"
 #include "app/core/picture_views.h"
 #include "app/core/reg_configuration.h"
 #include "app/core/update_controller.h"
@@ -56,6 +57,13 @@ void Guarded(const char* where, F&& act)
 void SelectItemText(TECComboBox* combo, const QString& text)
 {
     combo->setCurrentIndex(combo->findText(text, Qt::MatchExactly));
+}
+
+// A caption in the lab's language: the lab's texts name it by the design text, which stays
+// where they do not.
+QByteArray Caption(const char* key)
+{
+    return LanguageTextOrKey(QByteArray(key)).toUtf8();
 }
 
 } // namespace
@@ -243,7 +251,7 @@ TSettingsFrame::~TSettingsFrame() = default;
 void TSettingsFrame::BuildOrderPage()
 {
     const auto label = [this](const char* name, const char* style, const char* caption, const QRect& bounds) {
-        return MakeLabel(OrderPage, name, style, caption, bounds);
+        return MakeLabel(OrderPage, name, style, Caption(caption), bounds);
     };
     const auto combo = [this](const char* name, int tag, const QRect& bounds) {
         auto* c = new TECComboBox(OrderPage);
@@ -257,7 +265,7 @@ void TSettingsFrame::BuildOrderPage()
         auto* c = new TECCheckBox(OrderPage);
         c->setObjectName(QString::fromLatin1(name));
         c->SetStyle("Standard");
-        c->SetCaption(caption);
+        c->SetCaption(Caption(caption));
         c->setProperty(kTagProperty, 6);
         SetBounds(c, bounds);
         return c;
@@ -345,7 +353,7 @@ void TSettingsFrame::BuildOrderPage()
 void TSettingsFrame::BuildConnectPage()
 {
     const auto label = [this](const char* name, const char* style, const char* caption, const QRect& bounds) {
-        return MakeLabel(ConnectPage, name, style, caption, bounds);
+        return MakeLabel(ConnectPage, name, style, Caption(caption), bounds);
     };
     const auto edit = [this](const char* name, int tag, const QRect& bounds) {
         auto* e = new TECEdit(ConnectPage);
@@ -388,7 +396,7 @@ void TSettingsFrame::BuildConnectPage()
 void TSettingsFrame::BuildUpdatePage()
 {
     const auto label = [this](const char* name, const char* style, const char* caption, const QRect& bounds) {
-        return MakeLabel(UpdatePage, name, style, caption, bounds);
+        return MakeLabel(UpdatePage, name, style, Caption(caption), bounds);
     };
     label("VersionTitle", "Title", "Version", QRect(12, 8, 300, 20));
     label("ProductVersionTitle", "Standard", "Product Version:", QRect(12, 34, 150, 20));

@@ -50,6 +50,7 @@ std::vector<TShellPageEntry> ShellPages(TPageServices services)
          [services](QWidget* parent) -> QWidget* { return new TFrameInhouseProduction(services, parent); }, true},
         {QStringLiteral("TSellingTermsFrame"),
          [](QWidget* parent) -> QWidget* { return new TSellingTermsFrame(parent); }, true},
+        {QStringLiteral("TCVCInfoFrame"), [](QWidget* parent) -> QWidget* { return new TCVCInfoFrame(parent); }, true},
         {QStringLiteral("TFrameLogin"),
          [services](QWidget* parent) -> QWidget* { return new TFrameLogin(services, parent); }},
         {QStringLiteral("TFrameRegister"),

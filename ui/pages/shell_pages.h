@@ -20,7 +20,7 @@ struct TShellPageEntry {
 
 // "TImportXNFFileFrame", "TFrameBrowser", "TFrameOrderMain", "TFrameLogin", "TFrameRegister",
 // "TFrameStoreSearch", "TUploadFrame", "TFrameOrderOverview", "TFrameOrderConfirmation" (pages),
-// "TFrameInhouseProduction", "TSellingTermsFrame", "TForgotPwdFrame" (frames shown in a dialog).
+// "TFrameInhouseProduction", "TSellingTermsFrame", "TCVCInfoFrame", "TForgotPwdFrame" (frames shown in a dialog).
 // The pages take the services they are made with.
 std::vector<TShellPageEntry> ShellPages(TPageServices services);
 void RegisterShellPages(TPageServices services, const std::function<void(const TShellPageEntry& entry)>& registerPage);

@@ -451,7 +451,9 @@ void TFormInfoBox::FitHeightToText()
     QTextDocument* document = Browser->document();
     document->setTextWidth(Browser->contentsRect().width());
     const int chrome = height() - Browser->contentsRect().height();
-    const int wanted = std::max(int(std::ceil(document->size().height())) + 2 + chrome, kMinimumFittedHeight);
+    // A margin's room beside the text's own, so the last line does not sit on the button band.
+    const int wanted =
+        std::max(int(std::ceil(document->size().height())) + 2 + kMargin + chrome, kMinimumFittedHeight);
     if (wanted < height())
         resize(width(), wanted);
     Realign(this);

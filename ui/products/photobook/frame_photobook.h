@@ -336,6 +336,8 @@ public:
     TECComboBox* PageCountSelectCB = nullptr;
     // The tool column's controls one below the other, hidden ones leaving no gap.
     void LayoutToolColumn();
+    // Places the tools below each other with the given gap; the bottom of the last one.
+    int PlaceTools(int gap);
 
     // The template tabs (frame_photobook_views.cpp): what is dragged from them onto the pages.
     // The stock backgrounds of the chosen category, the cover colours, the cover layouts, the

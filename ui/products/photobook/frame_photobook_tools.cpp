@@ -280,27 +280,6 @@ void TFramePhotoBook::LayoutToolColumn()
     if (modeTop > 0)
         EditingModePanel->resize(EditingModePanel->width(), modeTop - kToolGap);
 
-    int top = kToolGap;
-    const auto place = [&top](QWidget* control, int after) {
-        if (control->isHidden())
-            return;
-        control->move(control->x(), top);
-        top += control->height() + after;
-    };
-    place(EditButton, kToolGap);
-    place(InsertTextButton, 2 * kToolGap);
-    UndoButton->move(UndoButton->x(), top);
-    RedoButton->move(RedoButton->x(), top);
-    top += kToolButtonHeight + 3 * kToolGap;
-    for (TECButton* tab : {ObjectTabButton, CuttingTabButton, TextTabButton})
-        tab->move(tab->x(), top);
-    top += ObjectTabButton->height();
-    place(ObjectPagesPanel, 3 * kToolGap);
-    place(RemoveObjectButton, kToolGap);
-    place(RemoveDecoButton, 3 * kToolGap);
-    place(EditingModePanel, 3 * kToolGap);
-    place(CartButton2, kToolGap);
-
     // The foot from the bottom up: the cart on the footer's line, printing and saving above.
     int bottom = CartBackground->height() - 2;
     QWidget* const feet[] = {CartButton, PrintButton, SaveMenuButton, PriceLabel};
@@ -311,6 +290,43 @@ void TFramePhotoBook::LayoutToolColumn()
         foot->move(foot->x(), bottom);
         bottom -= kToolGap;
     }
+
+    // The tools from the top down; on a low screen with every tool shown the gaps narrow, so the
+    // last tools do not run into the foot.
+    for (int gap = kToolGap; gap >= 0; --gap) {
+        if (PlaceTools(gap) <= bottom)
+            break;
+    }
+}
+
+int TFramePhotoBook::PlaceTools(int gap)
+{
+    int top = gap;
+    int end = 0;
+    const auto place = [&top, &end](QWidget* control, int after) {
+        if (control->isHidden())
+            return;
+        control->move(control->x(), top);
+        end = top + control->height();
+        top = end + after;
+    };
+    place(EditButton, gap);
+    place(InsertTextButton, 2 * gap);
+    UndoButton->move(UndoButton->x(), top);
+    RedoButton->move(RedoButton->x(), top);
+    end = top + kToolButtonHeight;
+    top = end + 3 * gap;
+    for (TECButton* tab : {ObjectTabButton, CuttingTabButton, TextTabButton})
+        tab->move(tab->x(), top);
+    end = top + ObjectTabButton->height();
+    top = end;
+    place(ObjectPagesPanel, 3 * gap);
+    place(RemoveObjectButton, gap);
+    place(RemoveDecoButton, 3 * gap);
+    place(EditingModePanel, 3 * gap);
+    place(CartButton2, gap);
+    // The bottom of the last tool placed.
+    return end;
 }
 
 } // namespace woc

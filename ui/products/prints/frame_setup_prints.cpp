@@ -364,6 +364,8 @@ void TFrameSetupPrints::BuildSourceSide()
     TreeView->SetDragBehaviour(dbStartPhotoFileDragObject);
     TreeView->SetAutoExpandNodesOnDragOver(true);
     TreeView->AutoContextMenus = false;
+    // Folders are chosen here, not renamed: F2 or a second click must not rename a folder on disk.
+    TreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     SetBounds(TreeView, QRect(0, 0, kTreeWidth, 300));
     SetAlign(TreeView, alLeft);
     Splitter = new TECSplitter(FileViewPage);
