@@ -420,7 +420,7 @@ TEST_F(FrameSetupPrintsTest, ThePageCoversTheFrameAndTheEmptyBoxPictureKeepsItsC
 // (they renamed the folder on disk).
 TEST_F(FrameSetupPrintsTest, TheFolderTreeRenamesNoFolder)
 {
-    auto page = std::make_unique<TFrameSetupPrints>();
+    auto page = std::make_unique<TFrameSetupPrints>(App);
     page->resize(1000, 640);
     page->show();
     SendWOCMessage(page.get(), kPageRefreshMessage, 0, 0);
