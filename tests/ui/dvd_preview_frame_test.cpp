@@ -79,7 +79,8 @@ protected:
     {
         auto page = std::make_unique<TFramePhotoBook>();
         page->resize(900, 640);
-        page->IsDVDShow = [] { return true; };
+        m_programs.push_back(std::make_unique<TShowProgram>(*page));
+        page->UsePreview(m_programs.back().get());
         page->RendererShow = &ShowSource;
         page->RendererProgram = QStringLiteral(WOC_SILDRAVORENDER);
         page->RendererFolder = Render;
@@ -118,6 +119,13 @@ protected:
         DVDPreviewTest& m_test;
     };
     TTestShow ShowSource{*this};
+
+    // The program's previews for a product that is a show (the pages outlive none of these).
+    struct TShowProgram : TPhotoBookPageProgram {
+        using TPhotoBookPageProgram::TPhotoBookPageProgram;
+        bool IsDVDShow() override { return true; }
+    };
+    std::vector<std::unique_ptr<TShowProgram>> m_programs;
 };
 
 TEST_F(DVDPreviewTest, NoToTheSaveQuestionStartsNothing)

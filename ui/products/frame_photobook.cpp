@@ -118,12 +118,6 @@ int IntSetting(const QByteArray& key, int def)
     return app ? app->GetIntSetting(key, def) : def;
 }
 
-bool BoolSetting(const QByteArray& key, bool def)
-{
-    const TWOCApp* app = GetWOCApp();
-    return app ? app->GetBoolSetting(key, def) : def;
-}
-
 template <class F>
 void Guarded(const char* where, F&& handler)
 {
@@ -166,43 +160,6 @@ TECButton* MakeIconButton(QWidget* parent, const char* name, const QByteArray& i
     button->SetIndivImageID(icon);
     SetBounds(button, bounds);
     return button;
-}
-
-// What the controller and the application know for the tab refresh.
-TPBTabInputs EditorTabInputs(const TPhotoBookBase* editor)
-{
-    TPBTabInputs in;
-    in.AllowLayoutExchangeOnFixedCovers = BoolSetting("allow_layout_exchange_on_fixed_covers", false);
-    if (const TWOCApp* app = GetWOCApp(); app && app->PatentRestrictions)
-        in.DisableStaticLayouts = app->PatentRestrictions->DisableStaticLayouts;
-    in.ProductActive = ActiveProductInfo().Product != nullptr;
-    if (editor == nullptr)
-        return in;
-    in.PhotoBook = editor->IsPhotoBook();
-    in.Calendar = editor->IsDesignedCalendar();
-    in.DesignedProduct = editor->IsDesignedProduct();
-    in.CurrentPageIndex = editor->GetCurrentPageIndex();
-    in.CoverEditable = editor->IsCoverEditable();
-    in.CoverColorCount = int(editor->FCoverBackgrounds.size());
-    in.CoverLayoutCount = int(editor->FCoverLayouts.size());
-    in.HasLayouts = !editor->FLayouts.empty();
-    in.HasEffects = editor->FMasks != nullptr && editor->FMasks->Count() > 0;
-    if (const auto* backgrounds = dynamic_cast<const TImageView*>(editor->BKImageView))
-        in.BackgroundTemplateCount = backgrounds->GetImageCount();
-    if (const TMultiPageDef* document = editor->FDocument.get()) {
-        in.ValidPageIndex = document->IsValidPageIndex(in.CurrentPageIndex);
-        if (in.ValidPageIndex) {
-            const TPageDef* page = document->Pages.GetItem(in.CurrentPageIndex);
-            in.CurrentIsCoverPage = page->IsCover;
-            in.CurrentFixedLayout = page->FixedLayout;
-        }
-        if (document->Pages.Count() > 0) {
-            const TPageDef* first = document->Pages.GetItem(0);
-            in.FirstIsCoverPage = first->IsCover;
-            in.FirstHasPrintAreas = first->PrintDefs.Count() > 0;
-        }
-    }
-    return in;
 }
 
 // Undo and redo have no key of their own in the editor's table; the page gives them the usual
@@ -451,38 +408,9 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
         return SubstituteFont(elements, missingFont);
     };
 
-    TabInputs = [this] { return EditorTabInputs(m_editor); };
-    RunTextDialog = [](TEditTextDialog& dialog) { return ShowModalDialog(&dialog, true); };
-    RunFontDialog = [](TSubstituteFontDialog& dialog) { return ShowModalDialog(&dialog, true); };
-    // The dialog's result is one step of the book: undo takes it back.
-    ApplyText = [this](TGraphicDef* element, const TEditTextDialog& dialog) {
-        if (auto* label = dynamic_cast<TLabelDef*>(element))
-            m_editor->SetTextInfoUndoable(label, dialog.Text(), dialog.Alignment(), dialog.WorkingFont());
-    };
-    ApplyVectorFont = [this](TVectorPanelDef* panel, const TWOCFont& font) {
-        m_editor->SetVectorPanelFontUndoable(panel, font);
-    };
-    ExitApplication = [] { QCoreApplication::exit(0); };
-    IsDVDShow = [] {
-        const TProductItem* product = ActiveProductInfo().Product;
-        return product != nullptr && product->GetDocumentClass() == TDocumentClass::DVDShowDocument;
-    };
-    Use3DPreview = [] {
-        if (!Is3DPresent() || !BoolSetting("enable_3d_preview", false))
-            return false;
-        const TProductItem* product = ActiveProductInfo().Product;
-        const QString scene = product != nullptr ? product->GetScene3DConfigFile() : QString();
-        return !scene.isEmpty() && QFileInfo(scene).isFile();
-    };
-    RunPreview3D = [](TPreviewForm3D& form) { return form.ShowFullScreen(); };
-    ShowPagePreview = [this] { ShowFlatPreview(); };
-    RestoreSavedPhotoBook = [this] { m_editor->RestoreSavedPhotoBook(); };
-    // The DVD show's page editors bring their frames; the page places them over the designer.
-    for (const char* name : {"TDVDThemeEditor", "TDVDContentEditor"})
-        PageEditorFrames[name] = [name](QWidget* parent) -> QWidget* {
-            const TPageEditorClass* editorClass = FindPageEditorClass(name);
-            return editorClass != nullptr && editorClass->CreateFrame ? editorClass->CreateFrame(parent) : nullptr;
-        };
+    m_program = std::make_unique<TPhotoBookPageProgram>(*this);
+    m_editing = m_program.get();
+    m_previewProgram = m_program.get();
     m_editor->OnPageEditorCreated = [this](TPageEditor* editor, const QByteArray& className, QWidget*& frame) {
         frame = MakePageEditorFrame(className, ScrollBox);
         if (frame == nullptr)
@@ -1260,7 +1188,7 @@ bool TFramePhotoBook::event(QEvent* event)
 
 void TFramePhotoBook::RefreshTabs()
 {
-    const TPBTabInputs in = TabInputs ? TabInputs() : TPBTabInputs{};
+    const TPBTabInputs in = m_editing->TabInputs();
     const TPBTabVisibility visible = ComputeTabVisibility(in);
     std::array<int, pbbCount> widths{};
     for (int i = 0; i < pbbCount; ++i) {
@@ -1277,7 +1205,7 @@ void TFramePhotoBook::RefreshTabs()
 
 void TFramePhotoBook::SelectTab(int index)
 {
-    const TPBTabInputs in = TabInputs ? TabInputs() : TPBTabInputs{};
+    const TPBTabInputs in = m_editing->TabInputs();
     TPBTabVisibility visible{};
     for (int i = 0; i < pbbCount; ++i)
         visible[size_t(i)] = !m_tabButtons[size_t(i)]->isHidden();
@@ -1339,10 +1267,9 @@ bool TFramePhotoBook::EditText(TGraphicDef* element, bool partialDefinition)
         params.OptionSet = mapping.OptionSet;
         params.MaxLength = std::numeric_limits<int>::max();
         TEditTextDialog dialog(this, params);
-        if (!RunTextDialog || RunTextDialog(dialog) != 1)
+        if (m_editing->RunTextDialog(dialog) != 1)
             return false;
-        if (ApplyVectorFont)
-            ApplyVectorFont(panel, dialog.WorkingFont());
+        m_editing->ApplyVectorFont(panel, dialog.WorkingFont());
         return true;
     }
     auto* label = dynamic_cast<TLabelDef*>(element);
@@ -1366,10 +1293,9 @@ bool TFramePhotoBook::EditText(TGraphicDef* element, bool partialDefinition)
     params.MultiLine = label->MultiLine;
     params.MaxLength = int(label->MaxLength);
     TEditTextDialog dialog(this, params);
-    if (!RunTextDialog || RunTextDialog(dialog) != 1)
+    if (m_editing->RunTextDialog(dialog) != 1)
         return false;
-    if (ApplyText)
-        ApplyText(element, dialog);
+    m_editing->ApplyText(element, dialog);
     // A spine label of a book with a spine takes the height of its new font.
     if (spine && m_editor != nullptr)
         if (const TPhotoBookDef* book = m_editor->GetPhotoBookDef(); book && book->SpineWidth > 0)
@@ -1380,7 +1306,7 @@ bool TFramePhotoBook::EditText(TGraphicDef* element, bool partialDefinition)
 QString TFramePhotoBook::SubstituteFont(const std::vector<const TLabelDef*>& elements, const QString& missingFont)
 {
     TSubstituteFontDialog dialog(this, elements, missingFont, AllowedFonts());
-    if (!RunFontDialog || RunFontDialog(dialog) != 1)
+    if (m_editing->RunFontDialog(dialog) != 1)
         return {};
     return Utf8ToWide(dialog.WorkingFont().GetName());
 }
@@ -1408,13 +1334,23 @@ const TFontAttrList& TFramePhotoBook::AllowedFonts()
 
 QWidget* TFramePhotoBook::MakePageEditorFrame(const QByteArray& className, QWidget* parent)
 {
-    const auto maker = PageEditorFrames.find(className);
-    if (maker == PageEditorFrames.end() || !maker->second)
+    QWidget* frame = m_editing->MakePageEditorFrame(className, parent);
+    if (frame == nullptr)
         throw std::runtime_error(UnknownEditorText(className).toStdString());
-    return maker->second(parent);
+    return frame;
 }
 
 // ---- Preview ----
+
+void TFramePhotoBook::UseEditing(IPhotoBookPageEditing* editing)
+{
+    m_editing = editing != nullptr ? editing : m_program.get();
+}
+
+void TFramePhotoBook::UsePreview(IPhotoBookPagePreview* preview)
+{
+    m_previewProgram = preview != nullptr ? preview : m_program.get();
+}
 
 void TFramePhotoBook::JumpTo(const QString& target)
 {
@@ -1428,31 +1364,19 @@ void TFramePhotoBook::JumpTo(const QString& target)
 
 void TFramePhotoBook::ShowPreview()
 {
-    const bool dvdShow = IsDVDShow ? IsDVDShow()
-                                   : m_editor != nullptr &&
-                                         dynamic_cast<const TDVDShowDocument*>(m_editor->FDocument.get()) != nullptr;
-    if (dvdShow) {
-        if (ShowDVDPreview) {
-            ShowDVDPreview();
-        } else {
-            TDVDPreviewFrame* frame = DVDPreviewFrame();
-            frame->show();
-            frame->raise();
-            StartSlideShowRenderer();
-        }
+    if (m_previewProgram->IsDVDShow()) {
+        m_previewProgram->ShowDVDPreview();
         return;
     }
-    if (Use3DPreview && Use3DPreview()) {
+    if (m_previewProgram->Use3DPreview()) {
         Show3DPreview();
         return;
     }
     try {
-        if (ShowPagePreview)
-            ShowPagePreview();
+        m_previewProgram->ShowPagePreview();
     } catch (...) {
         try {
-            if (RestoreSavedPhotoBook)
-                RestoreSavedPhotoBook();
+            m_previewProgram->RestoreSavedPhotoBook();
         } catch (const std::exception& e) {
             LogMessage(QByteArray("Restoring the photo book after a failed preview: ") + e.what());
             if (TWOCApp* app = GetWOCApp()) {
@@ -1462,8 +1386,7 @@ void TFramePhotoBook::ShowPreview()
                 // The cart's unsaved changes are offered for saving before the program ends.
                 app->QuerySaveOnExit();
             }
-            if (ExitApplication)
-                ExitApplication();
+            m_previewProgram->ExitApplication();
         }
         throw;
     }
@@ -1486,8 +1409,7 @@ void TFramePhotoBook::Show3DPreview()
             m_preview3D->setGeometry(screen->geometry());
         m_preview3D->Preview().SetPageIndex(std::max(0, m_editor->GetCurrentPageIndex()));
     }
-    if (RunPreview3D)
-        RunPreview3D(*m_preview3D);
+    m_previewProgram->RunPreview3D(*m_preview3D);
 }
 
 void TFramePhotoBook::ShowFlatPreview()
