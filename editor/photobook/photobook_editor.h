@@ -426,6 +426,10 @@ public:
     void FillSizeCombo();
     void SelectSizeForPageCount();
     void ApplySelectedSize();
+    // Grows the book by one size step for content that does not fit; the pages added (0: it
+    // cannot grow). `target` becomes the first new print area unless kept; with `noResize` the
+    // book stays as it is and only the count is told.
+    int AddPagesForContent(TPrintDef*& target, bool noResize, bool keepTarget);
     // The definition files and pictures of the bound product.
     QString FLayoutsFile, FCoverBkgndsFile, FCoverLayoutsFile, FBookBindingFile, FCoverBindingFile, FCoverOverlayFile,
         FPageOverlayFile, FPageOverlayLeftFile, FPageOverlayRightFile;
