@@ -182,6 +182,24 @@ void AddUndoKeys(TEditorActions& actions, QWidget* page)
 
 // The clipboard view: the pictures other programs handed over or the customer dropped on it,
 // shown and grouped as the folder's pictures are. Drops go to the page.
+// A copy of a shared menu: the same actions (captions, checks and handlers stay shared),
+// sub-menus copied alike.
+void CopySharedMenu(const QMenu* source, QMenu* target)
+{
+    target->clear();
+    if (source == nullptr)
+        return;
+    for (QAction* action : source->actions()) {
+        if (QMenu* sub = action->menu()) {
+            QMenu* copy = target->addMenu(sub->title());
+            copy->setObjectName(sub->objectName());
+            CopySharedMenu(sub, copy);
+        } else {
+            target->addAction(action);
+        }
+    }
+}
+
 class TClipboardImageView : public TImageViewEx, public IExternalPictureView, public IDragTarget {
 public:
     TClipboardImageView(QWidget* parent, TFramePhotoBook& page) : TImageViewEx(parent), m_page(page) {}
@@ -424,6 +442,7 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
     };
     InstallEditorHooks();
     BindToolColumn();
+    BuildPictureMenu();
     // The designer's hint over a text whose end does not fit its frame.
     ProductDesigner->LabelArea_WarningHint = TranslateText(
         "Warning: Your text has been cut off. Increase the size of the text box or check your text.");
@@ -580,6 +599,63 @@ void TFramePhotoBook::BuildPicturePage()
         if (m_editor != nullptr)
             Guarded("TFramePhotoBook.UpdateImagePreview", [this] { m_editor->UpdateImagePreview(); });
     };
+}
+
+void TFramePhotoBook::BuildPictureMenu()
+{
+    using A = TEditorAction;
+    TEditorActions& actions = m_editor->Actions();
+    ThumbPopupMenu = new QMenu(this);
+    ThumbPopupMenu->setObjectName(QStringLiteral("ThumbPopupMenu"));
+    ThumbPopupMenu->addActions({actions.Action(A::ActionInsertSelectedPictures), actions.Action(A::ActionSelectAllThumbs)});
+    RemoveSelectedMenuItem = ThumbPopupMenu->addAction(TranslateCaption("Remove selected pictures"));
+    RemoveSelectedMenuItem->setObjectName(QStringLiteral("RemoveSelectedMenuItem"));
+    // The view's own Delete key does the same; the menu only names it.
+    RemoveSelectedMenuItem->setShortcut(QKeySequence(Qt::Key_Delete));
+    RemoveSelectedMenuItem->setShortcutContext(Qt::WidgetShortcut);
+    ThumbPopupMenu->addAction(actions.Action(A::ActionTVShowPreview));
+    ThumbPopupMenu->addSeparator();
+    ViewMenuItem = ThumbPopupMenu->addMenu(TranslateCaption("View"));
+    ViewMenuItem->setObjectName(QStringLiteral("ViewMenuItem"));
+    GroupingMenuItem = ThumbPopupMenu->addMenu(TranslateCaption("Grouping"));
+    GroupingMenuItem->setObjectName(QStringLiteral("GroupingMenuItem"));
+    ThumbPopupMenu->addAction(actions.Action(A::ActionRefreshThumbs));
+    if (TBaseImageTransformations* turns = FindBaseImageTransformations()) {
+        ThumbPopupMenu->addSeparator();
+        ThumbPopupMenu->addActions({turns->ActionRotateLeft, turns->ActionRotateRight, turns->ActionAutoRotate});
+    }
+    connect(RemoveSelectedMenuItem, &QAction::triggered, this,
+            [this] { Guarded("TFramePhotoBook.DeleteSelectedImagesExecute", [this] { DeleteSelectedImagesExecute(); }); });
+    for (TImageViewEx* view : {MyPicImageView, ImportImageView}) {
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& at) {
+            Guarded("TFramePhotoBook.ThumbPopupMenu", [&] {
+                ThumbPopupMenuPopup(view == ImportImageView);
+                ThumbPopupMenu->popup(view->mapToGlobal(at));
+            });
+        });
+    }
+}
+
+void TFramePhotoBook::ThumbPopupMenuPopup(bool onClipboard)
+{
+    RemoveSelectedMenuItem->setVisible(onClipboard);
+    RemoveSelectedMenuItem->setEnabled(onClipboard && ImportImageView->GetSelectedCount() > 0);
+    if (TBaseImageTransformations* turns = FindBaseImageTransformations())
+        turns->UpdateRotateActions();
+    const TWOCApp* app = GetWOCApp();
+    const TPrjComps* shared = app != nullptr && app->DataModule ? app->DataModule.get() : nullptr;
+    CopySharedMenu(shared != nullptr ? shared->ViewPopup : nullptr, ViewMenuItem);
+    CopySharedMenu(shared != nullptr ? shared->GroupButtonPopup : nullptr, GroupingMenuItem);
+    ViewMenuItem->menuAction()->setVisible(!ViewMenuItem->isEmpty());
+    GroupingMenuItem->menuAction()->setVisible(!GroupingMenuItem->isEmpty());
+}
+
+void TFramePhotoBook::DeleteSelectedImagesExecute()
+{
+    // As the Delete key: out of the picture clipboard, then the view shows what is left.
+    if (ImportImageView->isVisible())
+        ImportImageView->DeleteSelected();
 }
 
 void TFramePhotoBook::RefreshClipboardView()

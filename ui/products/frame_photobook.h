@@ -197,6 +197,17 @@ public:
     // The photos tab shows the folders or the clipboard, as the picture source now is.
     void ShowPictureSource();
     bool ClipboardShown() const { return m_clipboardShown; }
+    // The picture views' menu: add selection, select all, "Remove selected pictures" (on the
+    // clipboard view only, enabled with a selection there), show preview, the shared view and
+    // grouping menus, refresh and the rotate actions.
+    QMenu* ThumbPopupMenu = nullptr;
+    QAction* RemoveSelectedMenuItem = nullptr;
+    QMenu* ViewMenuItem = nullptr;
+    QMenu* GroupingMenuItem = nullptr;
+    // The menu's entries as they are for the view it opens on.
+    void ThumbPopupMenuPopup(bool onClipboard);
+    // The clipboard view's selected pictures out of the picture clipboard.
+    void DeleteSelectedImagesExecute();
     // The grouping button names the grouping of the picture views.
     void UpdateGroupingCaption();
 
@@ -362,6 +373,7 @@ private:
     void BuildDVDFooter(int width);
     void BuildPrintsFooter(int width);
     void BuildPicturePage();
+    void BuildPictureMenu();
     // The tool column at `left` of `width` and the size box of the photo book's footer; then
     // their bindings to the editor's actions (BindToolColumn, once the editor exists).
     void BuildToolColumn(int left, int width);
