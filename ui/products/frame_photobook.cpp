@@ -260,29 +260,7 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
     m_tabSpace = IntSetting("pb_tab_button_space", 1);
     {
         TFormBuildGuard building(this);
-        BackgroundPanel = MakeFramePanel(this);
-        for (int i = 0; i < pbbCount; ++i) {
-            auto* button = new TECButton(BackgroundPanel);
-            button->setObjectName(QLatin1String(kTabNames[i]));
-            button->SetStyle(PickStyle("button", "Tab", "Grey"));
-            button->SetCaption(WideToUtf8(TranslateText(kTabCaptions[i])));
-            button->SetAllowAllUp(true);
-            SetControlTag(button, kTabTags[i]);
-            SetBounds(button, QRect(5, 8, 90, 28));
-            button->OnClick = [this, button](QObject*) { TabButtonClick(button); };
-            m_tabButtons[size_t(i)] = button;
-        }
-        ContentBox = new TECPanel(BackgroundPanel);
-        ContentBox->setObjectName(QStringLiteral("ContentBox"));
-        SetBounds(ContentBox, QRect(5, 40, 300, height() - 48));
-        SetAnchors(ContentBox, akLeft | akTop | akBottom);
-        for (int i = 0; i < pbbCount; ++i) {
-            auto* page = new QWidget(ContentBox);
-            page->setObjectName(QLatin1String(kPageNames[i]));
-            SetAlign(page, alClient);
-            page->hide();
-            m_contentPages[size_t(i)] = page;
-        }
+        BuildTabs();
         BuildPicturePage();
         BuildTemplatePages();
         // The centre: the title, the designer in its scroll box, the page strip and the footer.
@@ -291,99 +269,153 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
         constexpr int kToolColumnWidth = 160;
         const int centreWidth = width() - centreLeft - 8 - kToolColumnWidth - 4;
         BuildToolColumn(width() - 8 - kToolColumnWidth, kToolColumnWidth);
-        ECLabel1 = new TECLabel(BackgroundPanel);
-        ECLabel1->setObjectName(QStringLiteral("ECLabel1"));
-        ECLabel1->SetStyle(PickStyle("label", "PageTitle", "Standard"));
-        SetBounds(ECLabel1, QRect(centreLeft, 8, centreWidth, 28));
-        SetAnchors(ECLabel1, akLeft | akTop | akRight);
-        // The band of choices: empty and hidden until a product with choices shows.
-        CustomizerBand = new QWidget(BackgroundPanel);
-        CustomizerBand->setObjectName(QStringLiteral("CustomizerBand"));
-        SetBounds(CustomizerBand, QRect(centreLeft, 40, centreWidth, 0));
-        SetAnchors(CustomizerBand, akLeft | akTop | akRight);
-        CustomizerBand->hide();
-        CustomizerPanel = new TECPanel(CustomizerBand);
-        CustomizerPanel->setObjectName(QStringLiteral("CustomizerPanel"));
-        CustomizerPanel->SetStyle("Spacer");
-        SetBounds(CustomizerPanel, QRect(0, 0, kChoiceMinWidth, kChoiceHeight));
-        CustomizerLabel = new TECLabel(CustomizerPanel);
-        CustomizerLabel->setObjectName(QStringLiteral("CustomizerLabel"));
-        CustomizerLabel->SetStyle(PickStyle("label", "Standard", "Standard"));
-        SetBounds(CustomizerLabel, QRect(0, kChoiceLabelTop, kChoiceMinWidth - kChoiceGap, kChoiceLabelHeight));
-        CustomizerCombo = new TECComboBox(CustomizerPanel);
-        CustomizerCombo->setObjectName(QStringLiteral("CustomizerCombo"));
-        SetBounds(CustomizerCombo, QRect(0, kChoiceComboTop, kChoiceMinWidth - kChoiceGap, kChoiceComboHeight));
-        CustomizerPanel->hide();
-        CustomizerBand->installEventFilter(this);
-        CustomizerPanel->installEventFilter(this);
-
-        auto* scrollBox = new TProductDesignerScrollbox(BackgroundPanel);
-        scrollBox->setFrameShape(QFrame::NoFrame);
-        ScrollBox = scrollBox;
-        ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
-        SetBounds(ScrollBox, QRect(centreLeft, 40, centreWidth, height() - 40 - 140));
-        SetAnchors(ScrollBox, akLeft | akTop | akRight | akBottom);
-        m_designerContent = new QWidget;
-        m_designerContent->setObjectName(QStringLiteral("DesignerContent"));
-        scrollBox->setWidget(m_designerContent);
-        scrollBox->setWidgetResizable(false);
-        ProductDesigner = new TECProductDesigner(m_designerContent);
-        ProductDesigner->setObjectName(QStringLiteral("ProductDesigner"));
-        SetAlign(ProductDesigner, alClient);
-
-        PageThumbViewPanel = new QWidget(BackgroundPanel);
-        PageThumbViewPanel->setObjectName(QStringLiteral("PageThumbViewPanel"));
-        SetBounds(PageThumbViewPanel, QRect(centreLeft, height() - 136, centreWidth, 90));
-        SetAnchors(PageThumbViewPanel, akLeft | akRight | akBottom);
-        PageThumbView = new TAreaThumbView(PageThumbViewPanel);
-        PageThumbView->setObjectName(QStringLiteral("PageThumbView"));
-        SetAlign(PageThumbView, alClient);
-        // A film strip: one row that scrolls sideways, never a second row cut by the footer.
-        PageThumbView->SetArrangement(TIconArrangement::iaTop);
-        PageThumbView->setWrapping(false);
-
-        FooterPBPage = new QWidget(BackgroundPanel);
-        FooterPBPage->setObjectName(QStringLiteral("FooterPBPage"));
-        SetBounds(FooterPBPage, QRect(centreLeft, height() - 42, centreWidth, 36));
-        SetAnchors(FooterPBPage, akLeft | akRight | akBottom);
-        PreviousPageButton = MakeIconButton(FooterPBPage, "PreviousPageButton", "ArrowLeft", QRect(0, 2, 40, 32));
-        PageNameLabel = new TECLabel(FooterPBPage);
-        PageNameLabel->setObjectName(QStringLiteral("PageNameLabel"));
-        PageNameLabel->SetStyle(PickStyle("label", "BG01_Text_Center", "Standard"));
-        SetBounds(PageNameLabel, QRect(44, 8, 80, 22));
-        NextPageButton = MakeIconButton(FooterPBPage, "NextPageButton", "ArrowRight", QRect(128, 2, 40, 32));
-        // The book's sizes by page count.
-        PageCountSelectCB = new TECComboBox(FooterPBPage);
-        PageCountSelectCB->setObjectName(QStringLiteral("PageCountSelectCB"));
-        SetBounds(PageCountSelectCB, QRect(176, 6, 120, 24));
-        ZoomCB = new TECComboBox(FooterPBPage);
-        ZoomCB->setObjectName(QStringLiteral("ZoomCB"));
-        // A drop-down list, like the preview's: only listed zooms are chosen.
-        SetBounds(ZoomCB, QRect(300, 6, 124, 24));
-        // The price at the foot of the tool column, over saving, printing and the cart.
-        PriceLabel = new TECLabel(CartBackground);
-        PriceLabel->setObjectName(QStringLiteral("PriceLabel"));
-        PriceLabel->SetStyle(PickStyle("label", "BG01_Text_Bold", "Standard"));
-        PriceLabel->WordWrap = true;
-        SetBounds(PriceLabel, QRect(4, 0, kToolColumnWidth - 8, 36));
-        PriceLabel->hide();
-        PreviewButton = new TECButton(FooterPBPage);
-        PreviewButton->setObjectName(QStringLiteral("PreviewButton"));
-        PreviewButton->SetStyle(PickStyle("button", "Green", "Standard"));
-        PreviewButton->SetCaption(WideToUtf8(TranslateText("Preview")));
-        SetBounds(PreviewButton, QRect(centreWidth - 124, 2, 124, 32));
-        SetAnchors(PreviewButton, akRight | akTop);
-        PreviousPageButton->OnClick = [this](QObject*) {
-            Guarded("TFramePhotoBook.PreviousPageButtonClick", [this] { PreviousPageButtonClick(); });
-        };
-        NextPageButton->OnClick = [this](QObject*) {
-            Guarded("TFramePhotoBook.NextPageButtonClick", [this] { NextPageButtonClick(); });
-        };
-        PreviewButton->OnClick = [this](QObject*) { Guarded("TFramePhotoBook.PreviewButtonClick", [this] { ShowPreview(); }); };
+        BuildTitleAndChoices(centreLeft, centreWidth);
+        BuildDesignerAndStrip(centreLeft, centreWidth);
+        BuildPageFooter(centreLeft, centreWidth, kToolColumnWidth);
         BuildDVDFooter(centreWidth);
         BuildPrintsFooter(centreWidth);
     }
+    BindEditor();
+    BindEditorCallbacks();
+    AddUndoKeys(m_editor->Actions(), this);
+    AttachEditorKeys();
+}
 
+// The tab buttons and, below them, the content box with one page per tab.
+void TFramePhotoBook::BuildTabs()
+{
+    BackgroundPanel = MakeFramePanel(this);
+    for (int i = 0; i < pbbCount; ++i) {
+        auto* button = new TECButton(BackgroundPanel);
+        button->setObjectName(QLatin1String(kTabNames[i]));
+        button->SetStyle(PickStyle("button", "Tab", "Grey"));
+        button->SetCaption(WideToUtf8(TranslateText(kTabCaptions[i])));
+        button->SetAllowAllUp(true);
+        SetControlTag(button, kTabTags[i]);
+        SetBounds(button, QRect(5, 8, 90, 28));
+        button->OnClick = [this, button](QObject*) { TabButtonClick(button); };
+        m_tabButtons[size_t(i)] = button;
+    }
+    ContentBox = new TECPanel(BackgroundPanel);
+    ContentBox->setObjectName(QStringLiteral("ContentBox"));
+    SetBounds(ContentBox, QRect(5, 40, 300, height() - 48));
+    SetAnchors(ContentBox, akLeft | akTop | akBottom);
+    for (int i = 0; i < pbbCount; ++i) {
+        auto* page = new QWidget(ContentBox);
+        page->setObjectName(QLatin1String(kPageNames[i]));
+        SetAlign(page, alClient);
+        page->hide();
+        m_contentPages[size_t(i)] = page;
+    }
+}
+
+// The title and, below it, the band of a designed product's choices.
+void TFramePhotoBook::BuildTitleAndChoices(int centreLeft, int centreWidth)
+{
+    ECLabel1 = new TECLabel(BackgroundPanel);
+    ECLabel1->setObjectName(QStringLiteral("ECLabel1"));
+    ECLabel1->SetStyle(PickStyle("label", "PageTitle", "Standard"));
+    SetBounds(ECLabel1, QRect(centreLeft, 8, centreWidth, 28));
+    SetAnchors(ECLabel1, akLeft | akTop | akRight);
+    // The band of choices: empty and hidden until a product with choices shows.
+    CustomizerBand = new QWidget(BackgroundPanel);
+    CustomizerBand->setObjectName(QStringLiteral("CustomizerBand"));
+    SetBounds(CustomizerBand, QRect(centreLeft, 40, centreWidth, 0));
+    SetAnchors(CustomizerBand, akLeft | akTop | akRight);
+    CustomizerBand->hide();
+    CustomizerPanel = new TECPanel(CustomizerBand);
+    CustomizerPanel->setObjectName(QStringLiteral("CustomizerPanel"));
+    CustomizerPanel->SetStyle("Spacer");
+    SetBounds(CustomizerPanel, QRect(0, 0, kChoiceMinWidth, kChoiceHeight));
+    CustomizerLabel = new TECLabel(CustomizerPanel);
+    CustomizerLabel->setObjectName(QStringLiteral("CustomizerLabel"));
+    CustomizerLabel->SetStyle(PickStyle("label", "Standard", "Standard"));
+    SetBounds(CustomizerLabel, QRect(0, kChoiceLabelTop, kChoiceMinWidth - kChoiceGap, kChoiceLabelHeight));
+    CustomizerCombo = new TECComboBox(CustomizerPanel);
+    CustomizerCombo->setObjectName(QStringLiteral("CustomizerCombo"));
+    SetBounds(CustomizerCombo, QRect(0, kChoiceComboTop, kChoiceMinWidth - kChoiceGap, kChoiceComboHeight));
+    CustomizerPanel->hide();
+    CustomizerBand->installEventFilter(this);
+    CustomizerPanel->installEventFilter(this);
+}
+
+// The designer in its scroll box, and the strip of page thumbnails below it.
+void TFramePhotoBook::BuildDesignerAndStrip(int centreLeft, int centreWidth)
+{
+    auto* scrollBox = new TProductDesignerScrollbox(BackgroundPanel);
+    scrollBox->setFrameShape(QFrame::NoFrame);
+    ScrollBox = scrollBox;
+    ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
+    SetBounds(ScrollBox, QRect(centreLeft, 40, centreWidth, height() - 40 - 140));
+    SetAnchors(ScrollBox, akLeft | akTop | akRight | akBottom);
+    m_designerContent = new QWidget;
+    m_designerContent->setObjectName(QStringLiteral("DesignerContent"));
+    scrollBox->setWidget(m_designerContent);
+    scrollBox->setWidgetResizable(false);
+    ProductDesigner = new TECProductDesigner(m_designerContent);
+    ProductDesigner->setObjectName(QStringLiteral("ProductDesigner"));
+    SetAlign(ProductDesigner, alClient);
+
+    PageThumbViewPanel = new QWidget(BackgroundPanel);
+    PageThumbViewPanel->setObjectName(QStringLiteral("PageThumbViewPanel"));
+    SetBounds(PageThumbViewPanel, QRect(centreLeft, height() - 136, centreWidth, 90));
+    SetAnchors(PageThumbViewPanel, akLeft | akRight | akBottom);
+    PageThumbView = new TAreaThumbView(PageThumbViewPanel);
+    PageThumbView->setObjectName(QStringLiteral("PageThumbView"));
+    SetAlign(PageThumbView, alClient);
+    // A film strip: one row that scrolls sideways, never a second row cut by the footer.
+    PageThumbView->SetArrangement(TIconArrangement::iaTop);
+    PageThumbView->setWrapping(false);
+}
+
+// The photo book footer: page stepping, the size and zoom boxes, the preview; the price at the
+// foot of the tool column.
+void TFramePhotoBook::BuildPageFooter(int centreLeft, int centreWidth, int toolColumnWidth)
+{
+    FooterPBPage = new QWidget(BackgroundPanel);
+    FooterPBPage->setObjectName(QStringLiteral("FooterPBPage"));
+    SetBounds(FooterPBPage, QRect(centreLeft, height() - 42, centreWidth, 36));
+    SetAnchors(FooterPBPage, akLeft | akRight | akBottom);
+    PreviousPageButton = MakeIconButton(FooterPBPage, "PreviousPageButton", "ArrowLeft", QRect(0, 2, 40, 32));
+    PageNameLabel = new TECLabel(FooterPBPage);
+    PageNameLabel->setObjectName(QStringLiteral("PageNameLabel"));
+    PageNameLabel->SetStyle(PickStyle("label", "BG01_Text_Center", "Standard"));
+    SetBounds(PageNameLabel, QRect(44, 8, 80, 22));
+    NextPageButton = MakeIconButton(FooterPBPage, "NextPageButton", "ArrowRight", QRect(128, 2, 40, 32));
+    // The book's sizes by page count.
+    PageCountSelectCB = new TECComboBox(FooterPBPage);
+    PageCountSelectCB->setObjectName(QStringLiteral("PageCountSelectCB"));
+    SetBounds(PageCountSelectCB, QRect(176, 6, 120, 24));
+    ZoomCB = new TECComboBox(FooterPBPage);
+    ZoomCB->setObjectName(QStringLiteral("ZoomCB"));
+    // A drop-down list, like the preview's: only listed zooms are chosen.
+    SetBounds(ZoomCB, QRect(300, 6, 124, 24));
+    // The price at the foot of the tool column, over saving, printing and the cart.
+    PriceLabel = new TECLabel(CartBackground);
+    PriceLabel->setObjectName(QStringLiteral("PriceLabel"));
+    PriceLabel->SetStyle(PickStyle("label", "BG01_Text_Bold", "Standard"));
+    PriceLabel->WordWrap = true;
+    SetBounds(PriceLabel, QRect(4, 0, toolColumnWidth - 8, 36));
+    PriceLabel->hide();
+    PreviewButton = new TECButton(FooterPBPage);
+    PreviewButton->setObjectName(QStringLiteral("PreviewButton"));
+    PreviewButton->SetStyle(PickStyle("button", "Green", "Standard"));
+    PreviewButton->SetCaption(WideToUtf8(TranslateText("Preview")));
+    SetBounds(PreviewButton, QRect(centreWidth - 124, 2, 124, 32));
+    SetAnchors(PreviewButton, akRight | akTop);
+    PreviousPageButton->OnClick = [this](QObject*) {
+        Guarded("TFramePhotoBook.PreviousPageButtonClick", [this] { PreviousPageButtonClick(); });
+    };
+    NextPageButton->OnClick = [this](QObject*) {
+        Guarded("TFramePhotoBook.NextPageButtonClick", [this] { NextPageButtonClick(); });
+    };
+    PreviewButton->OnClick = [this](QObject*) { Guarded("TFramePhotoBook.PreviewButtonClick", [this] { ShowPreview(); }); };
+}
+
+// The controller (the current one, or one made here and owned) takes the page's controls, the
+// zoom machine and the preview source.
+void TFramePhotoBook::BindEditor()
+{
     bool made = false;
     m_editor = EnsurePhotoBookBase(nullptr, &made);
     m_ownsEditor = made;
@@ -425,7 +457,12 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
     m_editor->OnSubstituteFont = [this](const std::vector<const TLabelDef*>& elements, const QString& missingFont) {
         return SubstituteFont(elements, missingFont);
     };
+}
 
+// What the controller asks of the page (fonts, page editors' frames, the tool column, menus) and
+// the page's own program parts.
+void TFramePhotoBook::BindEditorCallbacks()
+{
     m_program = std::make_unique<TPhotoBookPageProgram>(*this);
     m_editing = m_program.get();
     m_previewProgram = m_program.get();
@@ -454,8 +491,6 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
         Guarded("TFramePhotoBook.ActionToggleSnapOnlyWithinOwnPrintDefExecute",
                 [this] { ActionToggleSnapOnlyWithinOwnPrintDefExecute(); });
     });
-    AddUndoKeys(m_editor->Actions(), this);
-    AttachEditorKeys();
 }
 
 // The editor's keys act where the customer works: the clipboard keys in the designer, Ctrl+A,

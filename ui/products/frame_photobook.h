@@ -372,6 +372,13 @@ private:
     void ShowFooterPage();
     void BuildDVDFooter(int width);
     void BuildPrintsFooter(int width);
+    // The constructor's steps, in order.
+    void BuildTabs();
+    void BuildTitleAndChoices(int centreLeft, int centreWidth);
+    void BuildDesignerAndStrip(int centreLeft, int centreWidth);
+    void BuildPageFooter(int centreLeft, int centreWidth, int toolColumnWidth);
+    void BindEditor();
+    void BindEditorCallbacks();
     void BuildPicturePage();
     void BuildPictureMenu();
     // The tool column at `left` of `width` and the size box of the photo book's footer; then
