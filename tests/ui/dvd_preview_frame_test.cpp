@@ -77,10 +77,8 @@ protected:
 
     std::unique_ptr<TFramePhotoBook> MakePage()
     {
-        auto page = std::make_unique<TFramePhotoBook>();
+        auto page = std::make_unique<TFramePhotoBook>(nullptr, std::make_unique<TShowProgram>());
         page->resize(900, 640);
-        m_programs.push_back(std::make_unique<TShowProgram>(*page));
-        page->UsePreview(m_programs.back().get());
         page->RendererShow = &ShowSource;
         page->RendererProgram = QStringLiteral(WOC_SILDRAVORENDER);
         page->RendererFolder = Render;
@@ -120,12 +118,10 @@ protected:
     };
     TTestShow ShowSource{*this};
 
-    // The program's previews for a product that is a show (the pages outlive none of these).
+    // The program's previews for a product that is a show.
     struct TShowProgram : TPhotoBookPageProgram {
-        using TPhotoBookPageProgram::TPhotoBookPageProgram;
         bool IsDVDShow() override { return true; }
     };
-    std::vector<std::unique_ptr<TShowProgram>> m_programs;
 };
 
 TEST_F(DVDPreviewTest, NoToTheSaveQuestionStartsNothing)

@@ -109,32 +109,10 @@
 namespace woc::test {
 namespace {
 
-// Fake program parts a test gives its page; kept until the test ends, so they outlive the page.
-class TPageFakes {
-public:
-    // Made for the page and used for both its parts (the rest of the fake is the program's own).
-    template <class T, class... Args>
-    T& Give(TFramePhotoBook& page, Args&&... args)
-    {
-        auto owned = std::make_shared<T>(page, std::forward<Args>(args)...);
-        m_fakes.push_back(owned);
-        page.UseEditing(owned.get());
-        page.UsePreview(owned.get());
-        return *owned;
-    }
-
-private:
-    std::vector<std::shared_ptr<TPhotoBookPageProgram>> m_fakes;
-};
-
 // The program with the tab rules' questions answered by the test.
 class TFixedTabs : public TPhotoBookPageProgram {
 public:
-    TFixedTabs(TFramePhotoBook& page, const TPBTabInputs& inputs)
-        : TPhotoBookPageProgram(page)
-        , Inputs(inputs)
-    {
-    }
+    explicit TFixedTabs(const TPBTabInputs& inputs) : Inputs(inputs) {}
     TPBTabInputs TabInputs() override { return Inputs; }
     TPBTabInputs Inputs;
 };
@@ -165,13 +143,17 @@ public:
 
 class FramePhotoBookTest : public UiTest {
 protected:
+    // The page with the test's program (tabs fixed to the inputs); `Program<T>` finds it again.
+    template <class T = TFixedTabs>
     std::unique_ptr<TFramePhotoBook> MakePage(const TPBTabInputs& inputs)
     {
-        auto page = std::make_unique<TFramePhotoBook>();
-        Fakes.Give<TFixedTabs>(*page, inputs);
-        return page;
+        return std::make_unique<TFramePhotoBook>(nullptr, std::make_unique<T>(inputs));
     }
-    TPageFakes Fakes;
+    template <class T>
+    static T& Program(const TFramePhotoBook& page)
+    {
+        return dynamic_cast<T&>(page.Program());
+    }
 
     static TPBTabInputs BookInside()
     {
@@ -213,7 +195,7 @@ TEST_F(FramePhotoBookTest, MakesTheControllerAndSelectsTabsWithFallbacks)
     EXPECT_FALSE(page->TabButton(pbbPictures)->Down());
 
     // Effects hidden on a fixed page: the click shows the photos but effects stay remembered.
-    auto& tabs = dynamic_cast<TFixedTabs&>(page->Editing());
+    auto& tabs = Program<TFixedTabs>(*page);
     tabs.Inputs.CurrentFixedLayout = true;
     page->RefreshTabs();
     page->TabButtonClick(page->TabButton(pbbDeco));
@@ -284,7 +266,7 @@ TEST_F(FramePhotoBookTest, ADropFromACoverViewReadsTheOtherCoverListAgain)
 
 TEST_F(FramePhotoBookTest, TheControllersFontCheckAsksThePagesDialog)
 {
-    auto page = MakePage(BookInside());
+    auto page = MakePage<TScriptedDialogs>(BookInside());
     TPhotoBookBase* editor = page->Editor();
     auto known = std::make_unique<TFontAttr>();
     known->Name = "Known";
@@ -299,7 +281,7 @@ TEST_F(FramePhotoBookTest, TheControllersFontCheckAsksThePagesDialog)
     area->InsertLabelDef(std::move(label), -1);
 
     QStringList asked;
-    Fakes.Give<TScriptedDialogs>(*page, BookInside()).FontDialog = [&](TSubstituteFontDialog& dialog) {
+    Program<TScriptedDialogs>(*page).FontDialog = [&](TSubstituteFontDialog& dialog) {
         asked << dialog.windowTitle();
         return 0; // cancelled
     };
@@ -377,8 +359,8 @@ TEST_F(FramePhotoBookTest, OverridesRenameTabsAndTheLastSelectedWins)
 
 TEST_F(FramePhotoBookTest, TextElementsOpenTheDialogInTheirModeAndOkApplies)
 {
-    auto page = MakePage(BookInside());
-    auto& dialogs = Fakes.Give<TScriptedDialogs>(*page, BookInside());
+    auto page = MakePage<TScriptedDialogs>(BookInside());
+    auto& dialogs = Program<TScriptedDialogs>(*page);
     TModelObject* none = nullptr;
     TLabelDef label(none);
     label.Text->SetWideText(QStringLiteral("Hello"));
@@ -443,8 +425,8 @@ TEST_F(FramePhotoBookTest, TextElementsOpenTheDialogInTheirModeAndOkApplies)
 // book offers them all.
 TEST_F(FramePhotoBookTest, TheSpinesTextOffersNoSizeAboveTheBooksSpineSize)
 {
-    auto page = MakePage(BookInside());
-    auto& dialogs = Fakes.Give<TScriptedDialogs>(*page, BookInside());
+    auto page = MakePage<TScriptedDialogs>(BookInside());
+    auto& dialogs = Program<TScriptedDialogs>(*page);
     TPhotoBookBase* editor = page->Editor();
     auto book = std::make_unique<TPhotoBookDef>();
     book->CoverLabelFontSize = 20;
@@ -479,7 +461,6 @@ TEST_F(FramePhotoBookTest, TheSpinesTextOffersNoSizeAboveTheBooksSpineSize)
 
 TEST_F(FramePhotoBookTest, UnknownPageEditorsRaiseAndKnownOnesAreMade)
 {
-    auto page = MakePage(BookInside());
     // A program that knows one page editor.
     struct TOneEditor : TFixedTabs {
         using TFixedTabs::TFixedTabs;
@@ -488,7 +469,7 @@ TEST_F(FramePhotoBookTest, UnknownPageEditorsRaiseAndKnownOnesAreMade)
             return className == "TDVDThemeEditor" ? new QWidget(parent) : nullptr;
         }
     };
-    Fakes.Give<TOneEditor>(*page, BookInside());
+    auto page = MakePage<TOneEditor>(BookInside());
     QWidget host;
     QWidget* frame = page->MakePageEditorFrame("TDVDThemeEditor", &host);
     ASSERT_NE(frame, nullptr);
@@ -651,8 +632,8 @@ TEST_F(FramePhotoBookTest, PreviewChoiceAndTheRestoreFailure)
         bool DVDShow = true, PreviewFails = false, RestoreFails = false;
         int DVDPreviews = 0, PagePreviews = 0, Restores = 0, Exits = 0;
     };
-    auto page = MakePage(BookInside());
-    auto& program = Fakes.Give<TCountedPreviews>(*page, BookInside());
+    auto page = MakePage<TCountedPreviews>(BookInside());
+    auto& program = Program<TCountedPreviews>(*page);
     page->ShowPreview();
     EXPECT_EQ(program.DVDPreviews, 1);
     EXPECT_EQ(program.PagePreviews, 0);
@@ -748,8 +729,6 @@ protected:
         FreeServers();
         App.Products.reset();
     }
-
-    TPageFakes Fakes;
 
     // The page, shown, with the layout library the program loads.
     static void Enter(TFramePhotoBook& page)
@@ -1199,9 +1178,6 @@ TEST_F(DemoBookPageTest, WithTheBooksSceneThePreviewIsTheFullScreen3DWindowOnThe
 {
     App.Settings.SetValue("enable_3d_preview", "true");
     Init3DPresence();
-    TFramePhotoBook page;
-    Enter(page);
-    page.NextPageButtonClick();
     struct Seen {
         int PageIndex = -1;
         bool Scene3D = false;
@@ -1209,15 +1185,17 @@ TEST_F(DemoBookPageTest, WithTheBooksSceneThePreviewIsTheFullScreen3DWindowOnThe
     };
     // The program's choice of preview, with the modal run of the 3D window watched.
     struct TWatched3D : TPhotoBookPageProgram {
-        using TPhotoBookPageProgram::TPhotoBookPageProgram;
-        int RunPreview3D(TPreviewForm3D& form) override
+                int RunPreview3D(TPreviewForm3D& form) override
         {
             Runs.push_back({form.Preview().PageIndex(), form.Preview().Is3DEnabled(), form.geometry()});
             return 1;
         }
         std::vector<Seen> Runs;
     };
-    const std::vector<Seen>& runs = Fakes.Give<TWatched3D>(page).Runs;
+    TFramePhotoBook page(nullptr, std::make_unique<TWatched3D>());
+    const std::vector<Seen>& runs = dynamic_cast<TWatched3D&>(page.Program()).Runs;
+    Enter(page);
+    page.NextPageButtonClick();
     page.ShowPreview();
     page.NextPageButtonClick();
     page.ShowPreview();
@@ -1771,20 +1749,18 @@ TEST_F(TemplateTabsTest, TheViewsShowWhatTheControllersListsHoldAndOutliveThem)
 // most tabs a page offers (an inner page of a book with effects).
 TEST_F(TemplateTabsTest, TheTabRowFitsItsColumnOnEveryPage)
 {
-    TFramePhotoBook page;
-    EnterWithTemplates(page);
-    TPhotoBookBase* editor = page.Editor();
     // Effects are offered wherever the lab ships masks.
     struct TWithEffects : TPhotoBookPageProgram {
-        using TPhotoBookPageProgram::TPhotoBookPageProgram;
-        TPBTabInputs TabInputs() override
+                TPBTabInputs TabInputs() override
         {
             TPBTabInputs in = TPhotoBookPageProgram::TabInputs();
             in.HasEffects = true;
             return in;
         }
     };
-    Fakes.Give<TWithEffects>(page);
+    TFramePhotoBook page(nullptr, std::make_unique<TWithEffects>());
+    EnterWithTemplates(page);
+    TPhotoBookBase* editor = page.Editor();
     int mostTabs = 0;
     for (int index = 0; index < editor->FDocument->GetPageCount(); ++index) {
         page.RefreshTabs();

@@ -250,8 +250,10 @@ private:
     TPhotoBookBase& m_editor;
 };
 
-TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
+TFramePhotoBook::TFramePhotoBook(QWidget* parent, std::unique_ptr<TPhotoBookPageProgram> program)
+    : QWidget(parent), m_program(program ? std::move(program) : std::make_unique<TPhotoBookPageProgram>())
 {
+    m_program->Attach(*this);
     setObjectName(QStringLiteral("FramePhotoBook"));
     MarkAsFrame(this, QString::fromLatin1(kFramePhotoBookClassName));
     resize(1000, 700);
@@ -463,9 +465,6 @@ void TFramePhotoBook::BindEditor()
 // the page's own program parts.
 void TFramePhotoBook::BindEditorCallbacks()
 {
-    m_program = std::make_unique<TPhotoBookPageProgram>(*this);
-    m_editing = m_program.get();
-    m_previewProgram = m_program.get();
     m_editor->OnPageEditorCreated = [this](TPageEditor* editor, const QByteArray& className, QWidget*& frame) {
         frame = MakePageEditorFrame(className, ScrollBox);
         if (frame == nullptr)
@@ -1299,7 +1298,7 @@ bool TFramePhotoBook::event(QEvent* event)
 
 void TFramePhotoBook::RefreshTabs()
 {
-    const TPBTabInputs in = m_editing->TabInputs();
+    const TPBTabInputs in = m_program->TabInputs();
     const TPBTabVisibility visible = ComputeTabVisibility(in);
     std::array<int, pbbCount> widths{};
     for (int i = 0; i < pbbCount; ++i) {
@@ -1316,7 +1315,7 @@ void TFramePhotoBook::RefreshTabs()
 
 void TFramePhotoBook::SelectTab(int index)
 {
-    const TPBTabInputs in = m_editing->TabInputs();
+    const TPBTabInputs in = m_program->TabInputs();
     TPBTabVisibility visible{};
     for (int i = 0; i < pbbCount; ++i)
         visible[size_t(i)] = !m_tabButtons[size_t(i)]->isHidden();
@@ -1378,9 +1377,9 @@ bool TFramePhotoBook::EditText(TGraphicDef* element, bool partialDefinition)
         params.OptionSet = mapping.OptionSet;
         params.MaxLength = std::numeric_limits<int>::max();
         TEditTextDialog dialog(this, params);
-        if (m_editing->RunTextDialog(dialog) != 1)
+        if (m_program->RunTextDialog(dialog) != 1)
             return false;
-        m_editing->ApplyVectorFont(panel, dialog.WorkingFont());
+        m_program->ApplyVectorFont(panel, dialog.WorkingFont());
         return true;
     }
     auto* label = dynamic_cast<TLabelDef*>(element);
@@ -1404,9 +1403,9 @@ bool TFramePhotoBook::EditText(TGraphicDef* element, bool partialDefinition)
     params.MultiLine = label->MultiLine;
     params.MaxLength = int(label->MaxLength);
     TEditTextDialog dialog(this, params);
-    if (m_editing->RunTextDialog(dialog) != 1)
+    if (m_program->RunTextDialog(dialog) != 1)
         return false;
-    m_editing->ApplyText(element, dialog);
+    m_program->ApplyText(element, dialog);
     // A spine label of a book with a spine takes the height of its new font.
     if (spine && m_editor != nullptr)
         if (const TPhotoBookDef* book = m_editor->GetPhotoBookDef(); book && book->SpineWidth > 0)
@@ -1417,7 +1416,7 @@ bool TFramePhotoBook::EditText(TGraphicDef* element, bool partialDefinition)
 QString TFramePhotoBook::SubstituteFont(const std::vector<const TLabelDef*>& elements, const QString& missingFont)
 {
     TSubstituteFontDialog dialog(this, elements, missingFont, AllowedFonts());
-    if (m_editing->RunFontDialog(dialog) != 1)
+    if (m_program->RunFontDialog(dialog) != 1)
         return {};
     return Utf8ToWide(dialog.WorkingFont().GetName());
 }
@@ -1445,23 +1444,13 @@ const TFontAttrList& TFramePhotoBook::AllowedFonts()
 
 QWidget* TFramePhotoBook::MakePageEditorFrame(const QByteArray& className, QWidget* parent)
 {
-    QWidget* frame = m_editing->MakePageEditorFrame(className, parent);
+    QWidget* frame = m_program->MakePageEditorFrame(className, parent);
     if (frame == nullptr)
         throw std::runtime_error(UnknownEditorText(className).toStdString());
     return frame;
 }
 
 // ---- Preview ----
-
-void TFramePhotoBook::UseEditing(IPhotoBookPageEditing* editing)
-{
-    m_editing = editing != nullptr ? editing : m_program.get();
-}
-
-void TFramePhotoBook::UsePreview(IPhotoBookPagePreview* preview)
-{
-    m_previewProgram = preview != nullptr ? preview : m_program.get();
-}
 
 void TFramePhotoBook::JumpTo(const QString& target)
 {
@@ -1475,19 +1464,19 @@ void TFramePhotoBook::JumpTo(const QString& target)
 
 void TFramePhotoBook::ShowPreview()
 {
-    if (m_previewProgram->IsDVDShow()) {
-        m_previewProgram->ShowDVDPreview();
+    if (m_program->IsDVDShow()) {
+        m_program->ShowDVDPreview();
         return;
     }
-    if (m_previewProgram->Use3DPreview()) {
+    if (m_program->Use3DPreview()) {
         Show3DPreview();
         return;
     }
     try {
-        m_previewProgram->ShowPagePreview();
+        m_program->ShowPagePreview();
     } catch (...) {
         try {
-            m_previewProgram->RestoreSavedPhotoBook();
+            m_program->RestoreSavedPhotoBook();
         } catch (const std::exception& e) {
             LogMessage(QByteArray("Restoring the photo book after a failed preview: ") + e.what());
             if (TWOCApp* app = GetWOCApp()) {
@@ -1497,7 +1486,7 @@ void TFramePhotoBook::ShowPreview()
                 // The cart's unsaved changes are offered for saving before the program ends.
                 app->QuerySaveOnExit();
             }
-            m_previewProgram->ExitApplication();
+            m_program->ExitApplication();
         }
         throw;
     }
@@ -1520,7 +1509,7 @@ void TFramePhotoBook::Show3DPreview()
             m_preview3D->setGeometry(screen->geometry());
         m_preview3D->Preview().SetPageIndex(std::max(0, m_editor->GetCurrentPageIndex()));
     }
-    m_previewProgram->RunPreview3D(*m_preview3D);
+    m_program->RunPreview3D(*m_preview3D);
 }
 
 void TFramePhotoBook::ShowFlatPreview()

@@ -85,8 +85,9 @@ public:
 
 class TFramePhotoBook : public QWidget, public IPhotoBookPage, public IShellPage {
 public:
-    // Takes the current photo book controller, or makes one it then owns.
-    explicit TFramePhotoBook(QWidget* parent = nullptr);
+    // Takes the current photo book controller, or makes one it then owns. What it asks of the
+    // program goes to `program` (none: the program's own).
+    explicit TFramePhotoBook(QWidget* parent = nullptr, std::unique_ptr<TPhotoBookPageProgram> program = nullptr);
     ~TFramePhotoBook() override;
 
     TPhotoBookBase* Editor() const { return m_editor; }
@@ -224,12 +225,7 @@ public:
     bool EditorKeysAttached() const { return m_keysAttached; }
 
     // ---- The program around the page (frame_photobook_program.h) ----
-    IPhotoBookPageEditing& Editing() const { return *m_editing; }
-    IPhotoBookPagePreview& PreviewProgram() const { return *m_previewProgram; }
-    // Another part for the page's own (TPhotoBookPageProgram); none gives the own back. The
-    // page keeps the pointer: the replacement outlives the page or is replaced first.
-    void UseEditing(IPhotoBookPageEditing* editing);
-    void UsePreview(IPhotoBookPagePreview* preview);
+    TPhotoBookPageProgram& Program() const { return *m_program; }
     // The allowed fonts of the product (the controller's font list once it reads one).
     const TFontAttrList* Fonts = nullptr;
 
@@ -407,8 +403,6 @@ private:
     void MoveDVDImages(bool up);
     void Show3DPreview();
     std::unique_ptr<TPhotoBookPageProgram> m_program;
-    IPhotoBookPageEditing* m_editing = nullptr;
-    IPhotoBookPagePreview* m_previewProgram = nullptr;
     // Fonts when set, else the bound product's fonts as the editor read them, else the lab's
     // allowed fonts (the installed ones when it names none), read once.
     const TFontAttrList& AllowedFonts();

@@ -37,7 +37,7 @@ bool SettingOn(const QByteArray& key, bool def)
 
 TPBTabInputs TPhotoBookPageProgram::TabInputs()
 {
-    const TPhotoBookBase* editor = m_page.Editor();
+    const TPhotoBookBase* editor = m_page->Editor();
     TPBTabInputs in;
     in.AllowLayoutExchangeOnFixedCovers = SettingOn("allow_layout_exchange_on_fixed_covers", false);
     if (const TWOCApp* app = GetWOCApp(); app && app->PatentRestrictions)
@@ -84,14 +84,14 @@ int TPhotoBookPageProgram::RunFontDialog(TSubstituteFontDialog& dialog)
 
 void TPhotoBookPageProgram::ApplyText(TGraphicDef* element, const TEditTextDialog& dialog)
 {
-    if (auto* label = dynamic_cast<TLabelDef*>(element); label && m_page.Editor())
-        m_page.Editor()->SetTextInfoUndoable(label, dialog.Text(), dialog.Alignment(), dialog.WorkingFont());
+    if (auto* label = dynamic_cast<TLabelDef*>(element); label && m_page->Editor())
+        m_page->Editor()->SetTextInfoUndoable(label, dialog.Text(), dialog.Alignment(), dialog.WorkingFont());
 }
 
 void TPhotoBookPageProgram::ApplyVectorFont(TVectorPanelDef* panel, const TWOCFont& font)
 {
-    if (m_page.Editor() != nullptr)
-        m_page.Editor()->SetVectorPanelFontUndoable(panel, font);
+    if (m_page->Editor() != nullptr)
+        m_page->Editor()->SetVectorPanelFontUndoable(panel, font);
 }
 
 QWidget* TPhotoBookPageProgram::MakePageEditorFrame(const QByteArray& className, QWidget* parent)
@@ -110,10 +110,10 @@ bool TPhotoBookPageProgram::IsDVDShow()
 
 void TPhotoBookPageProgram::ShowDVDPreview()
 {
-    TDVDPreviewFrame* frame = m_page.DVDPreviewFrame();
+    TDVDPreviewFrame* frame = m_page->DVDPreviewFrame();
     frame->show();
     frame->raise();
-    m_page.StartSlideShowRenderer();
+    m_page->StartSlideShowRenderer();
 }
 
 bool TPhotoBookPageProgram::Use3DPreview()
@@ -132,13 +132,13 @@ int TPhotoBookPageProgram::RunPreview3D(TPreviewForm3D& form)
 
 void TPhotoBookPageProgram::ShowPagePreview()
 {
-    m_page.ShowFlatPreview();
+    m_page->ShowFlatPreview();
 }
 
 void TPhotoBookPageProgram::RestoreSavedPhotoBook()
 {
-    if (m_page.Editor() != nullptr)
-        m_page.Editor()->RestoreSavedPhotoBook();
+    if (m_page->Editor() != nullptr)
+        m_page->Editor()->RestoreSavedPhotoBook();
 }
 
 void TPhotoBookPageProgram::ExitApplication()

@@ -4,11 +4,11 @@
 //    their OK changes in the book, the frames of the page editors;
 //  - IPhotoBookPagePreview: which preview the edited product takes, how it runs, and what a
 //    failed preview does to the book and the program.
-// The page holds one of each, TPhotoBookPageProgram (the program's own, over the page's
-// controller and the application) unless it was given another. Every method is pure: a
-// replacement that leaves one out does not compile, and the page has no fallback of its own.
+// TPhotoBookPageProgram implements both over the page's controller and the application; the
+// page is made with it (or with a subclass it is given) and owns it. Every method is pure: an
+// implementation that leaves one out does not compile, and the page has no fallback of its own.
 // All calls come on the GUI thread; a method may raise where its comment says so, nowhere else.
-// Tests subclass TPhotoBookPageProgram and override only what they watch or fake.
+// Tests give the page a subclass that overrides only what they watch or fake.
 
 #include "ui/products/photobook_page_rules.h"
 
@@ -62,13 +62,10 @@ public:
 };
 
 // The program's own: the page's controller and dialogs, the application's settings, products
-// and page editor classes.
+// and page editor classes. The page it is given to attaches it to itself first.
 class TPhotoBookPageProgram : public IPhotoBookPageEditing, public IPhotoBookPagePreview {
 public:
-    explicit TPhotoBookPageProgram(TFramePhotoBook& page)
-        : m_page(page)
-    {
-    }
+    void Attach(TFramePhotoBook& page) { m_page = &page; }
 
     // Asked of the controller and the application.
     TPBTabInputs TabInputs() override;
@@ -97,10 +94,10 @@ public:
     void ExitApplication() override;
 
 protected:
-    TFramePhotoBook& Page() const { return m_page; }
+    TFramePhotoBook& Page() const { return *m_page; }
 
 private:
-    TFramePhotoBook& m_page;
+    TFramePhotoBook* m_page = nullptr;
 };
 
 } // namespace woc
