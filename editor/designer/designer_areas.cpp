@@ -877,10 +877,26 @@ void TPrintArea::PaintContent(QPainter& painter)
 {
     if (!Def || !Def->IsRenderable())
         return;
-    painter.fillRect(rect(), Designer ? Designer->PrintArea_Color : QColor(Qt::white));
+    // The page's own background (a cover colour) shows through its print areas: only areas on a
+    // bare page take the fill of empty print areas. The area paints every pixel itself (its
+    // parent does not paint beneath it), so it draws its part of the page's background first.
+    const TPrintDef* print = GetPrintDef();
+    TPageDef* page = print != nullptr ? print->GetPageDef() : nullptr;
+    const bool pageBackground = page != nullptr && page->Photo && page->Photo->Valid;
+    const QColor fill = Designer ? Designer->PrintArea_Color : QColor(Qt::white);
     try {
-        RenderEngine->PaintElement(painter, Def, clNone, false, QString(), ToTColor(Designer->PrintArea_Color),
-                                   Designer->GetScale());
+        if (pageBackground) {
+            painter.save();
+            painter.translate(-pos());
+            RenderEngine->PaintElement(painter, page, clNone, false, QString(),
+                                       ToTColor(Designer ? Designer->PageArea_Color : QColor(Qt::white)),
+                                       Designer ? Designer->GetScale() : 1);
+            painter.restore();
+        } else {
+            painter.fillRect(rect(), fill);
+        }
+        RenderEngine->PaintElement(painter, Def, clNone, false, QString(), pageBackground ? clNone : ToTColor(fill),
+                                   Designer ? Designer->GetScale() : 1);
     } catch (const std::exception& e) {
         // A picture that cannot be drawn must not stop the rest of the page.
         LogMessage(QByteArray("Print area paint: ") + e.what());

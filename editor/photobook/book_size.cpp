@@ -301,6 +301,12 @@ int TBookPageActions::AddPagesForContent(TPrintDef*& target, bool noResize, bool
             const TPhotobookSize chosen = *size;
             ResizeBook(m_base, chosen, next, m_links);
         }
+        // A resize that did not happen (no geometry for the size, a refusal) added nothing: the
+        // caller must not take the old last page for a new one.
+        if (book->GetPageCount() <= count) {
+            target = remembered;
+            return 0;
+        }
         // The first new entry is where the old last entry stood.
         if (!keepTarget && oldEntries - 1 < book->Pages.Count())
             target = SideArea(book->Pages.GetItem(oldEntries - 1), false);

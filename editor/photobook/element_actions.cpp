@@ -57,18 +57,49 @@ TPhotoBookBase::TElementActionSettings TPhotoBookBase::ElementActionSettings() c
     return settings;
 }
 
-void TPhotoBookBase::BindElementActions(TEditorActions& actions)
-{
-    // A handler's failure is logged here: none may cross the event dispatch.
-    const auto guarded = [](const char* what, std::function<void()> run) {
-        return [what, run = std::move(run)] {
+// Binds handlers of the editor's actions: each runs guarded (a failure is logged, none may cross
+// the event dispatch); the element steps on the designer's element, selection or area.
+struct TElementActionBinder {
+    TEditorActions& Actions;
+    std::function<TOperationTarget()> Target;
+
+    void Guard(const char* handler, const char* what, std::function<void()> run)
+    {
+        Actions.SetHandler(handler, [what, run = std::move(run)] {
             try {
                 run();
             } catch (const std::exception& e) {
                 LogMessage(QByteArray(what) + " failed: " + e.what());
             }
-        };
-    };
+        });
+    }
+    void Bind(const char* handler, std::function<void(const TOperationTarget&)> run)
+    {
+        Guard(handler, handler, [target = Target, run = std::move(run)] { run(target()); });
+    }
+};
+
+void TPhotoBookBase::BindElementActions(TEditorActions& actions)
+{
+    TElementActionBinder binder{actions, [this] {
+                                    TOperationTarget t;
+                                    t.Designer = ProductDesigner;
+                                    t.Buffer = FUndoBuffer.get();
+                                    t.MakeContext = [this]() -> std::unique_ptr<TEditingContext> {
+                                        return CreateEditingContext();
+                                    };
+                                    return t;
+                                }};
+    BindElementMoves(binder);
+    BindPictureAndTextActions(binder);
+    BindPopupPictureActions(binder);
+    BindFontAndPageActions(binder);
+    BindDecoActions(binder);
+}
+
+// Moving and resizing the selection in steps.
+void TPhotoBookBase::BindElementMoves(TElementActionBinder& binder)
+{
     const struct {
         const char* handler;
         int dx, dy;
@@ -77,28 +108,20 @@ void TPhotoBookBase::BindElementActions(TEditorActions& actions)
                  {"ActionElementMoveDownExecute", 0, 1},
                  {"ActionElementMoveRightExecute", 1, 0}};
     for (const auto& move : moves)
-        actions.SetHandler(move.handler,
-                           guarded("Moving", [this, dx = move.dx, dy = move.dy] { MoveSelectedElementsHelper(dx, dy); }));
+        binder.Guard(move.handler, "Moving", [this, dx = move.dx, dy = move.dy] { MoveSelectedElementsHelper(dx, dy); });
     for (const auto& [handler, step] : {std::pair{"ActionElementBiggerExecute", 5.0},
                                         std::pair{"ActionElementSmallerExecute", -5.0}})
-        actions.SetHandler(handler, guarded("Resizing", [this, step = step] {
-                               if (ProductDesigner == nullptr)
-                                   return;
-                               ProductDesigner->ResizeSelectionBy(step, step);
-                               ProductDesigner->setFocus();
-                           }));
+        binder.Guard(handler, "Resizing", [this, step = step] {
+            if (ProductDesigner == nullptr)
+                return;
+            ProductDesigner->ResizeSelectionBy(step, step);
+            ProductDesigner->setFocus();
+        });
+}
 
-    // The picture and text actions: each one step on the designer's element, selection or area.
-    const auto target = [this] {
-        TOperationTarget t;
-        t.Designer = ProductDesigner;
-        t.Buffer = FUndoBuffer.get();
-        t.MakeContext = [this]() -> std::unique_ptr<TEditingContext> { return CreateEditingContext(); };
-        return t;
-    };
-    const auto bind = [&](const char* handler, std::function<void(const TOperationTarget&)> run) {
-        actions.SetHandler(handler, guarded(handler, [target, run = std::move(run)] { run(target()); }));
-    };
+// The picture and text actions: each one step on the designer's element, selection or area.
+void TPhotoBookBase::BindPictureAndTextActions(TElementActionBinder& binder)
+{
     const struct {
         const char* handler;
         int dx, dy;
@@ -107,14 +130,14 @@ void TPhotoBookBase::BindElementActions(TEditorActions& actions)
                         {"ActionPictureMoveLeftExecute", -1, 0},
                         {"ActionPictureMoveRightExecute", 1, 0}};
     for (const auto& move : pictureMoves)
-        bind(move.handler, [dx = move.dx, dy = move.dy](const TOperationTarget& t) { MovePictureInFrame(t, dx, dy); });
-    bind("ActionPictureZoomInExecute", [](const TOperationTarget& t) { ZoomPictureInFrame(t, false); });
-    bind("ActionPictureZoomOutExecute", [](const TOperationTarget& t) { ZoomPictureInFrame(t, true); });
-    bind("ActionPictureFitToPhotoExecute", [](const TOperationTarget& t) { FitPictureToPhoto(t); });
-    bind("ActionPictureEmptyExecute", [](const TOperationTarget& t) { EmptySelectedAreas(t); });
-    bind("ActionTextEmptyExecute", [](const TOperationTarget& t) { EmptySelectedAreas(t); });
-    bind("ActionPictureResetExecute", [](const TOperationTarget& t) { ResetSelectedPictures(t); });
-    bind("ActionGraphicRemoveExecute", [this](const TOperationTarget& t) {
+        binder.Bind(move.handler, [dx = move.dx, dy = move.dy](const TOperationTarget& t) { MovePictureInFrame(t, dx, dy); });
+    binder.Bind("ActionPictureZoomInExecute", [](const TOperationTarget& t) { ZoomPictureInFrame(t, false); });
+    binder.Bind("ActionPictureZoomOutExecute", [](const TOperationTarget& t) { ZoomPictureInFrame(t, true); });
+    binder.Bind("ActionPictureFitToPhotoExecute", [](const TOperationTarget& t) { FitPictureToPhoto(t); });
+    binder.Bind("ActionPictureEmptyExecute", [](const TOperationTarget& t) { EmptySelectedAreas(t); });
+    binder.Bind("ActionTextEmptyExecute", [](const TOperationTarget& t) { EmptySelectedAreas(t); });
+    binder.Bind("ActionPictureResetExecute", [](const TOperationTarget& t) { ResetSelectedPictures(t); });
+    binder.Bind("ActionGraphicRemoveExecute", [this](const TOperationTarget& t) {
         TPrintArea* area = t.Designer ? t.Designer->GetCurrentPrintArea() : nullptr;
         TPrintDef* print = area ? area->GetPrintDef() : nullptr;
         if (!RemoveSelectedElements(t))
@@ -126,29 +149,34 @@ void TPhotoBookBase::BindElementActions(TEditorActions& actions)
         if (print != nullptr)
             TOstrevoActions(*this).ApplyOstrevoIfEnabled(print, 0, 0);
     });
-    bind("ActionPictureAreaHandlingExecute",
+    binder.Bind("ActionPictureAreaHandlingExecute",
          [this](const TOperationTarget& t) { HandleSelectedAreas(t, ElementActionSettings().AlwaysAllowLabels); });
-    bind("ActionTextInsertExecute",
+    binder.Bind("ActionTextInsertExecute",
          [this](const TOperationTarget& t) { InsertTextField(t, ElementActionSettings().TextColour); });
     for (const auto& [handler, shape] : {std::pair{"ActionSetSquareShapeExecute", 0}, std::pair{"ActionSetRectangularShapeExecute", 1},
                                          std::pair{"ActionSetEllipticShapeExecute", 2}, std::pair{"ActionSetCircularShapeExecute", 3}})
-        bind(handler, [shape = shape](const TOperationTarget& t) { SetPictureShape(t, uint8_t(shape)); });
-    bind("ActionActivateBIOExecute", [](const TOperationTarget& t) { SetPictureBIO(t, true); });
-    bind("ActionDeactivateBIOExecute", [](const TOperationTarget& t) { SetPictureBIO(t, false); });
+        binder.Bind(handler, [shape = shape](const TOperationTarget& t) { SetPictureShape(t, uint8_t(shape)); });
+    binder.Bind("ActionActivateBIOExecute", [](const TOperationTarget& t) { SetPictureBIO(t, true); });
+    binder.Bind("ActionDeactivateBIOExecute", [](const TOperationTarget& t) { SetPictureBIO(t, false); });
     for (const auto& [handler, on] : {std::pair{"ActionActivateBIOForAllExecute", true},
                                       std::pair{"ActionDeactivateBIOForAllExecute", false}})
-        bind(handler, [this, on = on](const TOperationTarget& t) {
+        binder.Bind(handler, [this, on = on](const TOperationTarget& t) {
             if (FDocument && t.Buffer)
                 ExecuteCommand(std::make_unique<TSetBioForAllCommand>(FDocument.get(), on, t.Buffer, t.MakeContext()));
         });
     for (const auto& [handler, mode] : {std::pair{"ActionPictureToFrontExecute", 0}, std::pair{"ActionPictureToBackExecute", 1},
                                         std::pair{"ActionPictureLevelUpExecute", 2}, std::pair{"ActionPictureLevelDownExecute", 3}})
-        bind(handler, [mode = mode](const TOperationTarget& t) { ChangePictureLevel(t, uint8_t(mode)); });
+        binder.Bind(handler, [mode = mode](const TOperationTarget& t) { ChangePictureLevel(t, uint8_t(mode)); });
+}
+
+// The actions that act where the popup was opened.
+void TPhotoBookBase::BindPopupPictureActions(TElementActionBinder& binder)
+{
     // The rotation acts on the frame the popup was opened on: the designer's element there.
     for (const auto& [handler, action, direction] :
          {std::tuple{"ActionPictureRotateLeftExecute", TEditorAction::ActionPictureRotateLeft, 1},
           std::tuple{"ActionPictureRotateRightExecute", TEditorAction::ActionPictureRotateRight, 0}})
-        bind(handler, [this, &actions, action = action, direction = direction](const TOperationTarget& t) {
+        binder.Bind(handler, [this, &actions = binder.Actions, action = action, direction = direction](const TOperationTarget& t) {
             if (PopupPoints().PrintArea(actions.Action(action)) == nullptr || t.Designer == nullptr)
                 return;
             const TGraphicArea* area = t.Designer->GetCurrentElement();
@@ -164,14 +192,18 @@ void TPhotoBookBase::BindElementActions(TEditorActions& actions)
           std::tuple{"ActionBrightnessPlus25Execute", TEditorAction::ActionBrightnessPlus25, 1.25},
           std::tuple{"ActionBrightnessPlus50Execute", TEditorAction::ActionBrightnessPlus50, 1.5},
           std::tuple{"ActionBrightnessPlus75Execute", TEditorAction::ActionBrightnessPlus75, 1.75}})
-        bind(handler, [this, &actions, action = action, factor = factor](const TOperationTarget& t) {
+        binder.Bind(handler, [this, &actions = binder.Actions, action = action, factor = factor](const TOperationTarget& t) {
             TPrintArea* area = PopupPoints().PrintArea(actions.Action(action));
             if (area != nullptr)
                 SetPrintAreaBrightness(area->GetPrintDef(), factor, ElementActionSettings().DefaultBio, t);
         });
+}
 
+// The default font for the current text; page copy and paste.
+void TPhotoBookBase::BindFontAndPageActions(TElementActionBinder& binder)
+{
     // The first of the application's default fonts for the current text.
-    bind("ActionLabelSetDefaultFontExecute", [](const TOperationTarget& t) {
+    binder.Bind("ActionLabelSetDefaultFontExecute", [](const TOperationTarget& t) {
         const TGraphicArea* area = t.Designer ? t.Designer->GetCurrentElement() : nullptr;
         auto* label = area ? dynamic_cast<TLabelDef*>(area->GetDef()) : nullptr;
         TWOCApp* app = GetWOCApp();
@@ -200,27 +232,31 @@ void TPhotoBookBase::BindElementActions(TEditorActions& actions)
         if (open)
             FinishDocumentChange();
     };
-    bind("ActionCopyPageExecute", [this, currentPrint](const TOperationTarget& t) {
+    binder.Bind("ActionCopyPageExecute", [this, currentPrint](const TOperationTarget& t) {
         if (TPrintDef* print = currentPrint())
             CopyPage(t, *print, false, &FCopiedDouble);
     });
-    bind("ActionCutPageExecute", [this, currentPrint, inBracket](const TOperationTarget& t) {
+    binder.Bind("ActionCutPageExecute", [this, currentPrint, inBracket](const TOperationTarget& t) {
         if (TPrintDef* print = currentPrint())
             inBracket([&] { CopyPage(t, *print, true, &FCopiedDouble); });
     });
-    bind("ActionPastePageExecute", [currentPrint, inBracket](const TOperationTarget& t) {
+    binder.Bind("ActionPastePageExecute", [currentPrint, inBracket](const TOperationTarget& t) {
         if (TPrintDef* print = currentPrint())
             inBracket([&] { PastePage(t, *print); });
     });
+}
+
+void TPhotoBookBase::BindDecoActions(TElementActionBinder& binder)
+{
     // The decoration view's decoration onto the selected frames (or the first), every frame of
     // the page, or none onto the current frame.
     for (const auto& [handler, mode] : {std::pair{"ActionTransferDecoExecute", 1}, std::pair{"ActionTransferDecoToPageExecute", 3}})
-        bind(handler, [this, mode = mode](const TOperationTarget& t) {
+        binder.Bind(handler, [this, mode = mode](const TOperationTarget& t) {
             const TPictureMask* deco = m_templateViews != nullptr ? m_templateViews->SelectedDeco() : nullptr;
             if (deco != nullptr && t.Designer != nullptr)
                 TransferDeco(t, deco, mode, true);
         });
-    bind("ActionRemoveDecoExecute", [this](const TOperationTarget& t) {
+    binder.Bind("ActionRemoveDecoExecute", [this](const TOperationTarget& t) {
         const TGraphicArea* area = t.Designer ? t.Designer->GetCurrentElement() : nullptr;
         auto* frame = area ? dynamic_cast<TPictureDef*>(area->GetDef()) : nullptr;
         if (frame != nullptr && FDocument && t.Buffer)

@@ -128,6 +128,11 @@ void TPhotoBookBase::FillSizeCombo()
     SelectSizeForPageCount();
 }
 
+int TPhotoBookBase::AddPagesForContent(TPrintDef*& target, bool noResize, bool keepTarget)
+{
+    return ActionSets(*this).Pages.AddPagesForContent(target, noResize, keepTarget);
+}
+
 void TPhotoBookBase::SelectSizeForPageCount()
 {
     if (QComboBox* combo = SizeCombo(*this); combo != nullptr && FDocument) {

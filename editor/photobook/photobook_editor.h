@@ -56,6 +56,7 @@ class TProductMaskPainter;
 class TPageDragObject;
 class TECButton;
 struct TClipboardActionEnv;
+struct TElementActionBinder;
 class TPhotoFileList;
 class TPrintArea;
 class TAreaDef;
@@ -395,6 +396,14 @@ public:
     // also checked against its product's template (problems are shown, never raised). Returns
     // the page count the book had before its page-count check (-1 for other documents).
     virtual int LoadPhotoBookSettings();
+    // Its steps.
+    // The messages go through `app`'s dialog service (none: no message).
+    void LoadOtherProductSettings(const QString& folder, TWOCApp* app);
+    void FitPageCountToProduct(TPhotoBookDef& book, const TProductItem& product);
+    void SetBookPictureFiles(const TPhotoBookDef& book, const QString& folder);
+    void CheckAgainstProductTemplate(TPhotoBookDef& book, const QString& folder, const TPhotobookSizeList* sizes,
+                                     TWOCApp* app);
+    void CheckFontsAndWarn(TWOCApp* app);
     // Each rebuilds one list from its file (FLayoutsFile, FCoverLayoutsFile, FCoverBkgndsFile);
     // a missing file leaves the list empty.
     void LoadLayouts();
@@ -426,6 +435,10 @@ public:
     void FillSizeCombo();
     void SelectSizeForPageCount();
     void ApplySelectedSize();
+    // Grows the book by one size step for content that does not fit; the pages added (0: it
+    // cannot grow). `target` becomes the first new print area unless kept; with `noResize` the
+    // book stays as it is and only the count is told.
+    int AddPagesForContent(TPrintDef*& target, bool noResize, bool keepTarget);
     // The definition files and pictures of the bound product.
     QString FLayoutsFile, FCoverBkgndsFile, FCoverLayoutsFile, FBookBindingFile, FCoverBindingFile, FCoverOverlayFile,
         FPageOverlayFile, FPageOverlayLeftFile, FPageOverlayRightFile;
@@ -435,6 +448,12 @@ public:
     void MoveSelectedElementsHelper(int dx, int dy);
     // The handlers of the element, picture and text actions.
     void BindElementActions(TEditorActions& actions);
+    // Its steps.
+    void BindElementMoves(TElementActionBinder& binder);
+    void BindPictureAndTextActions(TElementActionBinder& binder);
+    void BindPopupPictureActions(TElementActionBinder& binder);
+    void BindFontAndPageActions(TElementActionBinder& binder);
+    void BindDecoActions(TElementActionBinder& binder);
     void BindPictureSourceActions(TEditorActions& actions);
     // The picture source view's selected (or all) pictures dropped onto the shown page as a drag
     // from the view would be; false when nothing was dropped.

@@ -449,40 +449,7 @@ int TPhotoBookBase::LoadPhotoBookSettings()
     const QString folder = ProductDataFolder();
     FSizeListStale = true;
     if (book == nullptr) {
-        FCoverBindingFile.clear();
-        FBookBindingFile.clear();
-        FCoverOverlayFile.clear();
-        FPageOverlayFile.clear();
-        FPageOverlayLeftFile.clear();
-        FPageOverlayRightFile.clear();
-        if (!folder.isEmpty()) {
-            FLayoutsFile = folder + QStringLiteral("Layouts.pbl");
-            FCoverLayoutsFile = folder + QStringLiteral("CoverLayouts.pbl");
-            LoadCoverLayouts();
-            auto* calendar = dynamic_cast<TCalendarDocument*>(FDocument.get());
-            if (calendar != nullptr) {
-                const QString base = FolderPath(ExpandPathMacros(QStringLiteral("{Data}"))) + QStringLiteral("Images/Calendar/");
-                FCoverBindingFile = ResolveBindingImage(base, QString::fromUtf8(calendar->BindingType),
-                                                        QStringLiteral("CoverBinding.png"), folder);
-                FBookBindingFile = FCoverBindingFile;
-                FPageOverlayFile = folder + QStringLiteral("PageOverlay.png");
-                FDecorator = std::make_unique<TPageAreaDecorator>(base, true, QString::fromUtf8(calendar->BindingType));
-            } else {
-                FPageOverlayFile = folder + QStringLiteral("PageOverlay.png");
-            }
-        } else {
-            FLayoutsFile = ExpandPathMacros(QStringLiteral("{Data}\\CollageLayouts.pbl"));
-        }
-        if (ProductDesigner != nullptr)
-            ProductDesigner->IsDrawPrintAreaMarkerEnabled = false;
-        LoadLayouts();
-        LoadFonts();
-        LoadOverlayImages();
-        // A poster's or calendar's text in a font the system lacks asks for another one, as a
-        // book's does: left alone it would vanish from the page without a word.
-        if (CheckDocumentFonts() == 2 && app != nullptr)
-            app->ShowMessageDialogW(QString::fromLatin1(kUnsupportedFontsText), mlLeft, mkError, {TAppMsgDlgBtn::bOK},
-                                    450, 270);
+        LoadOtherProductSettings(folder, app);
         return -1;
     }
 
@@ -534,25 +501,87 @@ int TPhotoBookBase::LoadPhotoBookSettings()
 
     // 8: the page count within the product's sizes.
     const int oldPageCount = book->GetPageCount();
-    if (product != nullptr) {
-        std::vector<TPageCountRange> group;
-        for (const TProductItem* variant : SizeVariants(product))
-            group.push_back({variant->GetMinBookPages(), variant->GetMaxBookPages()});
-        std::vector<TPageCountRange> own;
-        if (product->Children)
-            for (int i = 0; i < product->Children->GetCount(); ++i)
-                own.push_back({product->Children->GetItem(i)->GetMinBookPages(),
-                               product->Children->GetItem(i)->GetMaxBookPages()});
-        const TPageCountPlan plan = PlanPageCount(group, own, PrintedPageCount(*book));
-        // A product without page ranges leaves the book as it is.
-        if (plan.Maximum > 0 && plan.Minimum <= plan.Maximum)
-            ApplyPageCountPlan(*book, plan);
-        active.SetPageCount(book->GetPageCount());
-    }
+    if (product != nullptr)
+        FitPageCountToProduct(*book, *product);
 
     // 9-11: binding and overlay pictures, the decorator.
+    SetBookPictureFiles(*book, folder);
+
+    // 12: the spine of the book's size.
+    const TPhotobookSize* size = sizes != nullptr ? sizes->FindForPageCount(book->GetPageCount()) : nullptr;
+    book->CoverLabelFontSize = size != nullptr ? size->MaxSpineFontHeight : 0;
+    FitBookToSize();
+
+    // 13: a saved book is checked against the product's template.
+    if (!active.NewDocument && product != nullptr)
+        CheckAgainstProductTemplate(*book, folder, sizes, app);
+
+    // 14-15: fonts and pictures; the document's fonts against the allowed ones.
+    LoadFonts();
+    LoadOverlayImages();
+    CheckFontsAndWarn(app);
+    return oldPageCount;
+}
+
+// A calendar's, poster's or collage's lists, pictures and fonts.
+void TPhotoBookBase::LoadOtherProductSettings(const QString& folder, TWOCApp* app)
+{
+    FCoverBindingFile.clear();
+    FBookBindingFile.clear();
+    FCoverOverlayFile.clear();
+    FPageOverlayFile.clear();
+    FPageOverlayLeftFile.clear();
+    FPageOverlayRightFile.clear();
+    if (!folder.isEmpty()) {
+        FLayoutsFile = folder + QStringLiteral("Layouts.pbl");
+        FCoverLayoutsFile = folder + QStringLiteral("CoverLayouts.pbl");
+        LoadCoverLayouts();
+        auto* calendar = dynamic_cast<TCalendarDocument*>(FDocument.get());
+        if (calendar != nullptr) {
+            const QString base = FolderPath(ExpandPathMacros(QStringLiteral("{Data}"))) + QStringLiteral("Images/Calendar/");
+            FCoverBindingFile = ResolveBindingImage(base, QString::fromUtf8(calendar->BindingType),
+                                                    QStringLiteral("CoverBinding.png"), folder);
+            FBookBindingFile = FCoverBindingFile;
+            FPageOverlayFile = folder + QStringLiteral("PageOverlay.png");
+            FDecorator = std::make_unique<TPageAreaDecorator>(base, true, QString::fromUtf8(calendar->BindingType));
+        } else {
+            FPageOverlayFile = folder + QStringLiteral("PageOverlay.png");
+        }
+    } else {
+        FLayoutsFile = ExpandPathMacros(QStringLiteral("{Data}\\CollageLayouts.pbl"));
+    }
+    if (ProductDesigner != nullptr)
+        ProductDesigner->IsDrawPrintAreaMarkerEnabled = false;
+    LoadLayouts();
+    LoadFonts();
+    LoadOverlayImages();
+    // A poster's or calendar's text in a font the system lacks asks for another one, as a
+    // book's does: left alone it would vanish from the page without a word.
+    CheckFontsAndWarn(app);
+}
+
+// The book's page count within the product's sizes; the active product takes it.
+void TPhotoBookBase::FitPageCountToProduct(TPhotoBookDef& book, const TProductItem& product)
+{
+    std::vector<TPageCountRange> group;
+    for (const TProductItem* variant : SizeVariants(&product))
+        group.push_back({variant->GetMinBookPages(), variant->GetMaxBookPages()});
+    std::vector<TPageCountRange> own;
+    if (product.Children)
+        for (int i = 0; i < product.Children->GetCount(); ++i)
+            own.push_back({product.Children->GetItem(i)->GetMinBookPages(), product.Children->GetItem(i)->GetMaxBookPages()});
+    const TPageCountPlan plan = PlanPageCount(group, own, PrintedPageCount(book));
+    // A product without page ranges leaves the book as it is.
+    if (plan.Maximum > 0 && plan.Minimum <= plan.Maximum)
+        ApplyPageCountPlan(book, plan);
+    ActiveProductInfo().SetPageCount(book.GetPageCount());
+}
+
+// The binding and overlay pictures of the book's binding and product, and the page decorator.
+void TPhotoBookBase::SetBookPictureFiles(const TPhotoBookDef& book, const QString& folder)
+{
     const QString base = FolderPath(ExpandPathMacros(QStringLiteral("{Data}"))) + QStringLiteral("Images/PhotoBook/");
-    const QString binding = QString::fromUtf8(book->BindingType);
+    const QString binding = QString::fromUtf8(book.BindingType);
     FBookBindingFile = ResolveBindingImage(base, binding, QStringLiteral("BookBinding.png"), folder);
     FCoverBindingFile = ResolveBindingImage(base, binding, QStringLiteral("CoverBinding.png"), folder);
     FPageOverlayFile = folder.isEmpty() ? QString() : folder + QStringLiteral("PageOverlay.png");
@@ -561,48 +590,47 @@ int TPhotoBookBase::LoadPhotoBookSettings()
     FDecorator = std::make_unique<TPageAreaDecorator>(base, false, binding);
     FCoverOverlayFile = folder.isEmpty() ? QString() : folder + QStringLiteral("CoverOverlay.png");
 
-    // 12: the spine of the book's size.
-    const TPhotobookSize* size = sizes != nullptr ? sizes->FindForPageCount(book->GetPageCount()) : nullptr;
-    book->CoverLabelFontSize = size != nullptr ? size->MaxSpineFontHeight : 0;
-    FitBookToSize();
+}
 
-    // 13: a saved book is checked against the product's template.
-    if (!active.NewDocument && product != nullptr) {
-        try {
-            if (const std::unique_ptr<TPhotoBookDef> definition = LoadDefaultBook(folder)) {
-                if (!book->CheckAgainstDefinition(*definition, sizes, 1)) {
-                    FModified = true;
-                    if (app != nullptr)
-                        app->ShowMessageDialogW(QString::fromLatin1(kValidationFixedText), mlLeft, mkInformation,
-                                                {TAppMsgDlgBtn::bOK}, 450, 330);
-                }
-                QStringList problems;
-                if (!book->ListDefinitionProblems(*definition, problems)) {
-                    FModified = true;
-                    ReportedBookProblems() << problems;
-                    if (app != nullptr)
-                        app->ShowMessageDialogW(QStringLiteral("<html><body>") + QString::fromLatin1(kInvalidPageCountText)
-                                                    + problems.join(QString()) + QString::fromLatin1(kReviewBooksText)
-                                                    + QStringLiteral("</body></html>"),
-                                                mlHtml, mkInformation, {TAppMsgDlgBtn::bOK}, 450, 330);
-                }
+// A saved book against the product's template: what was fixed and what is wrong are told; a
+// failing check is logged (raised in debug mode).
+void TPhotoBookBase::CheckAgainstProductTemplate(TPhotoBookDef& book, const QString& folder,
+                                                 const TPhotobookSizeList* sizes, TWOCApp* app)
+{
+    try {
+        if (const std::unique_ptr<TPhotoBookDef> definition = LoadDefaultBook(folder)) {
+            if (!book.CheckAgainstDefinition(*definition, sizes, 1)) {
+                FModified = true;
+                if (app != nullptr)
+                    app->ShowMessageDialogW(QString::fromLatin1(kValidationFixedText), mlLeft, mkInformation,
+                                            {TAppMsgDlgBtn::bOK}, 450, 330);
             }
-        } catch (const std::exception& e) {
-            if (IsDebugMode())
-                throw;
-            LogMessage(QStringLiteral("The photobook validation function had exception: %1")
-                           .arg(QString::fromUtf8(e.what()))
-                           .toUtf8());
+            QStringList problems;
+            if (!book.ListDefinitionProblems(*definition, problems)) {
+                FModified = true;
+                ReportedBookProblems() << problems;
+                if (app != nullptr)
+                    app->ShowMessageDialogW(QStringLiteral("<html><body>") + QString::fromLatin1(kInvalidPageCountText)
+                                                + problems.join(QString()) + QString::fromLatin1(kReviewBooksText)
+                                                + QStringLiteral("</body></html>"),
+                                            mlHtml, mkInformation, {TAppMsgDlgBtn::bOK}, 450, 330);
+            }
         }
+    } catch (const std::exception& e) {
+        if (IsDebugMode())
+            throw;
+        LogMessage(QStringLiteral("The photobook validation function had exception: %1")
+                       .arg(QString::fromUtf8(e.what()))
+                       .toUtf8());
     }
+}
 
-    // 14-15: fonts and pictures; the document's fonts against the allowed ones.
-    LoadFonts();
-    LoadOverlayImages();
+// The document's fonts against the allowed ones; an unsupported one kept is told.
+void TPhotoBookBase::CheckFontsAndWarn(TWOCApp* app)
+{
     if (CheckDocumentFonts() == 2 && app != nullptr)
         app->ShowMessageDialogW(QString::fromLatin1(kUnsupportedFontsText), mlLeft, mkError, {TAppMsgDlgBtn::bOK},
                                 450, 270);
-    return oldPageCount;
 }
 
 } // namespace woc

@@ -352,12 +352,10 @@ TPrintDef* TPictureFiller::FollowingPagesRun(TPhotoFileList& photos, TPrintDef* 
         request.ProgressTotal = m_inserted + photos.Count();
         request.ScorePage = ScorePage;
         request.MetaData = MetaData;
-        if (GrowBook) {
-            request.GrowBook = [this] {
-                const int before = int(BookPrintAreas(m_base).size());
-                return GrowBook() ? int(BookPrintAreas(m_base).size()) - before : 0;
-            };
-        }
+        request.GrowBook = [this] {
+            const int before = int(BookPrintAreas(m_base).size());
+            return GrowBook() ? int(BookPrintAreas(m_base).size()) - before : 0;
+        };
         const TOstrevoFillResult result = FillOstrevoPages(m_base, request);
         end = request.LastPage;
 
@@ -412,7 +410,7 @@ TPrintDef* TPictureFiller::FirstRound(TPhotoFileList& photos, TPrintDef* area, c
             ++targets;
     }
     TPrintDef* next = NextArea(area);
-    const int growable = !next && book && GrowableAreas ? GrowableAreas() : 0;
+    const int growable = !next && book ? GrowableAreas() : 0;
     bool onThis = false;
     if (!book && document->Pages.Count() > 1)
         onThis = false;
@@ -440,7 +438,7 @@ TPrintDef* TPictureFiller::FirstRound(TPhotoFileList& photos, TPrintDef* area, c
         } else {
             onThis = true;
         }
-        if (!cancel && !onThis && growable > 0 && GrowBook)
+        if (!cancel && !onThis && growable > 0)
             GrowBook();
     };
 
@@ -549,7 +547,7 @@ bool TPictureFiller::InsertPictures(TPhotoFileList& photos, const TInsertTarget&
                 area = NextArea(last);
             }
             if (photos.Count() > 0 && !cancel) {
-                TPrintDef* grown = GrowBook ? GrowBook() : nullptr;
+                TPrintDef* grown = GrowBook();
                 if (grown) {
                     TInsertTarget rest;
                     rest.PrintArea = grown;
@@ -572,6 +570,18 @@ bool TPictureFiller::InsertPictures(TPhotoFileList& photos, const TInsertTarget&
     }
     PostWOCMessage(QByteArray(kMainWindowReceiverName), kFocusMainWindowMessage);
     return ok;
+}
+
+TPrintDef* TPictureFiller::GrowBook()
+{
+    TPrintDef* first = nullptr;
+    return m_base.AddPagesForContent(first, false, false) > 0 ? first : nullptr;
+}
+
+int TPictureFiller::GrowableAreas()
+{
+    TPrintDef* unchanged = nullptr;
+    return m_base.AddPagesForContent(unchanged, true, true);
 }
 
 } // namespace woc

@@ -46,10 +46,6 @@ public:
     bool InsertPictures(TPhotoFileList& photos, const TInsertTarget& target, bool select, bool noQuestion, double x,
                         double y);
 
-    // Grows the book to its next size: the first new print area, none when it cannot grow.
-    std::function<TPrintDef*()> GrowBook;
-    // The print areas growing would add, asked without growing.
-    std::function<int()> GrowableAreas;
     TRegConfiguration* Config = nullptr;
     TDragDropQueryRunner QueryRunner;
     // The designer's zoom for frame sizes.
@@ -82,6 +78,11 @@ private:
     bool AskAllOnThisPage();
     // Only the created frames the designer shows are selected, one after the other.
     void SelectCreatedFrames();
+    // Grows the book to its next size (the editor's growth for content): the first new print
+    // area, none when it cannot grow.
+    TPrintDef* GrowBook();
+    // The print areas growing would add, asked without growing.
+    int GrowableAreas();
 
     TPhotoBookBase& m_base;
     TOstrevoActions& m_notes;

@@ -2,6 +2,7 @@
 // cover colours or a free cover, the static-layout switch, the page count brought into the
 // product's sizes, the unsupported-font message, and a bind of the demo book.
 #include "editor/photobook/photobook_editor.h"
+#include "editor/photobook/picture_filling.h"
 
 #include "fake_template_views.h"
 #include "scripted_editor.h"
@@ -15,23 +16,32 @@
 #include "common/scripted_dialogs.h"
 #include "common/test_util.h"
 #include "controls/base/ec_button.h"
+#include "editor/commands/undo_buffer.h"
+#include "editor/photobook/ostrevo_actions.h"
 #include "foundation/files/path_macros.h"
 #include "foundation/resources/ec_resource_manager.h"
 #include "foundation/xml/xml_doc.h"
 #include "foundation/xml/xml_dom.h"
 #include "imaging/fonts/woc_font.h"
+#include "imaging/server/photo_file_data.h"
 #include "model/documents/photo_book_def.h"
 #include "model/elements/label_def.h"
+#include "model/elements/photo_def.h"
+#include "model/elements/picture_def.h"
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
+#include "model/layout/quillmar.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <map>
 
 namespace woc::test {
 namespace {
@@ -168,6 +178,47 @@ protected:
         return editor;
     }
 
+    // The demo book bound the way the photo book page binds it, with its lab's sizes.
+    void BindDemoBook(TScriptedEditor& editor)
+    {
+        QString data;
+        RegisterPathMacro(data, QStringLiteral("{Data}"), DemoDataPath());
+        SetAppCatalogue(App, ReadProductsXML(DemoDataPath(QStringLiteral("Products.dat"))));
+        // The lab's page ranges and spines of the book's sizes, as its shipped articles give them:
+        // a spine other than the one the book was made for would refit its cover when it opens.
+        TProductItem* format = nullptr;
+        ASSERT_TRUE(App.Products->FindByFullId("PhotoBooks.A4Landscape", format));
+        ASSERT_EQ(format->Children->GetCount(), 2);
+        QFile shipped(DemoDataPath(QStringLiteral("XChg.dat")));
+        ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+        const std::unique_ptr<TXMLDocument> articles = TXMLDocument::Parse(shipped.readAll());
+        TXchg& small = m_demoSmall;
+        TXchg& large = m_demoLarge;
+        for (TXchg* size : {&small, &large}) {
+            const QString id = size == &small ? QStringLiteral("PhotoBooks.A4Landscape.P24")
+                                              : QStringLiteral("PhotoBooks.A4Landscape.P62");
+            for (const TXMLNode& article : articles->DocumentElement().ChildNodes()) {
+                if (article.GetAttribute("id") != id || article.GetAttribute("type") != QLatin1String("xtci"))
+                    continue;
+                const TXMLNode pages = article.FindChild("params").FindChild("book_pages");
+                size->MinBookPages = pages.GetAttribute("min").toInt();
+                size->MaxBookPages = pages.GetAttribute("max").toInt();
+                size->SpineWidth = ParseFloatDotOrComma(article.GetAttribute("spine_width"), 0);
+                size->MaxSpineFontHeight = article.GetAttribute("max_spine_font_height").toInt();
+            }
+        }
+        ASSERT_EQ(small.MinBookPages, 24);
+        ASSERT_EQ(small.MaxBookPages, 60);
+        ASSERT_EQ(large.MinBookPages, 62);
+        ASSERT_EQ(large.MaxBookPages, 100);
+        format->Children->GetItem(0)->Xchg = &small;
+        format->Children->GetItem(1)->Xchg = &large;
+        ActiveProductInfo().Clear();
+        ActiveProductInfo().InitWithDocumentFile(DemoBookPath(), false);
+        editor.Version = 1.40;
+        editor.Init(false, true);
+    }
+
     static QList<int> LayoutIds(const TPhotoBookBase& editor)
     {
         QList<int> ids;
@@ -189,6 +240,8 @@ private:
     TECResourceManager m_resources;
     TXchg m_small;
     TXchg m_large;
+    TXchg m_demoSmall;
+    TXchg m_demoLarge;
 };
 
 TEST_F(PhotoBookSettingsTest, TheProductsLayoutsAndCoverLayoutsAreReadForIt)
@@ -293,47 +346,70 @@ TEST_F(PhotoBookSettingsTest, AnUnsupportedFontKeptInTheDocumentIsReported)
     EXPECT_TRUE(Asked.empty());
 }
 
+// Photos left after the last page of a book that can grow: the book takes its next size and the
+// rest go into the new pages, in the one undo step of the insertion, with no "could not be
+// inserted".
+TEST_F(PhotoBookSettingsTest, PhotosLeftAfterTheLastPageGrowTheBookToItsNextSize)
+{
+    TScriptedEditor editor;
+    BindDemoBook(editor);
+    ASSERT_TRUE(QuillmarSetLibraryFile(QStringLiteral(WOC_QUILLMAR_LIBRARY)));
+    const int pages = editor.FDocument->GetPageCount();
+    const int entries = editor.FDocument->Pages.Count();
+    // The last page gets two empty frames more; one photo more than its empty frames is left.
+    TPrintDef* last = editor.FDocument->Pages.GetItem(entries - 1)->PrintDefs.GetItem(0);
+    for (double x : {20.0, 120.0})
+        last->PictureDefs.GetItem(last->InsertPictureDef(nullptr, -1))->SetRect(x, 20, 60, 60);
+    int empty = 0;
+    for (int f = 0; f < last->PictureDefs.Count(); ++f)
+        empty += last->PictureDefs.GetItem(f)->Photo->Valid ? 0 : 1;
+    QTemporaryDir folder;
+    TPhotoFileList photos;
+    QStringList names;
+    for (int i = 0; i <= empty; ++i) {
+        names << QStringLiteral("p%1.jpg").arg(i);
+        QImage image(300, 200, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        ASSERT_TRUE(image.save(folder.filePath(names.back())));
+        photos.Add(folder.filePath(names.back()), folder.filePath(names.back()), QString(), 0, 0, 0, 0, 0);
+    }
+    const int steps = editor.FUndoBuffer->GetCount();
+    Asked.clear();
+    TOstrevoActions notes(editor);
+    TPictureFiller filler(editor, notes);
+    TInsertTarget target;
+    target.PrintArea = last;
+    target.Shown = false;
+    ASSERT_TRUE(filler.InsertPictures(photos, target, false, true, 0, 0));
+
+    EXPECT_GT(editor.FDocument->GetPageCount(), pages);
+    // Where each photo went: the last page's frames, or a print area of the new pages.
+    std::map<QString, const TPrintDef*> placed;
+    for (int e = 0; e < editor.FDocument->Pages.Count(); ++e) {
+        const TPageDef* page = editor.FDocument->Pages.GetItem(e);
+        for (int a = 0; a < page->PrintDefs.Count(); ++a) {
+            const TPrintDef* area = page->PrintDefs.GetItem(a);
+            for (int f = 0; f < area->PictureDefs.Count(); ++f)
+                if (const TPictureDef* frame = area->PictureDefs.GetItem(f); frame->Photo->Valid)
+                    placed[QFileInfo(frame->Photo->File).fileName()] = area;
+        }
+    }
+    for (const QString& name : names)
+        EXPECT_EQ(placed.count(name), 1u) << name.toStdString();
+    EXPECT_EQ(placed[names.front()], last);
+    EXPECT_NE(placed[names.back()], last) << "the photo left over went to a new page";
+    for (const TAskedDialog& asked : Asked)
+        EXPECT_FALSE(asked.Text.contains(QStringLiteral("could not be inserted"))) << asked.Text.toStdString();
+    EXPECT_EQ(editor.FUndoBuffer->GetCount(), steps + 1);
+    QuillmarSetLibraryFile({});
+}
+
 // The demo book bound the way the photo book page binds it fills the page and cover layouts and
 // keeps its pages.
 TEST_F(PhotoBookSettingsTest, TheDemoBooksBindFillsItsLayouts)
 {
-    QString data;
-    RegisterPathMacro(data, QStringLiteral("{Data}"), DemoDataPath());
-    SetAppCatalogue(App, ReadProductsXML(DemoDataPath(QStringLiteral("Products.dat"))));
-    // The lab's page ranges and spines of the book's sizes, as its shipped articles give them:
-    // a spine other than the one the book was made for would refit its cover when it opens.
-    TProductItem* format = nullptr;
-    ASSERT_TRUE(App.Products->FindByFullId("PhotoBooks.A4Landscape", format));
-    ASSERT_EQ(format->Children->GetCount(), 2);
-    QFile shipped(DemoDataPath(QStringLiteral("XChg.dat")));
-    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-    const std::unique_ptr<TXMLDocument> articles = TXMLDocument::Parse(shipped.readAll());
-    TXchg small, large;
-    for (TXchg* size : {&small, &large}) {
-        const QString id = size == &small ? QStringLiteral("PhotoBooks.A4Landscape.P24")
-                                          : QStringLiteral("PhotoBooks.A4Landscape.P62");
-        for (const TXMLNode& article : articles->DocumentElement().ChildNodes()) {
-            if (article.GetAttribute("id") != id || article.GetAttribute("type") != QLatin1String("xtci"))
-                continue;
-            const TXMLNode pages = article.FindChild("params").FindChild("book_pages");
-            size->MinBookPages = pages.GetAttribute("min").toInt();
-            size->MaxBookPages = pages.GetAttribute("max").toInt();
-            size->SpineWidth = ParseFloatDotOrComma(article.GetAttribute("spine_width"), 0);
-            size->MaxSpineFontHeight = article.GetAttribute("max_spine_font_height").toInt();
-        }
-    }
-    ASSERT_EQ(small.MinBookPages, 24);
-    ASSERT_EQ(small.MaxBookPages, 60);
-    ASSERT_EQ(large.MinBookPages, 62);
-    ASSERT_EQ(large.MaxBookPages, 100);
-    format->Children->GetItem(0)->Xchg = &small;
-    format->Children->GetItem(1)->Xchg = &large;
-    ActiveProductInfo().Clear();
-    ActiveProductInfo().InitWithDocumentFile(DemoBookPath(), false);
-
     TScriptedEditor editor;
-    editor.Version = 1.40;
-    editor.Init(false, true);
+    BindDemoBook(editor);
     ASSERT_TRUE(editor.IsPhotoBook());
     EXPECT_FALSE(editor.FLayouts.empty());
     EXPECT_FALSE(editor.FCoverLayouts.empty());

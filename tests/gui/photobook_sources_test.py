@@ -5,7 +5,8 @@ offers the clipboard, which, chosen, shows the two photos in place of the folder
 "Year" in the grouping button's menu names it on the button; a right click on a photo of the page
 shows "Unilateral guide allowed." checked, a click on it takes the check off; that photo, pressed
 and dragged off the page onto the clipboard's photos, joins the clipboard once (a second drop adds
-nothing) and stays on the page. No sanitizer report. The test socket only finds controls and reads them.
+nothing) and stays on the page; a clipboard photo clicked, right-clicked, and "Remove selected
+pictures" in its menu takes it out of the clipboard. No sanitizer report. The test socket only finds controls and reads them.
 
   photobook_sources_test.py --program PATH --source-root DIR [--xclick PATH]
 """
@@ -138,6 +139,27 @@ def run(args, work):
                   == ["File_001.jpg", "File_002.jpg"], "the clipboard shows %s" % shown)
             check(photo["file"] in [f.get("file") for f in client.find("ProductDesigner").get("frames", [])],
                   "the page lost the dragged photo")
+
+        # The clipboard's menu: a photo clicked, then right-clicked; "Remove selected pictures"
+        # takes it out of the clipboard, the others stay.
+        wait_idle(client, process)
+
+        def clipboard_cell(name):
+            cells = client.find("FramePhotoBook/ImportImageView")["cells"]
+            found = [c for c in cells if os.path.basename(c["file"]) == name]
+            return found[0] if found else None
+        click(*centre(clipboard_cell("File_001.jpg")))
+        h.wait_until(lambda: clipboard_cell("File_001.jpg")["selected"], 30, "the clicked photo selected", process)
+        xdotool("click", "3")
+        entry = h.wait_until(lambda: menu_entry(client, "FramePhotoBook/ThumbPopupMenu",
+                                                lambda i: i["name"] == "RemoveSelectedMenuItem"),
+                             30, "Remove selected pictures in the photos' menu", process)
+        check(entry["enabled"], "Remove selected pictures is disabled with a photo selected")
+        click(*centre(entry))
+        h.wait_until(lambda: clipboard_cell("File_001.jpg") is None, 30, "the photo out of the clipboard", process)
+        shown = clipboard_paths(client)
+        check(len(shown) == 2 and photo["file"] in shown and "File_002.jpg" in [os.path.basename(p) for p in shown],
+              "the clipboard shows %s" % shown)
 
 
 def main():

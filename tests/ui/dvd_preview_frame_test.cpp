@@ -77,9 +77,8 @@ protected:
 
     std::unique_ptr<TFramePhotoBook> MakePage()
     {
-        auto page = std::make_unique<TFramePhotoBook>();
+        auto page = std::make_unique<TFramePhotoBook>(nullptr, std::make_unique<TShowProgram>());
         page->resize(900, 640);
-        page->IsDVDShow = [] { return true; };
         page->RendererShow = &ShowSource;
         page->RendererProgram = QStringLiteral(WOC_SILDRAVORENDER);
         page->RendererFolder = Render;
@@ -118,6 +117,11 @@ protected:
         DVDPreviewTest& m_test;
     };
     TTestShow ShowSource{*this};
+
+    // The program's previews for a product that is a show.
+    struct TShowProgram : TPhotoBookPageProgram {
+        bool IsDVDShow() override { return true; }
+    };
 };
 
 TEST_F(DVDPreviewTest, NoToTheSaveQuestionStartsNothing)

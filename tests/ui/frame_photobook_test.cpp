@@ -109,13 +109,50 @@
 namespace woc::test {
 namespace {
 
+// The program with the tab rules' questions answered by the test.
+class TFixedTabs : public TPhotoBookPageProgram {
+public:
+    explicit TFixedTabs(const TPBTabInputs& inputs) : Inputs(inputs) {}
+    TPBTabInputs TabInputs() override { return Inputs; }
+    TPBTabInputs Inputs;
+};
+
+// The program with the text and font dialogs played by the test and what their OK applies kept.
+class TScriptedDialogs : public TFixedTabs {
+public:
+    using TFixedTabs::TFixedTabs;
+    int RunTextDialog(TEditTextDialog& dialog) override { return TextDialog(dialog); }
+    int RunFontDialog(TSubstituteFontDialog& dialog) override { return FontDialog(dialog); }
+    void ApplyText(TGraphicDef* element, const TEditTextDialog& dialog) override
+    {
+        Applied = element;
+        AppliedText = dialog.Text();
+    }
+    void ApplyVectorFont(TVectorPanelDef* panel, const TWOCFont& font) override
+    {
+        AppliedPanel = panel;
+        AppliedFont = font;
+    }
+    std::function<int(TEditTextDialog&)> TextDialog;
+    std::function<int(TSubstituteFontDialog&)> FontDialog;
+    TGraphicDef* Applied = nullptr;
+    QString AppliedText;
+    TVectorPanelDef* AppliedPanel = nullptr;
+    TWOCFont AppliedFont;
+};
+
 class FramePhotoBookTest : public UiTest {
 protected:
+    // The page with the test's program (tabs fixed to the inputs); `Program<T>` finds it again.
+    template <class T = TFixedTabs>
     std::unique_ptr<TFramePhotoBook> MakePage(const TPBTabInputs& inputs)
     {
-        auto page = std::make_unique<TFramePhotoBook>();
-        page->TabInputs = [inputs] { return inputs; };
-        return page;
+        return std::make_unique<TFramePhotoBook>(nullptr, std::make_unique<T>(inputs));
+    }
+    template <class T>
+    static T& Program(const TFramePhotoBook& page)
+    {
+        return dynamic_cast<T&>(page.Program());
     }
 
     static TPBTabInputs BookInside()
@@ -158,14 +195,13 @@ TEST_F(FramePhotoBookTest, MakesTheControllerAndSelectsTabsWithFallbacks)
     EXPECT_FALSE(page->TabButton(pbbPictures)->Down());
 
     // Effects hidden on a fixed page: the click shows the photos but effects stay remembered.
-    TPBTabInputs fixed = BookInside();
-    fixed.CurrentFixedLayout = true;
-    page->TabInputs = [fixed] { return fixed; };
+    auto& tabs = Program<TFixedTabs>(*page);
+    tabs.Inputs.CurrentFixedLayout = true;
     page->RefreshTabs();
     page->TabButtonClick(page->TabButton(pbbDeco));
     EXPECT_EQ(page->ShownContentPage(), page->ContentPage(pbbPictures));
     EXPECT_EQ(page->CurrentTab(), pbtEffects);
-    page->TabInputs = [] { return BookInside(); };
+    tabs.Inputs = BookInside();
     page->RefreshTabs();
     EXPECT_EQ(page->ShownContentPage(), page->ContentPage(pbbDeco));
 }
@@ -230,7 +266,7 @@ TEST_F(FramePhotoBookTest, ADropFromACoverViewReadsTheOtherCoverListAgain)
 
 TEST_F(FramePhotoBookTest, TheControllersFontCheckAsksThePagesDialog)
 {
-    auto page = MakePage(BookInside());
+    auto page = MakePage<TScriptedDialogs>(BookInside());
     TPhotoBookBase* editor = page->Editor();
     auto known = std::make_unique<TFontAttr>();
     known->Name = "Known";
@@ -245,7 +281,7 @@ TEST_F(FramePhotoBookTest, TheControllersFontCheckAsksThePagesDialog)
     area->InsertLabelDef(std::move(label), -1);
 
     QStringList asked;
-    page->RunFontDialog = [&](TSubstituteFontDialog& dialog) {
+    Program<TScriptedDialogs>(*page).FontDialog = [&](TSubstituteFontDialog& dialog) {
         asked << dialog.windowTitle();
         return 0; // cancelled
     };
@@ -323,7 +359,8 @@ TEST_F(FramePhotoBookTest, OverridesRenameTabsAndTheLastSelectedWins)
 
 TEST_F(FramePhotoBookTest, TextElementsOpenTheDialogInTheirModeAndOkApplies)
 {
-    auto page = MakePage(BookInside());
+    auto page = MakePage<TScriptedDialogs>(BookInside());
+    auto& dialogs = Program<TScriptedDialogs>(*page);
     TModelObject* none = nullptr;
     TLabelDef label(none);
     label.Text->SetWideText(QStringLiteral("Hello"));
@@ -339,7 +376,7 @@ TEST_F(FramePhotoBookTest, TextElementsOpenTheDialogInTheirModeAndOkApplies)
         label.FixedFont = c.FixedFont;
         int mode = -1;
         QString text;
-        page->RunTextDialog = [&](TEditTextDialog& dialog) {
+        dialogs.TextDialog = [&](TEditTextDialog& dialog) {
             mode = dialog.FontNameListBox->isHidden() ? etmTextOnly : dialog.TextMemo->isHidden() ? etmFontOnly : etmTextAndFont;
             text = dialog.Text();
             return 2;
@@ -350,20 +387,14 @@ TEST_F(FramePhotoBookTest, TextElementsOpenTheDialogInTheirModeAndOkApplies)
     }
     label.AutoText = 0;
     label.FixedFont = true;
-    page->RunTextDialog = [](TEditTextDialog& dialog) {
+    dialogs.TextDialog = [](TEditTextDialog& dialog) {
         dialog.TextMemo->setPlainText(QStringLiteral("Bye"));
         return 1;
     };
     // OK hands the dialog's text to the editor's undoable step (a label outside any book has none).
-    TGraphicDef* applied = nullptr;
-    QString appliedText;
-    page->ApplyText = [&](TGraphicDef* element, const TEditTextDialog& dialog) {
-        applied = element;
-        appliedText = dialog.Text();
-    };
     EXPECT_TRUE(page->EditText(&label, false));
-    EXPECT_EQ(applied, &label);
-    EXPECT_EQ(appliedText, QStringLiteral("Bye"));
+    EXPECT_EQ(dialogs.Applied, &label);
+    EXPECT_EQ(dialogs.AppliedText, QStringLiteral("Bye"));
 
     // A vector panel chooses only its font, among the lab's allowed fonts (the demo's
     // PBFonts.dat); OK gives the panel the dialog's font.
@@ -371,7 +402,7 @@ TEST_F(FramePhotoBookTest, TextElementsOpenTheDialogInTheirModeAndOkApplies)
     panel.FontName = "DejaVu Serif";
     panel.FontSize = 14;
     bool fontOnly = false;
-    page->RunTextDialog = [&](TEditTextDialog& dialog) {
+    dialogs.TextDialog = [&](TEditTextDialog& dialog) {
         fontOnly = dialog.TextMemo->isHidden() && !dialog.FontSizeEdit->isHidden();
         EXPECT_EQ(dialog.WorkingFont().GetSize(), 14);
         EXPECT_GT(dialog.FontNameListBox->count(), 0);
@@ -383,22 +414,19 @@ TEST_F(FramePhotoBookTest, TextElementsOpenTheDialogInTheirModeAndOkApplies)
         dialog.FontSizeListBoxClick();
         return 1;
     };
-    TWOCFont appliedFont;
-    page->ApplyVectorFont = [&](TVectorPanelDef* target, const TWOCFont& font) {
-        if (target == &panel)
-            appliedFont = font;
-    };
     EXPECT_TRUE(page->EditText(&panel, false));
     EXPECT_TRUE(fontOnly);
-    EXPECT_EQ(appliedFont.GetSize(), 24);
-    EXPECT_EQ(appliedFont.GetName(), QByteArray("DejaVu Serif"));
+    EXPECT_EQ(dialogs.AppliedPanel, &panel);
+    EXPECT_EQ(dialogs.AppliedFont.GetSize(), 24);
+    EXPECT_EQ(dialogs.AppliedFont.GetName(), QByteArray("DejaVu Serif"));
 }
 
 // The spine's text offers no font size above the book's largest spine size; another text of the
 // book offers them all.
 TEST_F(FramePhotoBookTest, TheSpinesTextOffersNoSizeAboveTheBooksSpineSize)
 {
-    auto page = MakePage(BookInside());
+    auto page = MakePage<TScriptedDialogs>(BookInside());
+    auto& dialogs = Program<TScriptedDialogs>(*page);
     TPhotoBookBase* editor = page->Editor();
     auto book = std::make_unique<TPhotoBookDef>();
     book->CoverLabelFontSize = 20;
@@ -416,7 +444,7 @@ TEST_F(FramePhotoBookTest, TheSpinesTextOffersNoSizeAboveTheBooksSpineSize)
         TLabelDef* label = area->LabelDefs.GetItem(area->InsertLabelDef(std::move(owned), -1));
         ASSERT_EQ(label->IsSpineLabel(), QByteArray(name) == "SpineLabel");
         int largest = 0;
-        page->RunTextDialog = [&](TEditTextDialog& dialog) {
+        dialogs.TextDialog = [&](TEditTextDialog& dialog) {
             for (int i = 0; i < dialog.FontSizeListBox->count(); ++i)
                 largest = std::max(largest, dialog.FontSizeListBox->item(i)->text().toInt());
             return 2;
@@ -433,9 +461,16 @@ TEST_F(FramePhotoBookTest, TheSpinesTextOffersNoSizeAboveTheBooksSpineSize)
 
 TEST_F(FramePhotoBookTest, UnknownPageEditorsRaiseAndKnownOnesAreMade)
 {
-    auto page = MakePage(BookInside());
+    // A program that knows one page editor.
+    struct TOneEditor : TFixedTabs {
+        using TFixedTabs::TFixedTabs;
+        QWidget* MakePageEditorFrame(const QByteArray& className, QWidget* parent) override
+        {
+            return className == "TDVDThemeEditor" ? new QWidget(parent) : nullptr;
+        }
+    };
+    auto page = MakePage<TOneEditor>(BookInside());
     QWidget host;
-    page->PageEditorFrames["TDVDThemeEditor"] = [](QWidget* parent) { return new QWidget(parent); };
     QWidget* frame = page->MakePageEditorFrame("TDVDThemeEditor", &host);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->parentWidget(), &host);
@@ -575,30 +610,48 @@ TEST_F(FramePhotoBookTest, ThePicturePageKeepsTheDVDFooterCurrent)
 
 TEST_F(FramePhotoBookTest, PreviewChoiceAndTheRestoreFailure)
 {
-    auto page = MakePage(BookInside());
-    int pagePreviews = 0, dvdPreviews = 0, exits = 0, restores = 0;
-    page->ShowPagePreview = [&] { ++pagePreviews; };
-    page->ShowDVDPreview = [&] { ++dvdPreviews; };
-    page->ExitApplication = [&] { ++exits; };
-    page->IsDVDShow = [] { return true; };
+    // A program whose previews are counted and fail as the test says.
+    struct TCountedPreviews : TFixedTabs {
+        using TFixedTabs::TFixedTabs;
+        bool IsDVDShow() override { return DVDShow; }
+        bool Use3DPreview() override { return false; }
+        void ShowDVDPreview() override { ++DVDPreviews; }
+        void ShowPagePreview() override
+        {
+            ++PagePreviews;
+            if (PreviewFails)
+                throw std::runtime_error("no preview");
+        }
+        void RestoreSavedPhotoBook() override
+        {
+            ++Restores;
+            if (RestoreFails)
+                throw std::runtime_error("no copy");
+        }
+        void ExitApplication() override { ++Exits; }
+        bool DVDShow = true, PreviewFails = false, RestoreFails = false;
+        int DVDPreviews = 0, PagePreviews = 0, Restores = 0, Exits = 0;
+    };
+    auto page = MakePage<TCountedPreviews>(BookInside());
+    auto& program = Program<TCountedPreviews>(*page);
     page->ShowPreview();
-    EXPECT_EQ(dvdPreviews, 1);
-    EXPECT_EQ(pagePreviews, 0);
+    EXPECT_EQ(program.DVDPreviews, 1);
+    EXPECT_EQ(program.PagePreviews, 0);
 
     // A failed preview restores the book; a failed restore tells the user and ends the program.
-    page->IsDVDShow = [] { return false; };
-    page->ShowPagePreview = [] { throw std::runtime_error("no preview"); };
-    page->RestoreSavedPhotoBook = [&] { ++restores; };
+    program.DVDShow = false;
+    program.PreviewFails = true;
     EXPECT_THROW(page->ShowPreview(), std::runtime_error);
-    EXPECT_EQ(restores, 1);
-    EXPECT_EQ(exits, 0);
+    EXPECT_EQ(program.Restores, 1);
+    EXPECT_EQ(program.Exits, 0);
     EXPECT_TRUE(Asked.empty());
-    page->RestoreSavedPhotoBook = [] { throw std::runtime_error("no copy"); };
+    program.RestoreFails = true;
     EXPECT_THROW(page->ShowPreview(), std::runtime_error);
-    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(program.Exits, 1);
     ASSERT_FALSE(Asked.empty());
     EXPECT_EQ(Asked[0].Text, QStringLiteral("The photobook is defect and could not be restored properly. The application "
                                             "will be closed."));
+    EXPECT_EQ(program.DVDPreviews, 1);
 }
 
 // The clipboard view takes photo drags only (not its own pictures, no folders, no templates);
@@ -1125,19 +1178,24 @@ TEST_F(DemoBookPageTest, WithTheBooksSceneThePreviewIsTheFullScreen3DWindowOnThe
 {
     App.Settings.SetValue("enable_3d_preview", "true");
     Init3DPresence();
-    TFramePhotoBook page;
-    Enter(page);
-    page.NextPageButtonClick();
     struct Seen {
         int PageIndex = -1;
         bool Scene3D = false;
         QRect Geometry;
     };
-    std::vector<Seen> runs;
-    page.RunPreview3D = [&](TPreviewForm3D& form) {
-        runs.push_back({form.Preview().PageIndex(), form.Preview().Is3DEnabled(), form.geometry()});
-        return 1;
+    // The program's choice of preview, with the modal run of the 3D window watched.
+    struct TWatched3D : TPhotoBookPageProgram {
+                int RunPreview3D(TPreviewForm3D& form) override
+        {
+            Runs.push_back({form.Preview().PageIndex(), form.Preview().Is3DEnabled(), form.geometry()});
+            return 1;
+        }
+        std::vector<Seen> Runs;
     };
+    TFramePhotoBook page(nullptr, std::make_unique<TWatched3D>());
+    const std::vector<Seen>& runs = dynamic_cast<TWatched3D&>(page.Program()).Runs;
+    Enter(page);
+    page.NextPageButtonClick();
     page.ShowPreview();
     page.NextPageButtonClick();
     page.ShowPreview();
@@ -1721,16 +1779,18 @@ TEST_F(TemplateTabsTest, TheViewsShowWhatTheControllersListsHoldAndOutliveThem)
 // most tabs a page offers (an inner page of a book with effects).
 TEST_F(TemplateTabsTest, TheTabRowFitsItsColumnOnEveryPage)
 {
-    TFramePhotoBook page;
+    // Effects are offered wherever the lab ships masks.
+    struct TWithEffects : TPhotoBookPageProgram {
+                TPBTabInputs TabInputs() override
+        {
+            TPBTabInputs in = TPhotoBookPageProgram::TabInputs();
+            in.HasEffects = true;
+            return in;
+        }
+    };
+    TFramePhotoBook page(nullptr, std::make_unique<TWithEffects>());
     EnterWithTemplates(page);
     TPhotoBookBase* editor = page.Editor();
-    // Effects are offered wherever the lab ships masks.
-    ASSERT_TRUE(page.TabInputs);
-    page.TabInputs = [inputs = page.TabInputs] {
-        TPBTabInputs in = inputs();
-        in.HasEffects = true;
-        return in;
-    };
     int mostTabs = 0;
     for (int index = 0; index < editor->FDocument->GetPageCount(); ++index) {
         page.RefreshTabs();

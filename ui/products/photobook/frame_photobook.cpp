@@ -118,12 +118,6 @@ int IntSetting(const QByteArray& key, int def)
     return app ? app->GetIntSetting(key, def) : def;
 }
 
-bool BoolSetting(const QByteArray& key, bool def)
-{
-    const TWOCApp* app = GetWOCApp();
-    return app ? app->GetBoolSetting(key, def) : def;
-}
-
 template <class F>
 void Guarded(const char* where, F&& handler)
 {
@@ -168,43 +162,6 @@ TECButton* MakeIconButton(QWidget* parent, const char* name, const QByteArray& i
     return button;
 }
 
-// What the controller and the application know for the tab refresh.
-TPBTabInputs EditorTabInputs(const TPhotoBookBase* editor)
-{
-    TPBTabInputs in;
-    in.AllowLayoutExchangeOnFixedCovers = BoolSetting("allow_layout_exchange_on_fixed_covers", false);
-    if (const TWOCApp* app = GetWOCApp(); app && app->PatentRestrictions)
-        in.DisableStaticLayouts = app->PatentRestrictions->DisableStaticLayouts;
-    in.ProductActive = ActiveProductInfo().Product != nullptr;
-    if (editor == nullptr)
-        return in;
-    in.PhotoBook = editor->IsPhotoBook();
-    in.Calendar = editor->IsDesignedCalendar();
-    in.DesignedProduct = editor->IsDesignedProduct();
-    in.CurrentPageIndex = editor->GetCurrentPageIndex();
-    in.CoverEditable = editor->IsCoverEditable();
-    in.CoverColorCount = int(editor->FCoverBackgrounds.size());
-    in.CoverLayoutCount = int(editor->FCoverLayouts.size());
-    in.HasLayouts = !editor->FLayouts.empty();
-    in.HasEffects = editor->FMasks != nullptr && editor->FMasks->Count() > 0;
-    if (const auto* backgrounds = dynamic_cast<const TImageView*>(editor->BKImageView))
-        in.BackgroundTemplateCount = backgrounds->GetImageCount();
-    if (const TMultiPageDef* document = editor->FDocument.get()) {
-        in.ValidPageIndex = document->IsValidPageIndex(in.CurrentPageIndex);
-        if (in.ValidPageIndex) {
-            const TPageDef* page = document->Pages.GetItem(in.CurrentPageIndex);
-            in.CurrentIsCoverPage = page->IsCover;
-            in.CurrentFixedLayout = page->FixedLayout;
-        }
-        if (document->Pages.Count() > 0) {
-            const TPageDef* first = document->Pages.GetItem(0);
-            in.FirstIsCoverPage = first->IsCover;
-            in.FirstHasPrintAreas = first->PrintDefs.Count() > 0;
-        }
-    }
-    return in;
-}
-
 // Undo and redo have no key of their own in the editor's table; the page gives them the usual
 // ones, anywhere in its window while it shows (a text field keeps its own undo, since it takes
 // those keys first).
@@ -225,6 +182,24 @@ void AddUndoKeys(TEditorActions& actions, QWidget* page)
 
 // The clipboard view: the pictures other programs handed over or the customer dropped on it,
 // shown and grouped as the folder's pictures are. Drops go to the page.
+// A copy of a shared menu: the same actions (captions, checks and handlers stay shared),
+// sub-menus copied alike.
+void CopySharedMenu(const QMenu* source, QMenu* target)
+{
+    target->clear();
+    if (source == nullptr)
+        return;
+    for (QAction* action : source->actions()) {
+        if (QMenu* sub = action->menu()) {
+            QMenu* copy = target->addMenu(sub->title());
+            copy->setObjectName(sub->objectName());
+            CopySharedMenu(sub, copy);
+        } else {
+            target->addAction(action);
+        }
+    }
+}
+
 class TClipboardImageView : public TImageViewEx, public IExternalPictureView, public IDragTarget {
 public:
     TClipboardImageView(QWidget* parent, TFramePhotoBook& page) : TImageViewEx(parent), m_page(page) {}
@@ -275,8 +250,10 @@ private:
     TPhotoBookBase& m_editor;
 };
 
-TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
+TFramePhotoBook::TFramePhotoBook(QWidget* parent, std::unique_ptr<TPhotoBookPageProgram> program)
+    : QWidget(parent), m_program(program ? std::move(program) : std::make_unique<TPhotoBookPageProgram>())
 {
+    m_program->Attach(*this);
     setObjectName(QStringLiteral("FramePhotoBook"));
     MarkAsFrame(this, QString::fromLatin1(kFramePhotoBookClassName));
     resize(1000, 700);
@@ -285,29 +262,7 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
     m_tabSpace = IntSetting("pb_tab_button_space", 1);
     {
         TFormBuildGuard building(this);
-        BackgroundPanel = MakeFramePanel(this);
-        for (int i = 0; i < pbbCount; ++i) {
-            auto* button = new TECButton(BackgroundPanel);
-            button->setObjectName(QLatin1String(kTabNames[i]));
-            button->SetStyle(PickStyle("button", "Tab", "Grey"));
-            button->SetCaption(WideToUtf8(TranslateText(kTabCaptions[i])));
-            button->SetAllowAllUp(true);
-            SetControlTag(button, kTabTags[i]);
-            SetBounds(button, QRect(5, 8, 90, 28));
-            button->OnClick = [this, button](QObject*) { TabButtonClick(button); };
-            m_tabButtons[size_t(i)] = button;
-        }
-        ContentBox = new TECPanel(BackgroundPanel);
-        ContentBox->setObjectName(QStringLiteral("ContentBox"));
-        SetBounds(ContentBox, QRect(5, 40, 300, height() - 48));
-        SetAnchors(ContentBox, akLeft | akTop | akBottom);
-        for (int i = 0; i < pbbCount; ++i) {
-            auto* page = new QWidget(ContentBox);
-            page->setObjectName(QLatin1String(kPageNames[i]));
-            SetAlign(page, alClient);
-            page->hide();
-            m_contentPages[size_t(i)] = page;
-        }
+        BuildTabs();
         BuildPicturePage();
         BuildTemplatePages();
         // The centre: the title, the designer in its scroll box, the page strip and the footer.
@@ -316,99 +271,153 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
         constexpr int kToolColumnWidth = 160;
         const int centreWidth = width() - centreLeft - 8 - kToolColumnWidth - 4;
         BuildToolColumn(width() - 8 - kToolColumnWidth, kToolColumnWidth);
-        ECLabel1 = new TECLabel(BackgroundPanel);
-        ECLabel1->setObjectName(QStringLiteral("ECLabel1"));
-        ECLabel1->SetStyle(PickStyle("label", "PageTitle", "Standard"));
-        SetBounds(ECLabel1, QRect(centreLeft, 8, centreWidth, 28));
-        SetAnchors(ECLabel1, akLeft | akTop | akRight);
-        // The band of choices: empty and hidden until a product with choices shows.
-        CustomizerBand = new QWidget(BackgroundPanel);
-        CustomizerBand->setObjectName(QStringLiteral("CustomizerBand"));
-        SetBounds(CustomizerBand, QRect(centreLeft, 40, centreWidth, 0));
-        SetAnchors(CustomizerBand, akLeft | akTop | akRight);
-        CustomizerBand->hide();
-        CustomizerPanel = new TECPanel(CustomizerBand);
-        CustomizerPanel->setObjectName(QStringLiteral("CustomizerPanel"));
-        CustomizerPanel->SetStyle("Spacer");
-        SetBounds(CustomizerPanel, QRect(0, 0, kChoiceMinWidth, kChoiceHeight));
-        CustomizerLabel = new TECLabel(CustomizerPanel);
-        CustomizerLabel->setObjectName(QStringLiteral("CustomizerLabel"));
-        CustomizerLabel->SetStyle(PickStyle("label", "Standard", "Standard"));
-        SetBounds(CustomizerLabel, QRect(0, kChoiceLabelTop, kChoiceMinWidth - kChoiceGap, kChoiceLabelHeight));
-        CustomizerCombo = new TECComboBox(CustomizerPanel);
-        CustomizerCombo->setObjectName(QStringLiteral("CustomizerCombo"));
-        SetBounds(CustomizerCombo, QRect(0, kChoiceComboTop, kChoiceMinWidth - kChoiceGap, kChoiceComboHeight));
-        CustomizerPanel->hide();
-        CustomizerBand->installEventFilter(this);
-        CustomizerPanel->installEventFilter(this);
-
-        auto* scrollBox = new TProductDesignerScrollbox(BackgroundPanel);
-        scrollBox->setFrameShape(QFrame::NoFrame);
-        ScrollBox = scrollBox;
-        ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
-        SetBounds(ScrollBox, QRect(centreLeft, 40, centreWidth, height() - 40 - 140));
-        SetAnchors(ScrollBox, akLeft | akTop | akRight | akBottom);
-        m_designerContent = new QWidget;
-        m_designerContent->setObjectName(QStringLiteral("DesignerContent"));
-        scrollBox->setWidget(m_designerContent);
-        scrollBox->setWidgetResizable(false);
-        ProductDesigner = new TECProductDesigner(m_designerContent);
-        ProductDesigner->setObjectName(QStringLiteral("ProductDesigner"));
-        SetAlign(ProductDesigner, alClient);
-
-        PageThumbViewPanel = new QWidget(BackgroundPanel);
-        PageThumbViewPanel->setObjectName(QStringLiteral("PageThumbViewPanel"));
-        SetBounds(PageThumbViewPanel, QRect(centreLeft, height() - 136, centreWidth, 90));
-        SetAnchors(PageThumbViewPanel, akLeft | akRight | akBottom);
-        PageThumbView = new TAreaThumbView(PageThumbViewPanel);
-        PageThumbView->setObjectName(QStringLiteral("PageThumbView"));
-        SetAlign(PageThumbView, alClient);
-        // A film strip: one row that scrolls sideways, never a second row cut by the footer.
-        PageThumbView->SetArrangement(TIconArrangement::iaTop);
-        PageThumbView->setWrapping(false);
-
-        FooterPBPage = new QWidget(BackgroundPanel);
-        FooterPBPage->setObjectName(QStringLiteral("FooterPBPage"));
-        SetBounds(FooterPBPage, QRect(centreLeft, height() - 42, centreWidth, 36));
-        SetAnchors(FooterPBPage, akLeft | akRight | akBottom);
-        PreviousPageButton = MakeIconButton(FooterPBPage, "PreviousPageButton", "ArrowLeft", QRect(0, 2, 40, 32));
-        PageNameLabel = new TECLabel(FooterPBPage);
-        PageNameLabel->setObjectName(QStringLiteral("PageNameLabel"));
-        PageNameLabel->SetStyle(PickStyle("label", "BG01_Text_Center", "Standard"));
-        SetBounds(PageNameLabel, QRect(44, 8, 80, 22));
-        NextPageButton = MakeIconButton(FooterPBPage, "NextPageButton", "ArrowRight", QRect(128, 2, 40, 32));
-        // The book's sizes by page count.
-        PageCountSelectCB = new TECComboBox(FooterPBPage);
-        PageCountSelectCB->setObjectName(QStringLiteral("PageCountSelectCB"));
-        SetBounds(PageCountSelectCB, QRect(176, 6, 120, 24));
-        ZoomCB = new TECComboBox(FooterPBPage);
-        ZoomCB->setObjectName(QStringLiteral("ZoomCB"));
-        // A drop-down list, like the preview's: only listed zooms are chosen.
-        SetBounds(ZoomCB, QRect(300, 6, 124, 24));
-        // The price at the foot of the tool column, over saving, printing and the cart.
-        PriceLabel = new TECLabel(CartBackground);
-        PriceLabel->setObjectName(QStringLiteral("PriceLabel"));
-        PriceLabel->SetStyle(PickStyle("label", "BG01_Text_Bold", "Standard"));
-        PriceLabel->WordWrap = true;
-        SetBounds(PriceLabel, QRect(4, 0, kToolColumnWidth - 8, 36));
-        PriceLabel->hide();
-        PreviewButton = new TECButton(FooterPBPage);
-        PreviewButton->setObjectName(QStringLiteral("PreviewButton"));
-        PreviewButton->SetStyle(PickStyle("button", "Green", "Standard"));
-        PreviewButton->SetCaption(WideToUtf8(TranslateText("Preview")));
-        SetBounds(PreviewButton, QRect(centreWidth - 124, 2, 124, 32));
-        SetAnchors(PreviewButton, akRight | akTop);
-        PreviousPageButton->OnClick = [this](QObject*) {
-            Guarded("TFramePhotoBook.PreviousPageButtonClick", [this] { PreviousPageButtonClick(); });
-        };
-        NextPageButton->OnClick = [this](QObject*) {
-            Guarded("TFramePhotoBook.NextPageButtonClick", [this] { NextPageButtonClick(); });
-        };
-        PreviewButton->OnClick = [this](QObject*) { Guarded("TFramePhotoBook.PreviewButtonClick", [this] { ShowPreview(); }); };
+        BuildTitleAndChoices(centreLeft, centreWidth);
+        BuildDesignerAndStrip(centreLeft, centreWidth);
+        BuildPageFooter(centreLeft, centreWidth, kToolColumnWidth);
         BuildDVDFooter(centreWidth);
         BuildPrintsFooter(centreWidth);
     }
+    BindEditor();
+    BindEditorCallbacks();
+    AddUndoKeys(m_editor->Actions(), this);
+    AttachEditorKeys();
+}
 
+// The tab buttons and, below them, the content box with one page per tab.
+void TFramePhotoBook::BuildTabs()
+{
+    BackgroundPanel = MakeFramePanel(this);
+    for (int i = 0; i < pbbCount; ++i) {
+        auto* button = new TECButton(BackgroundPanel);
+        button->setObjectName(QLatin1String(kTabNames[i]));
+        button->SetStyle(PickStyle("button", "Tab", "Grey"));
+        button->SetCaption(WideToUtf8(TranslateText(kTabCaptions[i])));
+        button->SetAllowAllUp(true);
+        SetControlTag(button, kTabTags[i]);
+        SetBounds(button, QRect(5, 8, 90, 28));
+        button->OnClick = [this, button](QObject*) { TabButtonClick(button); };
+        m_tabButtons[size_t(i)] = button;
+    }
+    ContentBox = new TECPanel(BackgroundPanel);
+    ContentBox->setObjectName(QStringLiteral("ContentBox"));
+    SetBounds(ContentBox, QRect(5, 40, 300, height() - 48));
+    SetAnchors(ContentBox, akLeft | akTop | akBottom);
+    for (int i = 0; i < pbbCount; ++i) {
+        auto* page = new QWidget(ContentBox);
+        page->setObjectName(QLatin1String(kPageNames[i]));
+        SetAlign(page, alClient);
+        page->hide();
+        m_contentPages[size_t(i)] = page;
+    }
+}
+
+// The title and, below it, the band of a designed product's choices.
+void TFramePhotoBook::BuildTitleAndChoices(int centreLeft, int centreWidth)
+{
+    ECLabel1 = new TECLabel(BackgroundPanel);
+    ECLabel1->setObjectName(QStringLiteral("ECLabel1"));
+    ECLabel1->SetStyle(PickStyle("label", "PageTitle", "Standard"));
+    SetBounds(ECLabel1, QRect(centreLeft, 8, centreWidth, 28));
+    SetAnchors(ECLabel1, akLeft | akTop | akRight);
+    // The band of choices: empty and hidden until a product with choices shows.
+    CustomizerBand = new QWidget(BackgroundPanel);
+    CustomizerBand->setObjectName(QStringLiteral("CustomizerBand"));
+    SetBounds(CustomizerBand, QRect(centreLeft, 40, centreWidth, 0));
+    SetAnchors(CustomizerBand, akLeft | akTop | akRight);
+    CustomizerBand->hide();
+    CustomizerPanel = new TECPanel(CustomizerBand);
+    CustomizerPanel->setObjectName(QStringLiteral("CustomizerPanel"));
+    CustomizerPanel->SetStyle("Spacer");
+    SetBounds(CustomizerPanel, QRect(0, 0, kChoiceMinWidth, kChoiceHeight));
+    CustomizerLabel = new TECLabel(CustomizerPanel);
+    CustomizerLabel->setObjectName(QStringLiteral("CustomizerLabel"));
+    CustomizerLabel->SetStyle(PickStyle("label", "Standard", "Standard"));
+    SetBounds(CustomizerLabel, QRect(0, kChoiceLabelTop, kChoiceMinWidth - kChoiceGap, kChoiceLabelHeight));
+    CustomizerCombo = new TECComboBox(CustomizerPanel);
+    CustomizerCombo->setObjectName(QStringLiteral("CustomizerCombo"));
+    SetBounds(CustomizerCombo, QRect(0, kChoiceComboTop, kChoiceMinWidth - kChoiceGap, kChoiceComboHeight));
+    CustomizerPanel->hide();
+    CustomizerBand->installEventFilter(this);
+    CustomizerPanel->installEventFilter(this);
+}
+
+// The designer in its scroll box, and the strip of page thumbnails below it.
+void TFramePhotoBook::BuildDesignerAndStrip(int centreLeft, int centreWidth)
+{
+    auto* scrollBox = new TProductDesignerScrollbox(BackgroundPanel);
+    scrollBox->setFrameShape(QFrame::NoFrame);
+    ScrollBox = scrollBox;
+    ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
+    SetBounds(ScrollBox, QRect(centreLeft, 40, centreWidth, height() - 40 - 140));
+    SetAnchors(ScrollBox, akLeft | akTop | akRight | akBottom);
+    m_designerContent = new QWidget;
+    m_designerContent->setObjectName(QStringLiteral("DesignerContent"));
+    scrollBox->setWidget(m_designerContent);
+    scrollBox->setWidgetResizable(false);
+    ProductDesigner = new TECProductDesigner(m_designerContent);
+    ProductDesigner->setObjectName(QStringLiteral("ProductDesigner"));
+    SetAlign(ProductDesigner, alClient);
+
+    PageThumbViewPanel = new QWidget(BackgroundPanel);
+    PageThumbViewPanel->setObjectName(QStringLiteral("PageThumbViewPanel"));
+    SetBounds(PageThumbViewPanel, QRect(centreLeft, height() - 136, centreWidth, 90));
+    SetAnchors(PageThumbViewPanel, akLeft | akRight | akBottom);
+    PageThumbView = new TAreaThumbView(PageThumbViewPanel);
+    PageThumbView->setObjectName(QStringLiteral("PageThumbView"));
+    SetAlign(PageThumbView, alClient);
+    // A film strip: one row that scrolls sideways, never a second row cut by the footer.
+    PageThumbView->SetArrangement(TIconArrangement::iaTop);
+    PageThumbView->setWrapping(false);
+}
+
+// The photo book footer: page stepping, the size and zoom boxes, the preview; the price at the
+// foot of the tool column.
+void TFramePhotoBook::BuildPageFooter(int centreLeft, int centreWidth, int toolColumnWidth)
+{
+    FooterPBPage = new QWidget(BackgroundPanel);
+    FooterPBPage->setObjectName(QStringLiteral("FooterPBPage"));
+    SetBounds(FooterPBPage, QRect(centreLeft, height() - 42, centreWidth, 36));
+    SetAnchors(FooterPBPage, akLeft | akRight | akBottom);
+    PreviousPageButton = MakeIconButton(FooterPBPage, "PreviousPageButton", "ArrowLeft", QRect(0, 2, 40, 32));
+    PageNameLabel = new TECLabel(FooterPBPage);
+    PageNameLabel->setObjectName(QStringLiteral("PageNameLabel"));
+    PageNameLabel->SetStyle(PickStyle("label", "BG01_Text_Center", "Standard"));
+    SetBounds(PageNameLabel, QRect(44, 8, 80, 22));
+    NextPageButton = MakeIconButton(FooterPBPage, "NextPageButton", "ArrowRight", QRect(128, 2, 40, 32));
+    // The book's sizes by page count.
+    PageCountSelectCB = new TECComboBox(FooterPBPage);
+    PageCountSelectCB->setObjectName(QStringLiteral("PageCountSelectCB"));
+    SetBounds(PageCountSelectCB, QRect(176, 6, 120, 24));
+    ZoomCB = new TECComboBox(FooterPBPage);
+    ZoomCB->setObjectName(QStringLiteral("ZoomCB"));
+    // A drop-down list, like the preview's: only listed zooms are chosen.
+    SetBounds(ZoomCB, QRect(300, 6, 124, 24));
+    // The price at the foot of the tool column, over saving, printing and the cart.
+    PriceLabel = new TECLabel(CartBackground);
+    PriceLabel->setObjectName(QStringLiteral("PriceLabel"));
+    PriceLabel->SetStyle(PickStyle("label", "BG01_Text_Bold", "Standard"));
+    PriceLabel->WordWrap = true;
+    SetBounds(PriceLabel, QRect(4, 0, toolColumnWidth - 8, 36));
+    PriceLabel->hide();
+    PreviewButton = new TECButton(FooterPBPage);
+    PreviewButton->setObjectName(QStringLiteral("PreviewButton"));
+    PreviewButton->SetStyle(PickStyle("button", "Green", "Standard"));
+    PreviewButton->SetCaption(WideToUtf8(TranslateText("Preview")));
+    SetBounds(PreviewButton, QRect(centreWidth - 124, 2, 124, 32));
+    SetAnchors(PreviewButton, akRight | akTop);
+    PreviousPageButton->OnClick = [this](QObject*) {
+        Guarded("TFramePhotoBook.PreviousPageButtonClick", [this] { PreviousPageButtonClick(); });
+    };
+    NextPageButton->OnClick = [this](QObject*) {
+        Guarded("TFramePhotoBook.NextPageButtonClick", [this] { NextPageButtonClick(); });
+    };
+    PreviewButton->OnClick = [this](QObject*) { Guarded("TFramePhotoBook.PreviewButtonClick", [this] { ShowPreview(); }); };
+}
+
+// The controller (the current one, or one made here and owned) takes the page's controls, the
+// zoom machine and the preview source.
+void TFramePhotoBook::BindEditor()
+{
     bool made = false;
     m_editor = EnsurePhotoBookBase(nullptr, &made);
     m_ownsEditor = made;
@@ -450,39 +459,12 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
     m_editor->OnSubstituteFont = [this](const std::vector<const TLabelDef*>& elements, const QString& missingFont) {
         return SubstituteFont(elements, missingFont);
     };
+}
 
-    TabInputs = [this] { return EditorTabInputs(m_editor); };
-    RunTextDialog = [](TEditTextDialog& dialog) { return ShowModalDialog(&dialog, true); };
-    RunFontDialog = [](TSubstituteFontDialog& dialog) { return ShowModalDialog(&dialog, true); };
-    // The dialog's result is one step of the book: undo takes it back.
-    ApplyText = [this](TGraphicDef* element, const TEditTextDialog& dialog) {
-        if (auto* label = dynamic_cast<TLabelDef*>(element))
-            m_editor->SetTextInfoUndoable(label, dialog.Text(), dialog.Alignment(), dialog.WorkingFont());
-    };
-    ApplyVectorFont = [this](TVectorPanelDef* panel, const TWOCFont& font) {
-        m_editor->SetVectorPanelFontUndoable(panel, font);
-    };
-    ExitApplication = [] { QCoreApplication::exit(0); };
-    IsDVDShow = [] {
-        const TProductItem* product = ActiveProductInfo().Product;
-        return product != nullptr && product->GetDocumentClass() == TDocumentClass::DVDShowDocument;
-    };
-    Use3DPreview = [] {
-        if (!Is3DPresent() || !BoolSetting("enable_3d_preview", false))
-            return false;
-        const TProductItem* product = ActiveProductInfo().Product;
-        const QString scene = product != nullptr ? product->GetScene3DConfigFile() : QString();
-        return !scene.isEmpty() && QFileInfo(scene).isFile();
-    };
-    RunPreview3D = [](TPreviewForm3D& form) { return form.ShowFullScreen(); };
-    ShowPagePreview = [this] { ShowFlatPreview(); };
-    RestoreSavedPhotoBook = [this] { m_editor->RestoreSavedPhotoBook(); };
-    // The DVD show's page editors bring their frames; the page places them over the designer.
-    for (const char* name : {"TDVDThemeEditor", "TDVDContentEditor"})
-        PageEditorFrames[name] = [name](QWidget* parent) -> QWidget* {
-            const TPageEditorClass* editorClass = FindPageEditorClass(name);
-            return editorClass != nullptr && editorClass->CreateFrame ? editorClass->CreateFrame(parent) : nullptr;
-        };
+// What the controller asks of the page (fonts, page editors' frames, the tool column, menus) and
+// the page's own program parts.
+void TFramePhotoBook::BindEditorCallbacks()
+{
     m_editor->OnPageEditorCreated = [this](TPageEditor* editor, const QByteArray& className, QWidget*& frame) {
         frame = MakePageEditorFrame(className, ScrollBox);
         if (frame == nullptr)
@@ -496,6 +478,7 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
     };
     InstallEditorHooks();
     BindToolColumn();
+    BuildPictureMenu();
     // The designer's hint over a text whose end does not fit its frame.
     ProductDesigner->LabelArea_WarningHint = TranslateText(
         "Warning: Your text has been cut off. Increase the size of the text box or check your text.");
@@ -507,8 +490,6 @@ TFramePhotoBook::TFramePhotoBook(QWidget* parent) : QWidget(parent)
         Guarded("TFramePhotoBook.ActionToggleSnapOnlyWithinOwnPrintDefExecute",
                 [this] { ActionToggleSnapOnlyWithinOwnPrintDefExecute(); });
     });
-    AddUndoKeys(m_editor->Actions(), this);
-    AttachEditorKeys();
 }
 
 // The editor's keys act where the customer works: the clipboard keys in the designer, Ctrl+A,
@@ -652,6 +633,63 @@ void TFramePhotoBook::BuildPicturePage()
         if (m_editor != nullptr)
             Guarded("TFramePhotoBook.UpdateImagePreview", [this] { m_editor->UpdateImagePreview(); });
     };
+}
+
+void TFramePhotoBook::BuildPictureMenu()
+{
+    using A = TEditorAction;
+    TEditorActions& actions = m_editor->Actions();
+    ThumbPopupMenu = new QMenu(this);
+    ThumbPopupMenu->setObjectName(QStringLiteral("ThumbPopupMenu"));
+    ThumbPopupMenu->addActions({actions.Action(A::ActionInsertSelectedPictures), actions.Action(A::ActionSelectAllThumbs)});
+    RemoveSelectedMenuItem = ThumbPopupMenu->addAction(TranslateCaption("Remove selected pictures"));
+    RemoveSelectedMenuItem->setObjectName(QStringLiteral("RemoveSelectedMenuItem"));
+    // The view's own Delete key does the same; the menu only names it.
+    RemoveSelectedMenuItem->setShortcut(QKeySequence(Qt::Key_Delete));
+    RemoveSelectedMenuItem->setShortcutContext(Qt::WidgetShortcut);
+    ThumbPopupMenu->addAction(actions.Action(A::ActionTVShowPreview));
+    ThumbPopupMenu->addSeparator();
+    ViewMenuItem = ThumbPopupMenu->addMenu(TranslateCaption("View"));
+    ViewMenuItem->setObjectName(QStringLiteral("ViewMenuItem"));
+    GroupingMenuItem = ThumbPopupMenu->addMenu(TranslateCaption("Grouping"));
+    GroupingMenuItem->setObjectName(QStringLiteral("GroupingMenuItem"));
+    ThumbPopupMenu->addAction(actions.Action(A::ActionRefreshThumbs));
+    if (TBaseImageTransformations* turns = FindBaseImageTransformations()) {
+        ThumbPopupMenu->addSeparator();
+        ThumbPopupMenu->addActions({turns->ActionRotateLeft, turns->ActionRotateRight, turns->ActionAutoRotate});
+    }
+    connect(RemoveSelectedMenuItem, &QAction::triggered, this,
+            [this] { Guarded("TFramePhotoBook.DeleteSelectedImagesExecute", [this] { DeleteSelectedImagesExecute(); }); });
+    for (TImageViewEx* view : {MyPicImageView, ImportImageView}) {
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& at) {
+            Guarded("TFramePhotoBook.ThumbPopupMenu", [&] {
+                ThumbPopupMenuPopup(view == ImportImageView);
+                ThumbPopupMenu->popup(view->mapToGlobal(at));
+            });
+        });
+    }
+}
+
+void TFramePhotoBook::ThumbPopupMenuPopup(bool onClipboard)
+{
+    RemoveSelectedMenuItem->setVisible(onClipboard);
+    RemoveSelectedMenuItem->setEnabled(onClipboard && ImportImageView->GetSelectedCount() > 0);
+    if (TBaseImageTransformations* turns = FindBaseImageTransformations())
+        turns->UpdateRotateActions();
+    const TWOCApp* app = GetWOCApp();
+    const TPrjComps* shared = app != nullptr && app->DataModule ? app->DataModule.get() : nullptr;
+    CopySharedMenu(shared != nullptr ? shared->ViewPopup : nullptr, ViewMenuItem);
+    CopySharedMenu(shared != nullptr ? shared->GroupButtonPopup : nullptr, GroupingMenuItem);
+    ViewMenuItem->menuAction()->setVisible(!ViewMenuItem->isEmpty());
+    GroupingMenuItem->menuAction()->setVisible(!GroupingMenuItem->isEmpty());
+}
+
+void TFramePhotoBook::DeleteSelectedImagesExecute()
+{
+    // As the Delete key: out of the picture clipboard, then the view shows what is left.
+    if (ImportImageView->isVisible())
+        ImportImageView->DeleteSelected();
 }
 
 void TFramePhotoBook::RefreshClipboardView()
@@ -1260,7 +1298,7 @@ bool TFramePhotoBook::event(QEvent* event)
 
 void TFramePhotoBook::RefreshTabs()
 {
-    const TPBTabInputs in = TabInputs ? TabInputs() : TPBTabInputs{};
+    const TPBTabInputs in = m_program->TabInputs();
     const TPBTabVisibility visible = ComputeTabVisibility(in);
     std::array<int, pbbCount> widths{};
     for (int i = 0; i < pbbCount; ++i) {
@@ -1277,7 +1315,7 @@ void TFramePhotoBook::RefreshTabs()
 
 void TFramePhotoBook::SelectTab(int index)
 {
-    const TPBTabInputs in = TabInputs ? TabInputs() : TPBTabInputs{};
+    const TPBTabInputs in = m_program->TabInputs();
     TPBTabVisibility visible{};
     for (int i = 0; i < pbbCount; ++i)
         visible[size_t(i)] = !m_tabButtons[size_t(i)]->isHidden();
@@ -1339,10 +1377,9 @@ bool TFramePhotoBook::EditText(TGraphicDef* element, bool partialDefinition)
         params.OptionSet = mapping.OptionSet;
         params.MaxLength = std::numeric_limits<int>::max();
         TEditTextDialog dialog(this, params);
-        if (!RunTextDialog || RunTextDialog(dialog) != 1)
+        if (m_program->RunTextDialog(dialog) != 1)
             return false;
-        if (ApplyVectorFont)
-            ApplyVectorFont(panel, dialog.WorkingFont());
+        m_program->ApplyVectorFont(panel, dialog.WorkingFont());
         return true;
     }
     auto* label = dynamic_cast<TLabelDef*>(element);
@@ -1366,10 +1403,9 @@ bool TFramePhotoBook::EditText(TGraphicDef* element, bool partialDefinition)
     params.MultiLine = label->MultiLine;
     params.MaxLength = int(label->MaxLength);
     TEditTextDialog dialog(this, params);
-    if (!RunTextDialog || RunTextDialog(dialog) != 1)
+    if (m_program->RunTextDialog(dialog) != 1)
         return false;
-    if (ApplyText)
-        ApplyText(element, dialog);
+    m_program->ApplyText(element, dialog);
     // A spine label of a book with a spine takes the height of its new font.
     if (spine && m_editor != nullptr)
         if (const TPhotoBookDef* book = m_editor->GetPhotoBookDef(); book && book->SpineWidth > 0)
@@ -1380,7 +1416,7 @@ bool TFramePhotoBook::EditText(TGraphicDef* element, bool partialDefinition)
 QString TFramePhotoBook::SubstituteFont(const std::vector<const TLabelDef*>& elements, const QString& missingFont)
 {
     TSubstituteFontDialog dialog(this, elements, missingFont, AllowedFonts());
-    if (!RunFontDialog || RunFontDialog(dialog) != 1)
+    if (m_program->RunFontDialog(dialog) != 1)
         return {};
     return Utf8ToWide(dialog.WorkingFont().GetName());
 }
@@ -1408,10 +1444,10 @@ const TFontAttrList& TFramePhotoBook::AllowedFonts()
 
 QWidget* TFramePhotoBook::MakePageEditorFrame(const QByteArray& className, QWidget* parent)
 {
-    const auto maker = PageEditorFrames.find(className);
-    if (maker == PageEditorFrames.end() || !maker->second)
+    QWidget* frame = m_program->MakePageEditorFrame(className, parent);
+    if (frame == nullptr)
         throw std::runtime_error(UnknownEditorText(className).toStdString());
-    return maker->second(parent);
+    return frame;
 }
 
 // ---- Preview ----
@@ -1428,31 +1464,19 @@ void TFramePhotoBook::JumpTo(const QString& target)
 
 void TFramePhotoBook::ShowPreview()
 {
-    const bool dvdShow = IsDVDShow ? IsDVDShow()
-                                   : m_editor != nullptr &&
-                                         dynamic_cast<const TDVDShowDocument*>(m_editor->FDocument.get()) != nullptr;
-    if (dvdShow) {
-        if (ShowDVDPreview) {
-            ShowDVDPreview();
-        } else {
-            TDVDPreviewFrame* frame = DVDPreviewFrame();
-            frame->show();
-            frame->raise();
-            StartSlideShowRenderer();
-        }
+    if (m_program->IsDVDShow()) {
+        m_program->ShowDVDPreview();
         return;
     }
-    if (Use3DPreview && Use3DPreview()) {
+    if (m_program->Use3DPreview()) {
         Show3DPreview();
         return;
     }
     try {
-        if (ShowPagePreview)
-            ShowPagePreview();
+        m_program->ShowPagePreview();
     } catch (...) {
         try {
-            if (RestoreSavedPhotoBook)
-                RestoreSavedPhotoBook();
+            m_program->RestoreSavedPhotoBook();
         } catch (const std::exception& e) {
             LogMessage(QByteArray("Restoring the photo book after a failed preview: ") + e.what());
             if (TWOCApp* app = GetWOCApp()) {
@@ -1462,8 +1486,7 @@ void TFramePhotoBook::ShowPreview()
                 // The cart's unsaved changes are offered for saving before the program ends.
                 app->QuerySaveOnExit();
             }
-            if (ExitApplication)
-                ExitApplication();
+            m_program->ExitApplication();
         }
         throw;
     }
@@ -1486,8 +1509,7 @@ void TFramePhotoBook::Show3DPreview()
             m_preview3D->setGeometry(screen->geometry());
         m_preview3D->Preview().SetPageIndex(std::max(0, m_editor->GetCurrentPageIndex()));
     }
-    if (RunPreview3D)
-        RunPreview3D(*m_preview3D);
+    m_program->RunPreview3D(*m_preview3D);
 }
 
 void TFramePhotoBook::ShowFlatPreview()

@@ -9,6 +9,7 @@
 // through the hooks below; tests replace them. Main thread.
 
 #include "editor/photobook/photobook_page.h"
+#include "ui/products/photobook/frame_photobook_program.h"
 #include "ui/products/photobook/photobook_page_rules.h"
 #include "ui/products/photobook/renderer_hand_off.h"
 #include "ui/shell/page_registry.h"
@@ -20,8 +21,6 @@
 #include <QWidget>
 
 #include <array>
-#include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -86,8 +85,9 @@ public:
 
 class TFramePhotoBook : public QWidget, public IPhotoBookPage, public IShellPage {
 public:
-    // Takes the current photo book controller, or makes one it then owns.
-    explicit TFramePhotoBook(QWidget* parent = nullptr);
+    // Takes the current photo book controller, or makes one it then owns. What it asks of the
+    // program goes to `program` (none: the program's own).
+    explicit TFramePhotoBook(QWidget* parent = nullptr, std::unique_ptr<TPhotoBookPageProgram> program = nullptr);
     ~TFramePhotoBook() override;
 
     TPhotoBookBase* Editor() const { return m_editor; }
@@ -160,6 +160,8 @@ public:
 
     // ---- Preview ----
     void ShowPreview();
+    // The page preview over the page, the book trimmed as production cuts it (from a saved copy).
+    void ShowFlatPreview();
     // "Cart" runs the editor's cart action, "Preview" opens the preview.
     void JumpTo(const QString& target) override;
     // Closes the preview shown: the page preview gives the saved photo book back and the designer
@@ -196,6 +198,17 @@ public:
     // The photos tab shows the folders or the clipboard, as the picture source now is.
     void ShowPictureSource();
     bool ClipboardShown() const { return m_clipboardShown; }
+    // The picture views' menu: add selection, select all, "Remove selected pictures" (on the
+    // clipboard view only, enabled with a selection there), show preview, the shared view and
+    // grouping menus, refresh and the rotate actions.
+    QMenu* ThumbPopupMenu = nullptr;
+    QAction* RemoveSelectedMenuItem = nullptr;
+    QMenu* ViewMenuItem = nullptr;
+    QMenu* GroupingMenuItem = nullptr;
+    // The menu's entries as they are for the view it opens on.
+    void ThumbPopupMenuPopup(bool onClipboard);
+    // The clipboard view's selected pictures out of the picture clipboard.
+    void DeleteSelectedImagesExecute();
     // The grouping button names the grouping of the picture views.
     void UpdateGroupingCaption();
 
@@ -211,37 +224,10 @@ public:
     void AttachEditorKeys();
     bool EditorKeysAttached() const { return m_keysAttached; }
 
-    // ---- Hooks ----
-    // The tab refresh's questions; by default asked of the controller and the application.
-    std::function<TPBTabInputs()> TabInputs;
+    // ---- The program around the page (frame_photobook_program.h) ----
+    TPhotoBookPageProgram& Program() const { return *m_program; }
     // The allowed fonts of the product (the controller's font list once it reads one).
     const TFontAttrList* Fonts = nullptr;
-    // Runs a dialog modally; 1 is OK. By default the application's modal dialog.
-    std::function<int(TEditTextDialog&)> RunTextDialog;
-    std::function<int(TSubstituteFontDialog&)> RunFontDialog;
-    // Applies the dialog's font, text and alignment to the element (through the controller's
-    // undoable command once it has one).
-    std::function<void(TGraphicDef* element, const TEditTextDialog& dialog)> ApplyText;
-    std::function<void(TVectorPanelDef* panel, const TWOCFont& font)> ApplyVectorFont;
-    // Makers of page-editor frames by class name.
-    std::map<QByteArray, std::function<QWidget*(QWidget* parent)>> PageEditorFrames;
-    // The kind of the edited product for the preview; by default whether the controller's
-    // document is a DVD show.
-    std::function<bool()> IsDVDShow;
-    // Makes and shows the DVD preview; by default the page's DVD preview frame over the page and
-    // the renderer's start.
-    std::function<void()> ShowDVDPreview;
-    // Whether the preview is the full-screen 3D one: by default when the 3D device is there,
-    // the setting allows it and the active product has a scene file.
-    std::function<bool()> Use3DPreview;
-    // Runs the 3D window, prepared on the current page; by default full screen and modal.
-    std::function<int(TPreviewForm3D&)> RunPreview3D;
-    // Makes and shows the page preview (raises on failure).
-    std::function<void()> ShowPagePreview;
-    // Puts the saved photo book back after a failed preview (raises on failure).
-    std::function<void()> RestoreSavedPhotoBook;
-    // Ends the program after the photo book could not be restored.
-    std::function<void()> ExitApplication;
 
     // What the renderer's start asks about the show: by default the controller's modified flag,
     // its document when that is a show, and its forced full save.
@@ -384,7 +370,15 @@ private:
     void ShowFooterPage();
     void BuildDVDFooter(int width);
     void BuildPrintsFooter(int width);
+    // The constructor's steps, in order.
+    void BuildTabs();
+    void BuildTitleAndChoices(int centreLeft, int centreWidth);
+    void BuildDesignerAndStrip(int centreLeft, int centreWidth);
+    void BuildPageFooter(int centreLeft, int centreWidth, int toolColumnWidth);
+    void BindEditor();
+    void BindEditorCallbacks();
     void BuildPicturePage();
+    void BuildPictureMenu();
     // The tool column at `left` of `width` and the size box of the photo book's footer; then
     // their bindings to the editor's actions (BindToolColumn, once the editor exists).
     void BuildToolColumn(int left, int width);
@@ -409,8 +403,8 @@ private:
     void ShowDVDControls(bool visible);
     // Moves the selected pictures of the show's picture page one place up or down.
     void MoveDVDImages(bool up);
-    void ShowFlatPreview();
     void Show3DPreview();
+    std::unique_ptr<TPhotoBookPageProgram> m_program;
     // Fonts when set, else the bound product's fonts as the editor read them, else the lab's
     // allowed fonts (the installed ones when it names none), read once.
     const TFontAttrList& AllowedFonts();
