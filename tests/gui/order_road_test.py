@@ -176,6 +176,19 @@ def current_page(client, process, done, pages=ROAD_PAGES):
     return h.wait_until(shown, 240, "the page of the order road after %s" % done, process)
 
 
+def follow_road(client, click, type_text, process, protocol, seen, until):
+    """Passes the road's pages from the one shown now on, as the customer does, until the page
+    `until` shows; returns it untouched. `seen` lists the pages passed (a page passed may stay
+    shown beneath the later ones) and gains each page passed here."""
+    page = current_page(client, process, seen)
+    while page != until:
+        print("on", page, flush=True)  # where the road stood, should the test's time run out
+        seen.append(page)
+        pass_road_page(page, client, click, type_text, process, protocol)
+        page = current_page(client, process, seen)
+    return page
+
+
 def pass_road_page(page, client, click, type_text, process, protocol):
     """Does on a page of the road what the customer does there to go on. Controls are named
     below the page: a page passed may stay shown beneath with controls of the same names."""
@@ -292,12 +305,7 @@ def drive(args, client, click, lab, process):
     h.click_control(client, click, "NextButton")
 
     seen = ["FrameOrderMain"]
-    page = current_page(client, process, seen)
-    while page != "FrameOrderConfirmation":
-        print("on", page, flush=True)  # where the road stood, should the test's time run out
-        seen.append(page)
-        pass_road_page(page, client, click, type_text, process, args.protocol)
-        page = current_page(client, process, seen)
+    page = follow_road(client, click, type_text, process, args.protocol, seen, "FrameOrderConfirmation")
 
     number = h.wait_until(lambda: text_of(client, "OrderNumberLabel"), 60, "the order number", process)
     print("the road:", " > ".join(seen + [page]), "; order", number, flush=True)
