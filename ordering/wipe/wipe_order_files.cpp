@@ -561,6 +561,8 @@ void TWIPE::ProcessPbRefOrderItem(std::shared_ptr<wipe::TOrderPosition>& positio
             if (OnlinePriceModel(order))
                 file->filesize = LowSize(picturePath);
             file->intoAlbum = item.SaveInAlbum;
+            // Saved for the order, each photo of the book was rendered into a picture of its own,
+            // which keeps no chosen name: a book's pictures reach the lab without original names.
             if (photo) {
                 file->optimize = photo->GetBackendImageOptimization();
                 file->orgFilename = photo->OriginalFileName;
