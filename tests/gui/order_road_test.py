@@ -59,7 +59,7 @@ class LabServer:
 
     def __init__(self, program, work, data_folder):
         self.certificate = os.path.join(work, "lab.pem")
-        updates = os.path.join(work, "updates.txt")
+        self.update_set = updates = os.path.join(work, "updates.txt")
         # The lab's update set answers from this run's data, so the data is up to date.
         shipped = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "labserver",
                                "update_set", "updates.txt")
