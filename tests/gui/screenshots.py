@@ -191,6 +191,9 @@ def perform(client, click, step, process, program=None):
                         "click", "--repeat", "2", "--delay", "80", "1"], check=True, timeout=60)
     elif kind == "key":
         subprocess.run(["xdotool", "key", rest], check=True, timeout=60)
+    elif kind == "gone":
+        # Nothing to do but wait until the named window has gone (one that closes by itself).
+        h.wait_until(lambda: not (client.find(rest) or {}).get("visible"), 60, rest + " to go", process)
     elif kind == "tick":
         # A box the customer ticks when it is not ticked yet (one ticked on an earlier visit stays).
         road.tick(client, click, rest, process, required=True)
