@@ -35,6 +35,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QImageReader>
 
 #include <zlib.h>
@@ -504,6 +505,13 @@ void TOrderXMLGenerator::GenerateOrderXMLProduct(TWOCOrder& order, TProductCartI
 
         QString pictureFolder = folder;
         QString prefix;
+        // As for a calendar: the definition writer's copies go with the order, the item keeps
+        // its own photos.
+        std::unique_ptr<TPageDef> kept;
+        const auto restore = qScopeGuard([&] {
+            if (kept)
+                page->Assign(kept.get(), 3);
+        });
         if (write && complete) {
             const QString definition = FreeItemConfName(folder);
             if (!m_protocol.Settings().BoolSetting("store_product_pictures_in_common_dir_at_order", false)) {
@@ -512,6 +520,8 @@ void TOrderXMLGenerator::GenerateOrderXMLProduct(TWOCOrder& order, TProductCartI
                 pictureFolder = IncludeTrailingSlash(companion);
                 prefix = GetDocumentFilesFolder(definition, true) + QLatin1Char('/');
             }
+            kept = page->CreateCopy(nullptr);
+            kept->Assign(page, 3);
             product->WriteProductDefinition(folder + definition, pictureFolder, 3, product->DimensionCalculationMode,
                                             product->GetHeightMM(), product->GetWidthMM(), false, true, page);
             AddFileElement(article, folder + definition, false, false, false, true, QString(), definition);

@@ -31,6 +31,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace woc {
@@ -294,6 +295,14 @@ void TWIPE::ProcessProductOrderItem(std::shared_ptr<wipe::TOrderPosition>& posit
     const QString orderFolder = PreparedFolder(order);
     QString pictureFolder = orderFolder;
     QString relativeFolder;
+    // The definition writer switches the page's photos to the order folder's copies, which go
+    // with the order: the item gets its own photos back, whatever happens, so that its cart can
+    // be ordered again or saved.
+    std::unique_ptr<TPageDef> kept;
+    const auto restore = qScopeGuard([&] {
+        if (kept)
+            page->Assign(kept.get(), 3);
+    });
     if (build) {
         position = NewPosition(item, *product);
         AddProductOptions(*position, *product);
@@ -306,6 +315,8 @@ void TWIPE::ProcessProductOrderItem(std::shared_ptr<wipe::TOrderPosition>& posit
                 relativeFolder = QFileInfo(pictureFolder).fileName() + QLatin1Char('/');
             }
             const QString definitionPath = InFolder(orderFolder, definition);
+            kept = page->CreateCopy(nullptr);
+            kept->Assign(page, 3);
             product->WriteProductDefinition(definitionPath, pictureFolder, 3, product->DimensionCalculationMode,
                                             product->GetHeightMM(), product->GetWidthMM(), false, true, page);
             auto file = NewFile(definition);
@@ -561,6 +572,8 @@ void TWIPE::ProcessPbRefOrderItem(std::shared_ptr<wipe::TOrderPosition>& positio
             if (OnlinePriceModel(order))
                 file->filesize = LowSize(picturePath);
             file->intoAlbum = item.SaveInAlbum;
+            // Saved for the order, each photo of the book was rendered into a picture of its own,
+            // which keeps no chosen name: a book's pictures reach the lab without original names.
             if (photo) {
                 file->optimize = photo->GetBackendImageOptimization();
                 file->orgFilename = photo->OriginalFileName;

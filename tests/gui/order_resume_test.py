@@ -60,13 +60,7 @@ def order_until_upload_broken(client, click, lab, process):
     type_text = road.typer()
     road.cart_of_demo_prints(client, click, process)
     h.click_control(client, click, "NextButton")
-    seen = ["FrameOrderMain"]
-    page = road.current_page(client, process, seen)
-    while page != "FrameOrderOverview":
-        print("on", page, flush=True)
-        seen.append(page)
-        road.pass_road_page(page, client, click, type_text, process, "XTCI")
-        page = road.current_page(client, process, seen)
+    page = road.follow_road(client, click, type_text, process, "XTCI", ["FrameOrderMain"], "FrameOrderOverview")
     # The first question for a file waits at the lab.
     post(lab, "/control/xtci/hold/" + UPLOAD_QUESTION)
     before = questions_asked(lab)

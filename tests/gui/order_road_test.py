@@ -59,7 +59,7 @@ class LabServer:
 
     def __init__(self, program, work, data_folder):
         self.certificate = os.path.join(work, "lab.pem")
-        updates = os.path.join(work, "updates.txt")
+        self.update_set = updates = os.path.join(work, "updates.txt")
         # The lab's update set answers from this run's data, so the data is up to date.
         shipped = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "labserver",
                                "update_set", "updates.txt")
@@ -174,6 +174,19 @@ def current_page(client, process, done, pages=ROAD_PAGES):
             raise h.HarnessError("a window in the way of the order road after %s: %s" % (done, others))
         return None
     return h.wait_until(shown, 240, "the page of the order road after %s" % done, process)
+
+
+def follow_road(client, click, type_text, process, protocol, seen, until):
+    """Passes the road's pages from the one shown now on, as the customer does, until the page
+    `until` shows; returns it untouched. `seen` lists the pages passed (a page passed may stay
+    shown beneath the later ones) and gains each page passed here."""
+    page = current_page(client, process, seen)
+    while page != until:
+        print("on", page, flush=True)  # where the road stood, should the test's time run out
+        seen.append(page)
+        pass_road_page(page, client, click, type_text, process, protocol)
+        page = current_page(client, process, seen)
+    return page
 
 
 def pass_road_page(page, client, click, type_text, process, protocol):
@@ -292,12 +305,7 @@ def drive(args, client, click, lab, process):
     h.click_control(client, click, "NextButton")
 
     seen = ["FrameOrderMain"]
-    page = current_page(client, process, seen)
-    while page != "FrameOrderConfirmation":
-        print("on", page, flush=True)  # where the road stood, should the test's time run out
-        seen.append(page)
-        pass_road_page(page, client, click, type_text, process, args.protocol)
-        page = current_page(client, process, seen)
+    page = follow_road(client, click, type_text, process, args.protocol, seen, "FrameOrderConfirmation")
 
     number = h.wait_until(lambda: text_of(client, "OrderNumberLabel"), 60, "the order number", process)
     print("the road:", " > ".join(seen + [page]), "; order", number, flush=True)

@@ -90,13 +90,7 @@ def answer_box(client, click, process, button):
 def to_overview(client, click, type_text, process, seen):
     """From the cart's Next (or the overview's Back) to the overview. A page the road passed
     may stay shown beneath the later ones: the caller names those in `seen`."""
-    page = road.current_page(client, process, seen)
-    while page != "FrameOrderOverview":
-        print("on", page, flush=True)
-        seen.append(page)
-        road.pass_road_page(page, client, click, type_text, process, "WIPE")
-        page = road.current_page(client, process, seen)
-    seen.append(page)
+    seen.append(road.follow_road(client, click, type_text, process, "WIPE", seen, "FrameOrderOverview"))
     # The summary is built on entry.
     h.wait_until(lambda: text_of(client, "FrameOrderOverview/ConfirmHTMLView"), 60, "the order summary", process)
 

@@ -216,12 +216,7 @@ def order_road(client, click, process):
     type_text = road.typer()
     h.click_control(client, click, "FrameOrderMain/NextButton")
     seen = ["FrameOrderMain"]
-    page = road.current_page(client, process, seen)
-    while page != "FrameOrderConfirmation":
-        print("on", page, flush=True)
-        seen.append(page)
-        road.pass_road_page(page, client, click, type_text, process, "WIPE")
-        page = road.current_page(client, process, seen)
+    page = road.follow_road(client, click, type_text, process, "WIPE", seen, "FrameOrderConfirmation")
     number = h.wait_until(lambda: text_of(client, "OrderNumberLabel"), 60, "the order number", process)
     print("the road:", " > ".join(seen + [page]), "; order", number, flush=True)
     check(road.visible_windows(client) == ["MainForm"], "windows in the way: %s" % road.visible_windows(client))

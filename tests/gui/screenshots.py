@@ -15,6 +15,7 @@ import sys
 import tempfile
 import time
 import urllib.parse
+import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
@@ -41,6 +42,12 @@ def read_steps(path):
     return steps
 
 
+# The walk's lab has a newer program, which it offers with the update check of the customer's
+# login (the archive's size as the lab states it: the walk never downloads it).
+NEWER_PROGRAM = ("package\tindirect\tphotoorder-setup.zip\tdata\tphotoorder-setup/photoorder\n"
+                 "size\tphotoorder-setup.zip\t48234496\n")
+
+
 def prepare_walk(args, work):
     """The program laid out for the walk, and the walk's lab server when it has one (else None)."""
     folder = h.prepare_program(args.program, args.source_root, work)
@@ -54,11 +61,13 @@ def prepare_walk(args, work):
     lab = road.LabServer(args.labserver, work, data)
     # The demo lab as shipped: its own protocol and stores.
     road.point_data_at(data, lab.port, lab.certificate, "WIPE", False)
+    with open(lab.update_set, "a", encoding="utf-8") as f:
+        f.write(NEWER_PROGRAM)
     return folder, lab
 
 
 def needs_clicks(*steps):
-    kinds = ("click", "clickat", "clickphoto", "type")
+    kinds = ("click", "clickat", "clickphoto", "type", "tick")
     return any(part.split(":")[0] in kinds for step in steps for part in step.split("&"))
 
 
@@ -80,10 +89,18 @@ def perform(client, click, step, process, program=None):
             perform(client, click, part, process, program)
         return
     kind, _, rest = step.partition(":")
-    if kind == "open":
+    if kind == "lab":
+        # A switch of the walk's lab server (its own side, not the program's).
+        lab = program[3]
+        if lab is None:
+            raise h.HarnessError("the walk has no lab server for " + step)
+        request = urllib.request.Request("https://127.0.0.1:%d/%s" % (lab.port, rest), data=b"", method="POST")
+        with urllib.request.urlopen(request, context=lab.context, timeout=60):
+            pass
+    elif kind == "open":
         # A second start with a file of the data folder on its command line: the running
         # program takes the command line over and opens the file; the second start ends.
-        folder, home, socket_path = program
+        folder, home, socket_path = program[:3]
         path = os.path.join(folder, "Data", *rest.split("/"))
         if not os.path.isfile(path):
             raise h.HarnessError("no file " + rest + " in the data folder")
@@ -174,6 +191,12 @@ def perform(client, click, step, process, program=None):
                         "click", "--repeat", "2", "--delay", "80", "1"], check=True, timeout=60)
     elif kind == "key":
         subprocess.run(["xdotool", "key", rest], check=True, timeout=60)
+    elif kind == "gone":
+        # Nothing to do but wait until the named window has gone (one that closes by itself).
+        h.wait_until(lambda: not (client.find(rest) or {}).get("visible"), 60, rest + " to go", process)
+    elif kind == "tick":
+        # A box the customer ticks when it is not ticked yet (one ticked on an earlier visit stays).
+        road.tick(client, click, rest, process, required=True)
     elif kind == "type":
         # Text typed into a box as a customer types it: a click into the box, then the keys.
         name, _, text = rest.partition(":")
@@ -264,7 +287,7 @@ def main():
                 try:
                     if click is None and needs_clicks(step, after):
                         click = h.clicker(args.xclick)
-                    perform(client, click, step, process, (folder, home, socket_path))
+                    perform(client, click, step, process, (folder, home, socket_path, lab))
                     wait_for(client, wait, process)
                     wait_idle(client, process, wait=wait)
                     time.sleep(0.3)  # let the page finish its first paint
@@ -274,7 +297,7 @@ def main():
                     else:
                         client.request(cmd="screenshot", name=shot, path=path)
                     print("screenshots:", path)
-                    perform(client, click, after, process, (folder, home, socket_path))
+                    perform(client, click, after, process, (folder, home, socket_path, lab))
                 except h.HarnessError as e:
                     failed += 1
                     print("screenshots: %s: %s" % (png, e), file=sys.stderr)

@@ -155,6 +155,11 @@ TEST_F(OrderXMLTest, AProductWithItsCompleteDefinitionNamesEveryPictureWhereItLi
     auto owned = m_app.Product("Products.Mug", QStringLiteral("cup"));
     test::TOrderTestApp::Put(*owned->GetFirstPage()->PrintDefs.GetItem(0)->Photo,
                              m_app.Picture(QStringLiteral("background.jpg")));
+    const auto frame = [cup = owned.get()] {
+        return cup->GetFirstPage()->PrintDefs.GetItem(0)->PictureDefs.GetItem(0)->Photo.get();
+    };
+    const QString chosen = frame()->File;
+    ASSERT_FALSE(chosen.isEmpty());
     std::unique_ptr<TCartItemData> item = std::move(owned);
     m_cart.AddItem(item, false);
     const QString folder = m_app.Path(QStringLiteral("complete"));
@@ -180,6 +185,8 @@ TEST_F(OrderXMLTest, AProductWithItsCompleteDefinitionNamesEveryPictureWhereItLi
     EXPECT_TRUE(names[2].startsWith(QStringLiteral("ItemConf_0-files/")));
     // No picture was prepared: the definition writer copied them.
     EXPECT_TRUE(m_app.Preparer.Targets.isEmpty()) << m_app.Preparer.Targets.join(u',').toStdString();
+    // Those copies go with the order; the cart keeps the customer's photo.
+    EXPECT_EQ(frame()->File, chosen);
 }
 
 TEST_F(OrderXMLTest, AShowKeptInTheCartIsSavedAsACopy)

@@ -434,8 +434,14 @@ TEST_F(WIPEOrderFilesTest, ProductPicturesGoToTheDefinitionsFolderOrTheCommonOne
         QDir(m_order.OrderFolder).removeRecursively();
         QDir().mkpath(m_order.OrderFolder);
         m_app->App.Settings.SetValue("store_product_pictures_in_common_dir_at_order", common ? "true" : "false");
-        AddProduct("Products.Mug", 1);
+        TProductCartItemData* mug = AddProduct("Products.Mug", 1);
+        const auto photo = [mug] { return mug->GetFirstPage()->PrintDefs.GetItem(0)->PictureDefs.GetItem(0)->Photo.get(); };
+        const QString chosen = photo()->File;
         const wipe::TOrderPositionArray positions = Build();
+        // The cart keeps the customer's photo, not the order folder's copy, which goes with the
+        // order: the cart is ordered again, or saved, after this order.
+        EXPECT_EQ(photo()->File, chosen);
+        EXPECT_EQ(photo()->OriginalFileName, chosen);
         ASSERT_EQ(positions.size(), 1u);
         ASSERT_TRUE(positions[0]->metaInfFile);
         EXPECT_EQ(positions[0]->metaInfFile->name, QStringLiteral("ItemConf_0.pcf"));

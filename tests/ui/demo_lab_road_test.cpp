@@ -220,7 +220,7 @@ TEST_P(DemoLabRoadTest, TheOverviewOffersTheServersMethodsOfPaymentForTheDeliver
 INSTANTIATE_TEST_SUITE_P(
     BothProtocols, DemoLabRoadTest,
     ::testing::Values(TSide{"WIPE", kWIPEProtocolNumber, "5", {"Fotostudio am Dom", "Foto Ehrenfeld"},
-                            {"Credit card", "Invoice", "Cash on delivery"}, {}},
+                            {"Credit card", "Invoice", "Cash on delivery", "Online payment"}, {}},
                       TSide{"XTCI", kXTCIProtocolNumber, "2009", {"Foto Hafen", "Foto Alster"},
                             {"Credit card", "Debit", "Invoice"}, {}}),
     [](const ::testing::TestParamInfo<TSide>& info) { return std::string(info.param.Name); });

@@ -117,6 +117,7 @@ const std::vector<TDemoPayment>& Payments()
         {"wipe", 2, 1, "Invoice", false, {0, 150, 10000, 0}},
         {"wipe", 2, 3, "Invoice", false, {0, 150, 10000, 0}},
         {"wipe", 6, 1, "Cash on delivery", true, {0, 500}},
+        {"wipe", 9, 1, "Online payment", false, {}},
         {"wipe", 1, 2, "Payment at pickup", false, {}},
         {"wipe_cd", 1, 2, "Payment at pickup", false, {}},
     };

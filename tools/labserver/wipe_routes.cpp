@@ -11,6 +11,8 @@
 //   POST /wipe/control/notice                           body: the startSession answer's message
 //   GET  /wipe/control/actions                          the actions served, one a line
 //   POST /wipe/control/reset                            demo customers, no faults, no sessions
+//   POST /wipe/control/hold/<action>                    the action's requests wait until the release
+//   POST /wipe/control/release                          every held request goes on; nothing is held
 //
 // Threads: httplib's pool; one lock guards the side's state.
 #include "lab_server.h"
@@ -19,11 +21,14 @@
 #include "wipe_actions.h"
 #include "wipe_wire.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -143,6 +148,19 @@ public:
         std::lock_guard guard(m_lock);
         m_faults[action] = fault;
     }
+    void Hold(const std::string& action)
+    {
+        std::lock_guard guard(m_lock);
+        m_held.insert(action);
+    }
+    void Release()
+    {
+        {
+            std::lock_guard guard(m_lock);
+            m_held.clear();
+        }
+        m_released.notify_all();
+    }
     void SetNotice(const std::string& text)
     {
         std::lock_guard guard(m_lock);
@@ -176,6 +194,10 @@ public:
 
         std::unique_lock guard(m_lock);
         m_actions.push_back(action);
+        // A slow lab, as the customer waits for it: the held request goes on at the release or
+        // when the server stops.
+        while (m_held.count(action) != 0 && !m_server.Stopping())
+            m_released.wait_for(guard, std::chrono::milliseconds(100));
         if (const auto fault = m_faults.find(action); fault != m_faults.end()) {
             const TFault copy = fault->second;
             guard.unlock();
@@ -446,6 +468,8 @@ private:
     std::vector<TCustomer> m_customers;
     std::map<std::string, std::string> m_sessions; // session id -> the logged-in customer's address
     std::map<std::string, TFault> m_faults;
+    std::set<std::string> m_held;
+    std::condition_variable m_released;
     std::string m_notice;
     std::vector<std::string> m_actions;
     std::mt19937 m_random{std::random_device{}()};
@@ -477,6 +501,14 @@ void RegisterWIPERoutes(TLabServer& server)
     });
     http.Get("/wipe/control/actions", [side](const httplib::Request&, httplib::Response& response) {
         response.set_content(side->Actions(), "text/plain");
+    });
+    http.Post(R"(/wipe/control/hold/([A-Za-z0-9]+))", [side](const httplib::Request& request, httplib::Response& response) {
+        side->Hold(request.matches[1].str());
+        response.set_content("ok", "text/plain");
+    });
+    http.Post("/wipe/control/release", [side](const httplib::Request&, httplib::Response& response) {
+        side->Release();
+        response.set_content("ok", "text/plain");
     });
     http.Post("/wipe/control/reset", [side](const httplib::Request&, httplib::Response& response) {
         side->Reset();
