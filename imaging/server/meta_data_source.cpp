@@ -79,6 +79,67 @@ bool HasTwoDigitYear(const QString& format)
     return at >= 0 && !format.mid(at).startsWith(QStringLiteral("yyyy"));
 }
 
+// The date and time of a text written in a format of numbers only (d, dd, M, MM, yy, yyyy, H, HH,
+// h, hh without AM/PM, m, mm, s, ss, and separators that are no letters, matched as they stand),
+// as the locale's parser reads it; false for any other format, or a text it does not fit, which
+// the locale's parser is left to. That parser makes a local date-time of every candidate, behind
+// one lock for all threads: the scan's readers queued on it for each photo.
+bool ParseNumericDateTime(QStringView text, QStringView format, QDate& date, QTime& time)
+{
+    int fields[6] = {-1, -1, -1, -1, -1, 0}; // year, month, day, hour, minute, second
+    bool seen[6] = {};
+    qsizetype at = 0;
+    for (qsizetype f = 0; f < format.size();) {
+        const QChar c = format[f];
+        qsizetype run = 1;
+        while (f + run < format.size() && format[f + run] == c)
+            ++run;
+        if (!c.isLetter()) {
+            if (c == u'\'' || at >= text.size() || text[at] != c)
+                return false;
+            ++at;
+            ++f;
+            continue;
+        }
+        int field = -1;
+        qsizetype least = run;
+        qsizetype most = run;
+        switch (c.unicode()) {
+        case 'y': field = 0; break;
+        case 'M': field = 1; break;
+        case 'd': field = 2; break;
+        case 'H':
+        case 'h': field = 3; break;
+        case 'm': field = 4; break;
+        case 's': field = 5; break;
+        default: return false;
+        }
+        if (field == 0 ? run != 2 && run != 4 : run > 2)
+            return false;
+        if (run == 1)
+            most = 2;
+        if (seen[field])
+            return false;
+        seen[field] = true;
+        int value = 0;
+        qsizetype digits = 0;
+        while (digits < most && at < text.size() && text[at].isDigit() && text[at].unicode() < 128) {
+            value = value * 10 + (text[at].unicode() - '0');
+            ++at;
+            ++digits;
+        }
+        if (digits < least)
+            return false;
+        fields[field] = field == 0 && run == 2 ? 1900 + value : value;
+        f += run;
+    }
+    if (at != text.size() || !seen[0] || !seen[1] || !seen[2] || !seen[3] || !seen[4])
+        return false;
+    date = QDate(fields[0], fields[1], fields[2]);
+    time = QTime(fields[3], fields[4], fields[5]);
+    return date.isValid() && time.isValid();
+}
+
 // A date and time in the platform's format (GetEXIFText's kind 4) as days since 1899-12-30; 0
 // when it does not parse. A two-digit year falls into the 100 years that begin 50 years ago.
 double ParsePlatformDateTime(const QString& text)
@@ -88,18 +149,24 @@ double ParsePlatformDateTime(const QString& text)
         return 0;
     const QLocale locale = QLocale::system();
     const QString format = PlatformDateTimeFormat(locale);
-    QDateTime value = locale.toDateTime(trimmed, format);
-    if (!value.isValid())
-        return 0;
+    QDate date;
+    QTime time;
+    if (!ParseNumericDateTime(trimmed, format, date, time)) {
+        const QDateTime value = locale.toDateTime(trimmed, format);
+        if (!value.isValid())
+            return 0;
+        date = value.date();
+        time = value.time();
+    }
     if (HasTwoDigitYear(format)) {
         constexpr int kCenturyWindow = 50;
         const int threshold = QDate::currentDate().year() - kCenturyWindow;
-        int year = value.date().year() % 100 + threshold / 100 * 100;
+        int year = date.year() % 100 + threshold / 100 * 100;
         if (year < threshold)
             year += 100;
-        value.setDate(QDate(year, value.date().month(), value.date().day()));
+        date = QDate(year, date.month(), date.day());
     }
-    return DateTimeToDays(value);
+    return DateAndTimeToDays(date, time);
 }
 
 struct TExifFacts {
