@@ -648,6 +648,32 @@ TMetaDataRef TMetaDataSource::GetMetaData(const QString& path, bool store, bool 
     return entry;
 }
 
+TMetaDataRef TMetaDataSource::RecordCopy(const QString& source, const QString& target)
+{
+    const TFileStamp original = GetFileStamp(source);
+    const TFileStamp copy = GetFileStamp(target);
+    if (!original.Exists || !copy.Exists || copy.Size != original.Size)
+        return nullptr;
+    const QString folder = FolderOf(target);
+    const QString name = NameOf(target);
+    std::lock_guard guard(Lock);
+    if (!IsOutsideDataFolderLocked(target))
+        return nullptr;
+    const auto from = FindEntryLocked(FolderOf(source), NameOf(source));
+    if (!from || !from->Keywords || from->FileDate != original.Time || from->FileSize != original.Size)
+        return nullptr;
+    if (auto existing = FindEntryLocked(folder, name))
+        return existing;
+    TMetaDirectory* directory = FindDirectoryLocked(folder, true);
+    if (!directory)
+        return nullptr;
+    auto entry = std::make_shared<TMetaData>(target, copy.Size, copy.Time, from->ExifDate, from->Width, from->Height,
+                                             from->Keywords.get(), from->Camera, QByteArray(), 0, from->Orientation);
+    directory->Entries.push_back(entry);
+    IndexEntryLocked(folder, entry);
+    return entry;
+}
+
 TMetaDataRef TMetaDataSource::FindMetaData(const QString& path) const
 {
     std::lock_guard guard(Lock);
