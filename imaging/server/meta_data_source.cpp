@@ -54,7 +54,8 @@ constexpr qint64 kMaxFileBytes = 256 * 1024 * 1024;
 
 double NowAsTDateTime()
 {
-    return DateTimeToDays(QDateTime::currentDateTime());
+    // Each new entry takes it: the scan's readers made one for every photo.
+    return LocalDaysNow();
 }
 
 
@@ -79,15 +80,18 @@ bool HasTwoDigitYear(const QString& format)
     return at >= 0 && !format.mid(at).startsWith(QStringLiteral("yyyy"));
 }
 
-// The date and time of a text written in a format of numbers only (d, dd, M, MM, yy, yyyy, H, HH,
-// h, hh without AM/PM, m, mm, s, ss, and separators that are no letters, matched as they stand),
-// as the locale's parser reads it; false for any other format, or a text it does not fit, which
-// the locale's parser is left to. That parser makes a local date-time of every candidate, behind
-// one lock for all threads: the scan's readers queued on it for each photo.
-bool ParseNumericDateTime(QStringView text, QStringView format, QDate& date, QTime& time)
+// The date and time of a text written in a format of numbers, month names and AM/PM only (d, dd,
+// M, MM, MMM, MMMM, yy, yyyy, H, HH, h, hh, m, mm, s, ss, AP, A, ap, a, and separators that are no
+// letters, matched as they stand), as the locale's parser reads it; false for any other format,
+// or a text it does not fit, which the locale's parser is left to. That parser makes a local
+// date-time of every candidate, behind one lock for all threads: the scan's readers queued on it
+// for each photo.
+bool ParseFormattedDateTime(QStringView text, QStringView format, const QLocale& locale, QDate& date, QTime& time)
 {
     int fields[6] = {-1, -1, -1, -1, -1, 0}; // year, month, day, hour, minute, second
     bool seen[6] = {};
+    bool twelveHours = false;
+    int afternoon = -1; // 0 AM, 1 PM
     qsizetype at = 0;
     for (qsizetype f = 0; f < format.size();) {
         const QChar c = format[f];
@@ -101,26 +105,62 @@ bool ParseNumericDateTime(QStringView text, QStringView format, QDate& date, QTi
             ++f;
             continue;
         }
+        if (c == u'A' || c == u'a') {
+            const bool upper = c == u'A';
+            const qsizetype length = f + 1 < format.size() && format[f + 1] == (upper ? u'P' : u'p') ? 2 : 1;
+            if (run > 1 || afternoon >= 0)
+                return false;
+            const QString am = upper ? locale.amText().toUpper() : locale.amText().toLower();
+            const QString pm = upper ? locale.pmText().toUpper() : locale.pmText().toLower();
+            if (!am.isEmpty() && text.mid(at).startsWith(am)) {
+                afternoon = 0;
+                at += am.size();
+            } else if (!pm.isEmpty() && text.mid(at).startsWith(pm)) {
+                afternoon = 1;
+                at += pm.size();
+            } else {
+                return false;
+            }
+            f += length;
+            continue;
+        }
+        if (c == u'M' && (run == 3 || run == 4)) {
+            if (seen[1])
+                return false;
+            seen[1] = true;
+            // The longest name that fits, as the locale writes it.
+            qsizetype best = 0;
+            for (int month = 1; month <= 12; ++month) {
+                const QString name = locale.monthName(month, run == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+                if (name.size() > best && text.mid(at).startsWith(name)) {
+                    best = name.size();
+                    fields[1] = month;
+                }
+            }
+            if (best == 0)
+                return false;
+            at += best;
+            f += run;
+            continue;
+        }
         int field = -1;
-        qsizetype least = run;
-        qsizetype most = run;
         switch (c.unicode()) {
         case 'y': field = 0; break;
         case 'M': field = 1; break;
         case 'd': field = 2; break;
-        case 'H':
-        case 'h': field = 3; break;
+        case 'h': twelveHours = true; field = 3; break;
+        case 'H': field = 3; break;
         case 'm': field = 4; break;
         case 's': field = 5; break;
         default: return false;
         }
         if (field == 0 ? run != 2 && run != 4 : run > 2)
             return false;
-        if (run == 1)
-            most = 2;
         if (seen[field])
             return false;
         seen[field] = true;
+        const qsizetype least = run;
+        const qsizetype most = run == 1 ? 2 : run;
         int value = 0;
         qsizetype digits = 0;
         while (digits < most && at < text.size() && text[at].isDigit() && text[at].unicode() < 128) {
@@ -135,6 +175,12 @@ bool ParseNumericDateTime(QStringView text, QStringView format, QDate& date, QTi
     }
     if (at != text.size() || !seen[0] || !seen[1] || !seen[2] || !seen[3] || !seen[4])
         return false;
+    if (afternoon >= 0) {
+        // h counts 1 to 12 beside AM/PM.
+        if (!twelveHours || fields[3] < 1 || fields[3] > 12)
+            return false;
+        fields[3] = fields[3] % 12 + (afternoon == 1 ? 12 : 0);
+    }
     date = QDate(fields[0], fields[1], fields[2]);
     time = QTime(fields[3], fields[4], fields[5]);
     return date.isValid() && time.isValid();
@@ -151,7 +197,7 @@ double ParsePlatformDateTime(const QString& text)
     const QString format = PlatformDateTimeFormat(locale);
     QDate date;
     QTime time;
-    if (!ParseNumericDateTime(trimmed, format, date, time)) {
+    if (!ParseFormattedDateTime(trimmed, format, locale, date, time)) {
         const QDateTime value = locale.toDateTime(trimmed, format);
         if (!value.isValid())
             return 0;
