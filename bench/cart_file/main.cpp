@@ -60,6 +60,9 @@ double ReferenceCopy(const QStringList& pictures, int items, const QString& fold
 
 int main(int argc, char** argv)
 {
+    // Run by hand, often without a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     QTemporaryDir dir(argc > 2 ? QString::fromLocal8Bit(argv[2]) + QStringLiteral("/bench_cart-XXXXXX")

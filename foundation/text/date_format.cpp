@@ -738,12 +738,33 @@ double DateTimeToDays(const QDateTime& dateTime)
 
 QDateTime DaysToDateTime(double days)
 {
-    if (!std::isfinite(days))
-        return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+    QDate date;
+    QTime time;
+    DaysToDateAndTime(days, date, time);
+    return QDateTime(date, time);
+}
+
+double DateAndTimeToDays(const QDate& date, const QTime& time)
+{
+    if (!date.isValid() || !time.isValid())
+        return 0;
+    static const qint64 epoch = QDate(1899, 12, 30).toJulianDay();
+    const double days = static_cast<double>(date.toJulianDay() - epoch);
+    const double fraction = time.msecsSinceStartOfDay() / 86400000.0;
+    return days >= 0 ? days + fraction : days - fraction;
+}
+
+void DaysToDateAndTime(double days, QDate& date, QTime& time)
+{
+    if (!std::isfinite(days)) {
+        date = QDate(1899, 12, 30);
+        time = QTime(0, 0);
+        return;
+    }
     const double whole = std::trunc(days);
-    const QDate date = QDate(1899, 12, 30).addDays(static_cast<qint64>(whole));
+    date = QDate(1899, 12, 30).addDays(static_cast<qint64>(whole));
     const qint64 ms = std::llround(std::fabs(days - whole) * 86400000.0);
-    return QDateTime(date, QTime(0, 0).addMSecs(static_cast<int>(std::min<qint64>(ms, 86399999))));
+    time = QTime(0, 0).addMSecs(static_cast<int>(std::min<qint64>(ms, 86399999)));
 }
 
 } // namespace woc

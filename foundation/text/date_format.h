@@ -138,5 +138,10 @@ std::unique_ptr<QMessageBox> CreateMessageDialogUtf8(const QByteArray& message, 
 // An invalid date-time gives 0.
 double DateTimeToDays(const QDateTime& dateTime);
 QDateTime DaysToDateTime(double days);
+// The same for a wall-clock date and time taken as they are: no time-zone lookup, which Qt makes
+// behind one lock for all threads (a time in a daylight-saving gap keeps its fields here). An
+// invalid date or time gives 0.
+double DateAndTimeToDays(const QDate& date, const QTime& time);
+void DaysToDateAndTime(double days, QDate& date, QTime& time);
 
 } // namespace woc

@@ -387,9 +387,20 @@ void SaveXMLDocument(TXMLDocument& document, const QString& fileName, bool prote
                                          .toStdString());
         document.SetVersion("1.0");
         document.SetEncoding("UTF-8");
-        QByteArray text = GetXMLText(document);
-        if (reindent)
-            text = FormatXMLUtf8(text);
+        QByteArray text;
+        if (reindent) {
+            // Indented at once where reading it back could change nothing: no blank text for
+            // the reparse to drop, no character reference and no control character (which would
+            // not read back: the save fails on them there). A large cart's save spent a third of
+            // its time on the reparse.
+            if (!document.HasBlankText())
+                text = document.Save(true);
+            const auto control = [](char c) { return uchar(c) < 0x20 && c != '\t' && c != '\n' && c != '\r'; };
+            if (text.isEmpty() || text.contains("&#") || std::any_of(text.cbegin(), text.cend(), control))
+                text = FormatXMLUtf8(GetXMLText(document));
+        } else {
+            text = GetXMLText(document);
+        }
         text = SetXMLEncodingDecl(text, "UTF-8");
         if (protect) {
             const QByteArray key = GetDefaultPassphrase();

@@ -571,6 +571,25 @@ void TXMLDocument::SetStandalone(int standalone) { m_doc->standalone = standalon
 
 QByteArray TXMLDocument::Save(bool indent) const { return Dump(m_doc, {}, indent); }
 
+bool TXMLDocument::HasBlankText() const
+{
+    // Walked without recursion: a deep document does not run the stack out.
+    xmlNode* node = m_doc->children;
+    while (node) {
+        if (node->type == XML_TEXT_NODE && xmlIsBlankNode(node))
+            return true;
+        if (node->type == XML_ELEMENT_NODE && node->children) {
+            node = node->children;
+            continue;
+        }
+        while (node && !node->next)
+            node = node->parent && node->parent != reinterpret_cast<xmlNode*>(m_doc) ? node->parent : nullptr;
+        if (node)
+            node = node->next;
+    }
+    return false;
+}
+
 QByteArray TXMLDocument::SaveAs(const QByteArray& encoding, bool indent) const
 {
     return Dump(m_doc, encoding, indent);

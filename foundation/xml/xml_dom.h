@@ -158,6 +158,8 @@ public:
     QByteArray Save(bool indent) const;
     // Serialised in the given encoding, which the declaration then names.
     QByteArray SaveAs(const QByteArray& encoding, bool indent) const;
+    // Some text node holds white space only (the kind a parse without blanks drops).
+    bool HasBlankText() const;
 
     // Whether GetXMLText indents by itself (set for documents made by TXMLDoc).
     bool AutoIndent = false;

@@ -372,7 +372,8 @@ double TImageUtils::ParseEXIFDateTime(const QString& text)
         return 0;
     if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59)
         return 0;
-    return DateTimeToDays(QDateTime(QDate(year, month, day), QTime(hour, minute, second)));
+    // A camera's clock reading, taken as it stands.
+    return DateAndTimeToDays(QDate(year, month, day), QTime(hour, minute, second));
 }
 
 // ---------------------------------------------------------------------------------------------

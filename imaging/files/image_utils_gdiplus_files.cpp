@@ -157,10 +157,6 @@ QImage TImageUtilsGDIPlus::LoadFittedBitmap(const QString& fileName, int maxWidt
             targetHeight = std::max(targetHeight, 1);
         }
 
-        QImage result(targetWidth, targetHeight, PixelFormatToImageFormat(pf24bit));
-        if (result.isNull())
-            return {};
-        result.fill(Qt::white);
         wrapper.RequestedWidth = targetWidth;
         wrapper.RequestedHeight = targetHeight;
         const QImage picture = std::max(targetWidth, targetHeight) <= kThumbnailLimit
@@ -170,6 +166,17 @@ QImage TImageUtilsGDIPlus::LoadFittedBitmap(const QString& fileName, int maxWidt
         // a blank one of the header's size.
         if (picture.isNull())
             return {};
+        // An opaque picture of the size covers the white canvas: converted, the same pixels, with
+        // no painter, which splits a larger picture over Qt's one shared thread pool and waits
+        // for it (the preload threads and the window's painting queued there).
+        const QImage::Format format = PixelFormatToImageFormat(pf24bit);
+        if (picture.width() == targetWidth && picture.height() == targetHeight
+            && (picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_RGB888))
+            return picture.convertToFormat(format);
+        QImage result(targetWidth, targetHeight, format);
+        if (result.isNull())
+            return {};
+        result.fill(Qt::white);
         QPainter canvas(&result);
         canvas.setCompositionMode(QPainter::CompositionMode_Source);
         canvas.setRenderHint(QPainter::SmoothPixmapTransform, false);

@@ -34,9 +34,9 @@ QString ExifFieldText(const TExifFields& fields, const QByteArray& key)
 
 QString FormatDateTimeDefault(double value)
 {
-    const QDateTime dateTime = DaysToDateTime(value);
-    const QDate date = dateTime.date();
-    const QTime time = dateTime.time();
+    QDate date;
+    QTime time;
+    DaysToDateAndTime(value, date, time);
     const QLocale locale = QLocale::system();
     // The long time format without its time-zone name (the letter t outside quoted text).
     QString timeFormat;

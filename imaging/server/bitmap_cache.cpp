@@ -814,6 +814,7 @@ void TPreloadThread::ResumeWork()
 {
     Paused.store(false);
     std::lock_guard guard(m_wakeLock);
+    ++m_turnSerial;
     m_wake.notify_all();
 }
 
@@ -821,6 +822,7 @@ void TPreloadThread::Wake()
 {
     std::lock_guard guard(m_wakeLock);
     m_wakePending = true;
+    ++m_turnSerial; // a new request may change whose turn it is
     m_wake.notify_all();
 }
 
@@ -830,12 +832,33 @@ void TPreloadThread::StopWork()
     Wake();
 }
 
-void TPreloadThread::WaitForTurn(int ms)
+void TPreloadThread::WaitForTurn(int ms, uint64_t seen)
 {
     std::unique_lock guard(m_wakeLock);
-    if (Terminated())
+    if (Terminated() || m_turnSerial != seen)
         return;
-    m_wake.wait_for(guard, std::chrono::milliseconds(ms));
+    m_waitingForTurn = true;
+    m_wake.wait_for(guard, std::chrono::milliseconds(ms),
+                    [this, seen] { return Terminated() || m_turnSerial != seen; });
+    m_waitingForTurn = false;
+}
+
+uint64_t TPreloadThread::TurnSerial()
+{
+    std::lock_guard guard(m_wakeLock);
+    return m_turnSerial;
+}
+
+void TPreloadThread::NudgeBuddy()
+{
+    // Under the buddy lock: the buddy unlinks itself through it before it goes.
+    std::lock_guard link(BuddyLock);
+    if (Buddy == nullptr)
+        return;
+    std::lock_guard guard(Buddy->m_wakeLock);
+    ++Buddy->m_turnSerial;
+    if (Buddy->m_waitingForTurn)
+        Buddy->m_wake.notify_all();
 }
 
 void TPreloadThread::WaitForWork()
@@ -1121,6 +1144,8 @@ void TPreloadThread::Execute()
                 Synchronize([this, files] { TakeNextWork(files); });
             else
                 TakeNextWork(files);
+            // The work taken may rank lower than the last: a buddy waiting for its turn looks again.
+            NudgeBuddy();
             bool idle;
             {
                 std::lock_guard guard(QueueLock);
@@ -1128,12 +1153,17 @@ void TPreloadThread::Execute()
             }
             if (idle) {
                 CurrentPriority.store(0);
+                NudgeBuddy();
                 if (!Terminated())
                     WaitForWork();
                 continue;
             }
-            while (!Terminated() && !AppTerminating() && (Paused.load() || !HasPriorityOverBuddy()))
-                WaitForTurn(kTurnWaitMs);
+            for (;;) {
+                const uint64_t seen = TurnSerial();
+                if (Terminated() || AppTerminating() || (!Paused.load() && HasPriorityOverBuddy()))
+                    break;
+                WaitForTurn(kTurnWaitMs, seen);
+            }
             if (Terminated() || AppTerminating())
                 break;
             ServeFirst();

@@ -434,8 +434,12 @@ private:
     // other requesters' ones), the priority it was taken from in `priority`; false when no
     // queued request is wanted.
     bool TakeOneFile(uint8_t& priority);
-    // Blocks until woken, told to end, or `ms` passed.
-    void WaitForTurn(int ms);
+    // Blocks until woken, told to end, the buddy's turn changed since `seen` (TurnSerial's
+    // answer before the turn was looked at), or `ms` passed.
+    void WaitForTurn(int ms, uint64_t seen);
+    uint64_t TurnSerial();
+    // Wakes the buddy when it waits for its turn: the work in hand may have lost its priority.
+    void NudgeBuddy();
     // Blocks until a request arrives or the thread is told to end.
     void WaitForWork();
     void Wake();
@@ -443,6 +447,9 @@ private:
     std::mutex m_wakeLock;
     std::condition_variable m_wake;
     bool m_wakePending = false;
+    // Counts the changes of the buddy's priority and the resumes; guarded by m_wakeLock.
+    uint64_t m_turnSerial = 0;
+    bool m_waitingForTurn = false; // guarded by m_wakeLock
     uint64_t m_nextSerial = 1;
 };
 

@@ -1,6 +1,7 @@
 #include "imaging/server/file_stamp.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QTime>
@@ -50,6 +51,11 @@ double LocalDays(qint64 msecs)
 }
 
 } // namespace
+
+double LocalDaysNow()
+{
+    return LocalDays(QDateTime::currentMSecsSinceEpoch());
+}
 
 TFileStamp GetFileStamp(const QString& path)
 {

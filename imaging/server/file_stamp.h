@@ -22,4 +22,8 @@ struct TFileStamp {
 // size 0 and time 0.
 TFileStamp GetFileStamp(const QString& path);
 
+// The present moment as such a value: DateTimeToDays(QDateTime::currentDateTime()), without Qt's
+// time-zone lookup behind its one lock.
+double LocalDaysNow();
+
 } // namespace woc

@@ -54,7 +54,8 @@ constexpr qint64 kMaxFileBytes = 256 * 1024 * 1024;
 
 double NowAsTDateTime()
 {
-    return DateTimeToDays(QDateTime::currentDateTime());
+    // Each new entry takes it: the scan's readers made one for every photo.
+    return LocalDaysNow();
 }
 
 
@@ -79,6 +80,112 @@ bool HasTwoDigitYear(const QString& format)
     return at >= 0 && !format.mid(at).startsWith(QStringLiteral("yyyy"));
 }
 
+// The date and time of a text written in a format of numbers, month names and AM/PM only (d, dd,
+// M, MM, MMM, MMMM, yy, yyyy, H, HH, h, hh, m, mm, s, ss, AP, A, ap, a, and separators that are no
+// letters, matched as they stand), as the locale's parser reads it; false for any other format,
+// or a text it does not fit, which the locale's parser is left to. That parser makes a local
+// date-time of every candidate, behind one lock for all threads: the scan's readers queued on it
+// for each photo.
+bool ParseFormattedDateTime(QStringView text, QStringView format, const QLocale& locale, QDate& date, QTime& time)
+{
+    int fields[6] = {-1, -1, -1, -1, -1, 0}; // year, month, day, hour, minute, second
+    bool seen[6] = {};
+    bool twelveHours = false;
+    int afternoon = -1; // 0 AM, 1 PM
+    qsizetype at = 0;
+    for (qsizetype f = 0; f < format.size();) {
+        const QChar c = format[f];
+        qsizetype run = 1;
+        while (f + run < format.size() && format[f + run] == c)
+            ++run;
+        if (!c.isLetter()) {
+            if (c == u'\'' || at >= text.size() || text[at] != c)
+                return false;
+            ++at;
+            ++f;
+            continue;
+        }
+        if (c == u'A' || c == u'a') {
+            const bool upper = c == u'A';
+            const qsizetype length = f + 1 < format.size() && format[f + 1] == (upper ? u'P' : u'p') ? 2 : 1;
+            if (run > 1 || afternoon >= 0)
+                return false;
+            const QString am = upper ? locale.amText().toUpper() : locale.amText().toLower();
+            const QString pm = upper ? locale.pmText().toUpper() : locale.pmText().toLower();
+            if (!am.isEmpty() && text.mid(at).startsWith(am)) {
+                afternoon = 0;
+                at += am.size();
+            } else if (!pm.isEmpty() && text.mid(at).startsWith(pm)) {
+                afternoon = 1;
+                at += pm.size();
+            } else {
+                return false;
+            }
+            f += length;
+            continue;
+        }
+        if (c == u'M' && (run == 3 || run == 4)) {
+            if (seen[1])
+                return false;
+            seen[1] = true;
+            // The longest name that fits, as the locale writes it.
+            qsizetype best = 0;
+            for (int month = 1; month <= 12; ++month) {
+                const QString name = locale.monthName(month, run == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+                if (name.size() > best && text.mid(at).startsWith(name)) {
+                    best = name.size();
+                    fields[1] = month;
+                }
+            }
+            if (best == 0)
+                return false;
+            at += best;
+            f += run;
+            continue;
+        }
+        int field = -1;
+        switch (c.unicode()) {
+        case 'y': field = 0; break;
+        case 'M': field = 1; break;
+        case 'd': field = 2; break;
+        case 'h': twelveHours = true; field = 3; break;
+        case 'H': field = 3; break;
+        case 'm': field = 4; break;
+        case 's': field = 5; break;
+        default: return false;
+        }
+        if (field == 0 ? run != 2 && run != 4 : run > 2)
+            return false;
+        if (seen[field])
+            return false;
+        seen[field] = true;
+        const qsizetype least = run;
+        const qsizetype most = run == 1 ? 2 : run;
+        int value = 0;
+        qsizetype digits = 0;
+        while (digits < most && at < text.size() && text[at].isDigit() && text[at].unicode() < 128) {
+            value = value * 10 + (text[at].unicode() - '0');
+            ++at;
+            ++digits;
+        }
+        if (digits < least)
+            return false;
+        fields[field] = field == 0 && run == 2 ? 1900 + value : value;
+        f += run;
+    }
+    if (at != text.size() || !seen[0] || !seen[1] || !seen[2] || !seen[3] || !seen[4])
+        return false;
+    if (afternoon >= 0) {
+        // h counts 1 to 12 beside AM/PM.
+        if (!twelveHours || fields[3] < 1 || fields[3] > 12)
+            return false;
+        fields[3] = fields[3] % 12 + (afternoon == 1 ? 12 : 0);
+    }
+    date = QDate(fields[0], fields[1], fields[2]);
+    time = QTime(fields[3], fields[4], fields[5]);
+    return date.isValid() && time.isValid();
+}
+
 // A date and time in the platform's format (GetEXIFText's kind 4) as days since 1899-12-30; 0
 // when it does not parse. A two-digit year falls into the 100 years that begin 50 years ago.
 double ParsePlatformDateTime(const QString& text)
@@ -88,18 +195,24 @@ double ParsePlatformDateTime(const QString& text)
         return 0;
     const QLocale locale = QLocale::system();
     const QString format = PlatformDateTimeFormat(locale);
-    QDateTime value = locale.toDateTime(trimmed, format);
-    if (!value.isValid())
-        return 0;
+    QDate date;
+    QTime time;
+    if (!ParseFormattedDateTime(trimmed, format, locale, date, time)) {
+        const QDateTime value = locale.toDateTime(trimmed, format);
+        if (!value.isValid())
+            return 0;
+        date = value.date();
+        time = value.time();
+    }
     if (HasTwoDigitYear(format)) {
         constexpr int kCenturyWindow = 50;
         const int threshold = QDate::currentDate().year() - kCenturyWindow;
-        int year = value.date().year() % 100 + threshold / 100 * 100;
+        int year = date.year() % 100 + threshold / 100 * 100;
         if (year < threshold)
             year += 100;
-        value.setDate(QDate(year, value.date().month(), value.date().day()));
+        date = QDate(year, date.month(), date.day());
     }
-    return DateTimeToDays(value);
+    return DateAndTimeToDays(date, time);
 }
 
 struct TExifFacts {
@@ -576,6 +689,32 @@ TMetaDataRef TMetaDataSource::GetMetaData(const QString& path, bool store, bool 
     }
     if (auto existing = FindEntryLocked(folder, name))
         return existing; // another thread read it meanwhile
+    directory->Entries.push_back(entry);
+    IndexEntryLocked(folder, entry);
+    return entry;
+}
+
+TMetaDataRef TMetaDataSource::RecordCopy(const QString& source, const QString& target)
+{
+    const TFileStamp original = GetFileStamp(source);
+    const TFileStamp copy = GetFileStamp(target);
+    if (!original.Exists || !copy.Exists || copy.Size != original.Size)
+        return nullptr;
+    const QString folder = FolderOf(target);
+    const QString name = NameOf(target);
+    std::lock_guard guard(Lock);
+    if (!IsOutsideDataFolderLocked(target))
+        return nullptr;
+    const auto from = FindEntryLocked(FolderOf(source), NameOf(source));
+    if (!from || !from->Keywords || from->FileDate != original.Time || from->FileSize != original.Size)
+        return nullptr;
+    if (auto existing = FindEntryLocked(folder, name))
+        return existing;
+    TMetaDirectory* directory = FindDirectoryLocked(folder, true);
+    if (!directory)
+        return nullptr;
+    auto entry = std::make_shared<TMetaData>(target, copy.Size, copy.Time, from->ExifDate, from->Width, from->Height,
+                                             from->Keywords.get(), from->Camera, QByteArray(), 0, from->Orientation);
     directory->Entries.push_back(entry);
     IndexEntryLocked(folder, entry);
     return entry;

@@ -91,6 +91,11 @@ public:
     // The same; a missing entry is made from the file's facts when the caller read them already
     // (none: the file is read).
     TMetaDataRef GetMetaData(const QString& path, bool store, bool reload, const TPhotoFileFacts* facts);
+    // The entry of `target`, a byte copy of `source` just made, taken from the source's entry when
+    // that one is current (same file date and size), with the copy's own date and size; none when
+    // the source has no current entry (the copy is then to be read) or the copy is not to be
+    // stored. An entry the copy's name has already stays.
+    TMetaDataRef RecordCopy(const QString& source, const QString& target);
     // The entry held for the file, without reading the file; none when none is held.
     TMetaDataRef FindMetaData(const QString& path) const;
     // The entry, read again when its file date differs from `fileDate`.

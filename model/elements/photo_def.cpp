@@ -59,6 +59,16 @@ bool DefaultImageInfo(const QString& fileName, bool fromXML, int32_t& width, int
     return false;
 }
 
+// A copy holds the same picture: its database entry comes from the original's when that one is
+// current, instead of reading the copy (a large cart's save did that for each of its pictures).
+void RecordPictureCopy(const QString& source, const QString& target)
+{
+    if (g_imageInfoSource)
+        return;
+    if (TMetaDataSource* database = GetMetaDataSource())
+        database->RecordCopy(source, target);
+}
+
 bool LookupImageInfo(const QString& fileName, bool fromXML, int32_t& width, int32_t& height)
 {
     return g_imageInfoSource ? g_imageInfoSource(fileName, fromXML, width, height)
@@ -530,6 +540,7 @@ bool TPhotoDef::SavePictureFileIn(const QString& folder, const TSaveParams& para
                 LogWide(QStringLiteral("copy failed: ") + File + QStringLiteral(" -> ") + target);
                 return false;
             }
+            RecordPictureCopy(File, target);
             ReleaseTempFile();
             File = target;
             Valid = true;

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <functional>
 #include <thread>
 #include <vector>
 #include <optional>
@@ -217,6 +218,67 @@ TEST_F(XmlDocTest, SavedFilesReadBackInEveryWrittenForm)
     // Re-indenting puts one element on a line, two blanks a level.
     SaveXMLDocument(*source, name, false, true, false);
     EXPECT_TRUE(ReadFile(name).contains("\n  <group>\n    <value id=\"Greeting\">"));
+}
+
+// A re-indented save writes what reading the document's text back and indenting it gives, byte
+// for byte, whether the document was built in memory or read; a text the reading would refuse (a
+// control character) fails the save either way.
+TEST_F(XmlDocTest, ReindentedSaveEqualsTheTextReadBackAndIndented)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TXMLNode)> build;
+    };
+    const Case cases[] = {
+        {"nested elements and escaped attributes",
+         [](TXMLNode root) {
+             TXMLNode item = root.AddChild("item");
+             item.SetAttribute("file", QString::fromUtf8("C:\\Fotos\\Grüße & <mehr> \"1\"\n\tzwei\r"));
+             item.AddChild("size").SetAttribute("w", QStringLiteral("300"));
+             root.AddChild("empty");
+         }},
+        {"text and elements mixed",
+         [](TXMLNode root) {
+             root.AddText(QStringLiteral("before "));
+             root.AddChild("b").AddText(QStringLiteral("bold > text"));
+             root.AddText(QStringLiteral(" after"));
+         }},
+        {"a blank text node", [](TXMLNode root) { root.AddText(QStringLiteral("\n  ")); root.AddChild("a"); }},
+        {"an empty text node", [](TXMLNode root) { root.AddChild("a").AddText(QString()); root.AddChild("b"); }},
+        {"a comment", [](TXMLNode root) { root.AddComment(QStringLiteral(" note ")); root.AddChild("a"); }},
+        {"a control character", [](TXMLNode root) { root.AddChild("a").AddText(QStringLiteral("x\x01y")); }},
+    };
+    const QString name = Path("Cart.psc");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool read : {false, true}) {
+            auto document = std::make_unique<TXMLDocument>();
+            c.build(document->AddChild("cart"));
+            if (read) {
+                try {
+                    document = TXMLDocument::Parse(document->Save(false));
+                } catch (const std::exception&) {
+                    continue; // not to be read at all
+                }
+            }
+            QByteArray expected;
+            try {
+                document->SetVersion("1.0");
+                document->SetEncoding("UTF-8");
+                expected = SetXMLEncodingDecl(FormatXMLUtf8(GetXMLText(*document)), "UTF-8");
+            } catch (const std::exception&) {
+                expected.clear();
+            }
+            QFile::remove(name);
+            if (expected.isEmpty()) {
+                EXPECT_THROW(SaveXMLDocument(*document, name, false, true, false), EWOCException);
+                EXPECT_FALSE(QFile::exists(name));
+                continue;
+            }
+            SaveXMLDocument(*document, name, false, true, false);
+            EXPECT_EQ(ReadFile(name), expected);
+        }
+    }
 }
 
 TEST_F(XmlDocTest, FailedSaveKeepsThePreviousFile)

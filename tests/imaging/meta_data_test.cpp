@@ -464,6 +464,64 @@ TEST_F(MetaDataTest, RereadsAnEntryWhoseFileDateChanged)
     EXPECT_EQ(source.TotalEntries(), 1);
 }
 
+// A byte copy (a cart's save copies its pictures) takes the entry of its original when that one
+// is current: the same entry a read of the copy makes; else the copy is left to be read.
+TEST_F(MetaDataTest, ACopyTakesTheEntryOfItsCurrentOriginal)
+{
+    const QString a = MakePhoto("photos/a.jpg", 40, 30);
+    WriteExif(a, "2021:06:15 14:30:00", "Canon", " EOS 5D ", 6);
+    QDir(dir.path()).mkpath("cart");
+    const auto copyOf = [&](const QString& name) {
+        const QString copy = dir.filePath("cart/" + name);
+        EXPECT_TRUE(QFile::copy(a, copy));
+        xpKeywords[copy] = xpKeywords[a]; // the same bytes hold the same keywords
+        return copy;
+    };
+    xpKeywords[a] = {"beach", "new york"};
+    const QString copy = copyOf("File_001.jpg");
+
+    TMetaDataSource source(dbFile);
+    EXPECT_FALSE(source.RecordCopy(a, copy)) << "an original without an entry";
+    ASSERT_TRUE(source.GetMetaData(a, true, false));
+    const TMetaDataRef recorded = source.RecordCopy(a, copy);
+    ASSERT_TRUE(recorded);
+    EXPECT_EQ(source.GetMetaData(copy, true, false), recorded);
+    EXPECT_EQ(source.RecordCopy(a, copy), recorded) << "an entry the copy has stays";
+
+    TMetaDataSource reader(dir.filePath("appdata/other.bin"));
+    const TMetaDataRef read = reader.GetMetaData(copy, true, false);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(recorded->FileName, read->FileName);
+    EXPECT_EQ(recorded->FileSize, read->FileSize);
+    EXPECT_DOUBLE_EQ(recorded->FileDate, read->FileDate);
+    EXPECT_DOUBLE_EQ(recorded->ExifDate, read->ExifDate);
+    EXPECT_EQ(recorded->Width, read->Width);
+    EXPECT_EQ(recorded->Height, read->Height);
+    EXPECT_EQ(recorded->Camera, read->Camera);
+    EXPECT_EQ(recorded->Orientation, read->Orientation);
+    EXPECT_EQ(recorded->Note, read->Note);
+    EXPECT_EQ(recorded->Number, read->Number);
+    EXPECT_TRUE(recorded->Stored);
+    ASSERT_TRUE(recorded->Keywords && read->Keywords);
+    EXPECT_EQ(recorded->Keywords->GetKeywords(), read->Keywords->GetKeywords());
+
+    // A copy in the data folder is not stored.
+    QDir(dir.path()).mkpath("data/cart");
+    const QString inData = dir.filePath("data/cart/File_001.jpg");
+    ASSERT_TRUE(QFile::copy(a, inData));
+    source.SetDataFolder(dir.filePath("data"));
+    EXPECT_FALSE(source.RecordCopy(a, inData));
+
+    // The original changed since its entry was made: the copy is to be read.
+    const QString later = copyOf("File_002.jpg");
+    {
+        QFile f(a);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2022, 3, 4), QTime(5, 6, 7)), QFileDevice::FileModificationTime));
+    }
+    EXPECT_FALSE(source.RecordCopy(a, later));
+}
+
 TEST_F(MetaDataTest, AnswersTheImageDate)
 {
     const QString plain = MakePhoto("photos/plain.jpg");
