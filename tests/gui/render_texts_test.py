@@ -79,7 +79,7 @@ def run(args, work):
         for png, step, wait, _shot, after in steps:
             if click is None and shots.needs_clicks(step, after):
                 click = h.clicker(args.xclick)
-            shots.perform(client, click, step, process, (folder, home, socket_path))
+            shots.perform(client, click, step, process, (folder, home, socket_path, lab))
             shots.wait_for(client, wait, process)
             shots.wait_idle(client, process, 120, wait)
             if not args.only or png in wanted:
@@ -99,7 +99,7 @@ def run(args, work):
                     h.wait_until(settled, 30, "the texts of " + png, process)
                 except h.HarnessError:
                     failures.extend(found)
-            shots.perform(client, click, after, process, (folder, home, socket_path))
+            shots.perform(client, click, after, process, (folder, home, socket_path, lab))
         client.close()
     finally:
         h.stop_program(process)
