@@ -20,6 +20,36 @@
 
 namespace woc {
 
+namespace {
+
+// The viewer of a lab page: links stay in the program.
+TECHtmlViewer* MakeLabPageViewer(QWidget* parent, const char* name, const QRect& bounds)
+{
+    auto* viewer = new TECHtmlViewer(parent);
+    viewer->setObjectName(QString::fromLatin1(name));
+    viewer->SetStyle("Standard");
+    viewer->setOpenLinks(false);
+    SetBounds(viewer, bounds);
+    return viewer;
+}
+
+// The frame's Close button in its bottom right corner; it ends the dialog with 1 and answers Esc.
+TECButton* MakeCloseButton(QWidget* panel, int frameWidth, int frameHeight)
+{
+    auto* button = new TECButton(panel);
+    button->setObjectName(QStringLiteral("CloseButton"));
+    button->SetStyle(PickStyle("button", "Bottom_Blank", "Green"));
+    button->SetIndivImageID("Close");
+    button->SetCaption("Close");
+    button->SetModalResult(1);
+    button->SetCancel(true);
+    SetBounds(button, QRect(frameWidth - 10 - 90, frameHeight - 42, 90, 28));
+    SetAnchors(button, akRight | akBottom);
+    return button;
+}
+
+} // namespace
+
 TSellingTermsFrame::TSellingTermsFrame(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("SellingTermsFrame"));
@@ -47,11 +77,7 @@ TSellingTermsFrame::TSellingTermsFrame(QWidget* parent) : QWidget(parent)
     // The window's header already names the terms; the caption stays for layouts that show it.
     TermsCaption->hide();
 
-    TermsHTML = new TECHtmlViewer(ContentBox);
-    TermsHTML->setObjectName(QStringLiteral("TermsHTML"));
-    TermsHTML->SetStyle("Standard");
-    TermsHTML->setOpenLinks(false);
-    SetBounds(TermsHTML, QRect(0, 26, ContentBox->width(), ContentBox->height() - 26));
+    TermsHTML = MakeLabPageViewer(ContentBox, "TermsHTML", QRect(0, 26, ContentBox->width(), ContentBox->height() - 26));
     SetAlign(TermsHTML, alClient);
 
     PrintButton = new TECButton(BackgroundPanel);
@@ -63,15 +89,7 @@ TSellingTermsFrame::TSellingTermsFrame(QWidget* parent) : QWidget(parent)
     SetAnchors(PrintButton, akRight | akBottom);
     PrintButton->OnClick = [this](QObject*) { PrintButtonClick(); };
 
-    CloseButton = new TECButton(BackgroundPanel);
-    CloseButton->setObjectName(QStringLiteral("CloseButton"));
-    CloseButton->SetStyle(PickStyle("button", "Bottom_Blank", "Green"));
-    CloseButton->SetIndivImageID("Close");
-    CloseButton->SetCaption("Close");
-    CloseButton->SetModalResult(1);
-    CloseButton->SetCancel(true);
-    SetBounds(CloseButton, QRect(w - 10 - 90, h - 42, 90, 28));
-    SetAnchors(CloseButton, akRight | akBottom);
+    CloseButton = MakeCloseButton(BackgroundPanel, w, h);
     building.reset();
     RefreshButtonLooks(this);
 }
@@ -115,22 +133,10 @@ TCVCInfoFrame::TCVCInfoFrame(QWidget* parent) : QWidget(parent)
     BackgroundPanel = MakeBackgroundPanel(this);
     HeaderButton = MakeHeaderButton(BackgroundPanel, {}, "Card verification code");
 
-    InfoHTML = new TECHtmlViewer(BackgroundPanel);
-    InfoHTML->setObjectName(QStringLiteral("InfoHTML"));
-    InfoHTML->SetStyle("Standard");
-    InfoHTML->setOpenLinks(false);
-    SetBounds(InfoHTML, QRect(10, 46, w - 20, h - 46 - 52));
+    InfoHTML = MakeLabPageViewer(BackgroundPanel, "InfoHTML", QRect(10, 46, w - 20, h - 46 - 52));
     SetAnchors(InfoHTML, akLeft | akTop | akRight | akBottom);
 
-    CloseButton = new TECButton(BackgroundPanel);
-    CloseButton->setObjectName(QStringLiteral("CloseButton"));
-    CloseButton->SetStyle(PickStyle("button", "Bottom_Blank", "Green"));
-    CloseButton->SetIndivImageID("Close");
-    CloseButton->SetCaption("Close");
-    CloseButton->SetModalResult(1);
-    CloseButton->SetCancel(true);
-    SetBounds(CloseButton, QRect(w - 10 - 90, h - 42, 90, 28));
-    SetAnchors(CloseButton, akRight | akBottom);
+    CloseButton = MakeCloseButton(BackgroundPanel, w, h);
     building.reset();
     RefreshButtonLooks(this);
 }
