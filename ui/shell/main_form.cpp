@@ -651,7 +651,7 @@ void TMainForm::AnswerUpdateNotice(TWOCMessage& message)
     const QString extra = text ? *text : QString();
     switch (message.WParam) {
     case 0:
-        message.Result = m_app.ShowMessageDialogW(QStringLiteral("A Software-Update is available."), mlLeft,
+        message.Result = m_app.ShowMessageDialogW(TranslateText("A Software-Update is available."), mlLeft,
                                                   mkConfirmation, {TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bNo},
                                                   320, 260) == kMrYes;
         break;
