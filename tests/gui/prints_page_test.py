@@ -1,7 +1,8 @@
 """The prints page of the built program on a copy of the demo data under an X server (with_xvfb.py):
 with the demo cart opened (a second start hands it over), the start page's prints entry is
 clicked with real X input and opens the prints page; the demo photo folder is chosen, "Add
-pictures" is clicked, and the price line below the prints changes with no message in the way.
+pictures" is clicked, and the price line below the prints changes with no message in the way;
+"Manage basket" opens the cart's menu and the rotation bar's link the rotation wizard.
 
 With --fresh-start no cart is opened first: the prints are added right after the start, before
 the order page was ever shown, so they are priced before any channel was chosen there.
@@ -64,6 +65,12 @@ def run(args, work):
                      30, "the cart's menu", process)
         subprocess.run(["xdotool", "key", "Escape"], check=True, timeout=60)
         h.wait_until(lambda: not (client.find("CartMenu") or {}).get("visible"), 30, "the cart's menu to close", process)
+        # The rotation bar's "Rotation-Wizard" link opens the rotation wizard; Cancel closes it.
+        h.click_control(client, click, "FrameImageRotationControl/WizardButton")
+        client.wait_visible("ImageRotationDialog", 60, process)
+        h.click_control(client, click, "ImageRotationDialog/CancelButton")
+        h.wait_until(lambda: not (client.find("ImageRotationDialog") or {}).get("visible"), 30,
+                     "the rotation wizard to close", process)
         shown = [w["name"] for w in client.request(cmd="windows")["windows"] if w["visible"]]
         check(shown == ["MainForm"], "windows in the way: %s" % shown)
         client.close()
