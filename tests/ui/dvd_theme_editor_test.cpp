@@ -9,6 +9,8 @@
 #include "foundation/log/log.h"
 #include "model/documents/dvd_show_document.h"
 #include "ui/products/dvd/dvd_theme_editor.h"
+#include "controls/base/ec_button.h"
+#include "controls/base/ec_text_controls.h"
 #include "ui/products/dvd/preview_player.h"
 #include "ui_fixture.h"
 
@@ -233,6 +235,35 @@ TEST_F(DVDThemeEditorTest, RegisteredForTheThemeAndPicturePages)
     ASSERT_NE(content, nullptr);
     EXPECT_EQ(content->DataClassName, "TDVDContentData");
     EXPECT_TRUE(content->CreateFrame);
+}
+
+// On the designer's area of a 1024-pixel window the theme's column, its combo box, preview and
+// Play button stand inside the page, clear of each other (the column ran under the tool column);
+// a wide page keeps the full column.
+TEST_F(DVDThemeEditorTest, TheThemeColumnFitsANarrowPage)
+{
+    const auto editor = Open(std::make_shared<TDVDThemeEditorData>());
+    Frame->show();
+    const struct {
+        int width;
+        QSize preview;
+    } cases[] = {{540, QSize(180, 135)}, {800, QSize(240, 180)}, {540, QSize(180, 135)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        Frame->resize(c.width, 460);
+        EXPECT_EQ(Frame->ThemePreviewPanel->size(), c.preview);
+        EXPECT_EQ(Frame->ThemeImage->size(), c.preview);
+        const QRect page = Frame->rect();
+        const QList<QWidget*> parts{static_cast<QWidget*>(Frame->ThemeComboBox), Frame->ThemePreviewPanel,
+                                    static_cast<QWidget*>(Frame->ThemePlayButton)};
+        for (int i = 0; i < parts.size(); ++i) {
+            const QRect place(parts[i]->mapTo(Frame.get(), QPoint(0, 0)), parts[i]->size());
+            EXPECT_TRUE(page.contains(place)) << parts[i]->objectName().toStdString();
+            for (int j = i + 1; j < parts.size(); ++j)
+                EXPECT_FALSE(parts[i]->geometry().intersects(parts[j]->geometry()))
+                    << parts[i]->objectName().toStdString() << " and " << parts[j]->objectName().toStdString();
+        }
+    }
 }
 
 // The program's player over Qt Multimedia, without an audio device: a stop completes once and

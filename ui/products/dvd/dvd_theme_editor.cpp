@@ -15,6 +15,8 @@
 #include "ui/products/dvd/preview_player.h"
 #include "ui/shell/shell_styles.h"
 
+#include <algorithm>
+
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
@@ -407,6 +409,10 @@ namespace {
 constexpr int kContentWidth = 660;
 constexpr int kContentHeight = 440;
 constexpr QSize kPreviewSize(240, 180);
+// The theme's column beside the texts, and the least width it takes on a narrow page.
+constexpr int kThemeLeft = 340;
+constexpr int kColumnWidth = 320;
+constexpr int kNarrowestColumn = 180;
 
 TECLabel* MakeCaption(QWidget* parent, const char* name, const char* caption, const QRect& bounds)
 {
@@ -515,11 +521,11 @@ TDVDThemeEditorFrame::TDVDThemeEditorFrame(QWidget* owner)
     PictureCountLabel = MakeCaption(times, "PictureCountLabel", "", QRect(145, 120, 165, 20));
 
     // Theme.
-    TECPanel* theme = MakeScreen(ContentPanel, "ThemeScreen", QRect(340, 0, 320, 270));
-    MakeCaption(theme, "ThemeLabel", "Theme:", QRect(10, 6, 300, 20));
-    ThemeComboBox = MakeCombo(theme, "ThemeComboBox", QRect(10, 32, 208, 24));
-    ThemePlayButton = MakePlayButton(theme, "ThemePlayButton", QRect(226, 30, 88, 28));
-    ThemePreviewPanel = MakePreview(theme, "ThemePreviewPanel", "ThemeImage", ThemeImage, QPoint(40, 70));
+    ThemeScreen = MakeScreen(ContentPanel, "ThemeScreen", QRect(kThemeLeft, 0, kColumnWidth, 270));
+    MakeCaption(ThemeScreen, "ThemeLabel", "Theme:", QRect(10, 6, 300, 20));
+    ThemeComboBox = MakeCombo(ThemeScreen, "ThemeComboBox", QRect(10, 32, 208, 24));
+    ThemePlayButton = MakePlayButton(ThemeScreen, "ThemePlayButton", QRect(226, 30, 88, 28));
+    ThemePreviewPanel = MakePreview(ThemeScreen, "ThemePreviewPanel", "ThemeImage", ThemeImage, QPoint(40, 70));
 
     // Effect and transition style: kept hidden by the form.
     EffectScreen = MakeScreen(ContentPanel, "EffectScreen", QRect(0, 320, 320, 270));
@@ -585,10 +591,33 @@ void TDVDThemeEditorFrame::CenterContents()
 {
     if (ContentPanel == nullptr || GetAnchors(ContentPanel) != 0)
         return;
+    ArrangeThemeColumn();
     QRect bounds = ContentPanel->geometry();
     bounds.moveTopLeft(QPoint(std::max(0, (BackgroundPanel->width() - bounds.width()) / 2),
                               std::max(0, (BackgroundPanel->height() - bounds.height()) / 2)));
     SetBounds(ContentPanel, bounds);
+}
+
+void TDVDThemeEditorFrame::ArrangeThemeColumn()
+{
+    // Beside the texts the theme takes its full column where the page is wide enough; a narrower
+    // page (the designer's area of a 1024-pixel window) gives it what is left, the preview scaled
+    // to that width and the Play button under it, so nothing runs under the tool column.
+    const int width = std::clamp(BackgroundPanel->width() - kThemeLeft, kNarrowestColumn, kColumnWidth);
+    SetBounds(ContentPanel, QRect(ContentPanel->pos(), QSize(kThemeLeft + width, kContentHeight)));
+    SetBounds(ThemeScreen, QRect(kThemeLeft, 0, width, 270));
+    if (width == kColumnWidth) {
+        SetBounds(ThemeComboBox, QRect(10, 32, 208, 24));
+        SetBounds(ThemePlayButton, QRect(226, 30, 88, 28));
+        SetBounds(ThemePreviewPanel, QRect(QPoint(40, 70), kPreviewSize));
+    } else {
+        const int inner = width - 20;
+        const QSize preview(inner, inner * kPreviewSize.height() / kPreviewSize.width());
+        SetBounds(ThemeComboBox, QRect(10, 32, inner, 24));
+        SetBounds(ThemePreviewPanel, QRect(QPoint(10, 64), preview));
+        SetBounds(ThemePlayButton, QRect(10, 64 + preview.height() + 8, 88, 28));
+    }
+    ThemeImage->setGeometry(ThemePreviewPanel->rect());
 }
 
 } // namespace woc

@@ -113,6 +113,7 @@ public:
 
     TECPanel* BackgroundPanel = nullptr;
     TECPanel* ContentPanel = nullptr;
+    TECPanel* ThemeScreen = nullptr;
     TECEdit* DVDTitleEdit = nullptr;
     TECEdit* DVDAuthorEdit = nullptr;
     TECEdit* DVDSubtitleEdit = nullptr;
@@ -138,6 +139,8 @@ public:
 
 protected:
     void ConnectEditor() override;
+    // The theme's column: full beside the texts, or narrowed to the page's width.
+    void ArrangeThemeColumn();
     void resizeEvent(QResizeEvent* event) override;
 
 private:
