@@ -448,7 +448,7 @@ TECButton* MakePlayButton(QWidget* parent, const char* name, const QRect& bounds
     auto* button = new TECButton(parent);
     button->setObjectName(QLatin1String(name));
     button->SetStyle(PickStyle("button", "Bottom_Blank", "Grey"));
-    button->SetCaption("play");
+    button->SetCaption(LanguageTextOrKey("play").toUtf8());
     SetBounds(button, bounds);
     return button;
 }
