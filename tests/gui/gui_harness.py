@@ -362,6 +362,73 @@ def click_control(client, click, name):
     return control
 
 
+# The customer's folder of the demo photos in the pictures folder of the home prepare_home lays
+# out: the captions of the folder tree's rows from the home folder to it.
+DEMO_PHOTO_FOLDER = ("home", "Pictures", "Demo")
+
+
+def demo_photo_folder(home, source_root):
+    """Copies the demo photos (the data's Samples/Demo-files) into the customer's ~/Pictures/Demo;
+    returns the folder."""
+    samples = os.path.join(source_root, "data", "Samples", "Demo-files")
+    folder = os.path.join(home, *DEMO_PHOTO_FOLDER[1:])
+    os.makedirs(folder, exist_ok=True)
+    for name in os.listdir(samples):
+        if name.lower().endswith(".jpg"):
+            shutil.copy2(os.path.join(samples, name), os.path.join(folder, name))
+    return folder
+
+
+def click_tree_folder(client, click, tree, captions, process):
+    """Opens a folder in the named folder tree as the customer does: each folder on the way
+    (captions, from a node the tree shows) clicked and opened with Right, the last one clicked.
+    Returns the last folder's node once it is the tree's current one."""
+    def node(depth):
+        # Each caption's first row below the row of the caption before it.
+        nodes, start, found = (client.find(tree) or {}).get("nodes", []), 0, None
+        for caption in captions[:depth + 1]:
+            index = next((i for i in range(start, len(nodes)) if nodes[i]["text"] == caption), None)
+            if index is None:
+                return None
+            found, start = nodes[index], index + 1
+        return found
+
+    for depth, caption in enumerate(captions):
+        found = wait_until(lambda: node(depth), 60, "%r in the folder tree %s" % (caption, tree), process)
+        # On the caption, clear of the expander left of it.
+        click(found["x"] + 30, found["y"] + found["height"] // 2)
+        wait_until(lambda: (node(depth) or {}).get("selected"), 30, "%r to be the tree's current folder" % caption,
+                   process)
+        if depth + 1 < len(captions):
+            xdotool("key", "Right")
+            wait_until(lambda: (node(depth) or {}).get("expanded"), 30, "%r to open" % caption, process)
+    return node(len(captions) - 1)
+
+
+def open_prints_page(client, click, process):
+    """The prints page opened by its entry on the start page (or the navigation bar); returns its
+    price line as it reads before anything is added."""
+    client.wait_visible("XNFAction_ViewGroup_Prints", 60, process)
+    click_control(client, click, "XNFAction_ViewGroup_Prints")
+    client.wait_visible("FrameSetupPrints", 60, process)
+    client.wait_visible("PriceLabel", 30, process)
+    return (client.find("PriceLabel") or {}).get("text")
+
+
+def add_folder_as_prints(client, click, process, captions=DEMO_PHOTO_FOLDER):
+    """On the prints page: the folder opened in the page's folder tree, the picture view showing
+    its photos, and "Add pictures" clicked."""
+    click_tree_folder(client, click, "FrameSetupPrints/TreeView", captions, process)
+
+    def shown():
+        cells = [c for c in (client.find("FrameSetupPrints/ThumbImageView") or {}).get("cells", []) if c["file"]]
+        return cells and all(os.path.basename(os.path.dirname(c["file"])) == captions[-1] for c in cells)
+    wait_until(shown, 60, "the photos of %r in the picture view" % captions[-1], process)
+    wait_until(lambda: (client.find("AddPicturesButton") or {}).get("enabled"), 60, "an enabled Add pictures",
+               process)
+    click_control(client, click, "AddPicturesButton")
+
+
 def test_main(run, add_arguments=None, prefix="woc-gui-"):
     """The entry of a GUI test: the program, source tree and click helper arguments and those
     `add_arguments(parser)` adds; `run(args, work)` with a temporary work folder; prints "passed"

@@ -83,6 +83,7 @@ def run(args, work):
     try:
         road.point_data_at(data, lab.port, lab.certificate, "XTCI", False)
         home = h.prepare_home(work)
+        h.demo_photo_folder(home, args.source_root)
         socket_path = os.path.join(work, "gui.sock")
         click = h.clicker(args.xclick)
 

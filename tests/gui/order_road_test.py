@@ -1,12 +1,12 @@
 """The demo cart ordered end to end: the built program under an X server (with_xvfb.py) on a copy of
 the demo data that names a demo lab server of its own (tools/labserver over TLS on a free port of
 127.0.0.1, its certificate trusted through the data folder), driven with real X input through the
-pages of the order road. From the start page the prints page adds the demo photos, the cart is
-priced, the demo account logs in, a store is chosen when the road asks for one, the terms are
-accepted, the upload runs and the confirmation shows the order number the server gave, the
-delivery at the chosen store (the cheapest, preselected) to the demo customer, or by mail paid on
-invoice; OK returns to the start page. The
-server's side must then list that order as finished with every declared file received.
+pages of the order road. From the start page the prints page adds the demo photos (a folder of the
+customer's pictures, opened in the page's folder tree), the cart is priced, the demo account logs
+in, a store is chosen when the road asks for one, the terms are accepted, the upload runs and the
+confirmation shows the order number the server gave, the delivery at the chosen store (the
+cheapest, preselected) to the demo customer, or by mail paid on invoice; OK returns to the start
+page. The server's side must then list that order as finished with every declared file received.
 
   order_road_test.py --program PATH --source-root DIR --labserver PATH --protocol XTCI|WIPE
                      [--xclick PATH] [--separate-account-data] [--mail]
@@ -28,7 +28,6 @@ import urllib.request
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
 
-PHOTO_FOLDER = "{Data}\\Samples\\Demo-files"
 DEMO_LOGIN = "anna.berg@example.com"
 DEMO_PASSWORD = "Sommer2026"
 SHIPPED_ADDRESS = "127.0.0.1:8443"
@@ -241,6 +240,7 @@ def run_on_lab(args, work, adjust_data, drive_road):
     try:
         adjust_data(data, lab)
         home = h.prepare_home(work)
+        h.demo_photo_folder(home, args.source_root)
         socket_path = os.path.join(work, "gui.sock")
         process = h.start_program(folder, home, socket_path)
         try:
@@ -271,16 +271,10 @@ def run(args, work):
 
 
 def cart_of_demo_prints(client, click, process):
-    """From the start page: the prints page adds the demo photos, then the cart opens and is
-    priced by the server."""
-    client.wait_visible("XNFAction_ViewGroup_Prints", 60, process)
-    h.click_control(client, click, "XNFAction_ViewGroup_Prints")
-    client.wait_visible("FrameSetupPrints", 60, process)
-    client.wait_visible("PriceLabel", 30, process)
-    before = text_of(client, "PriceLabel")
-    client.request(cmd="action", number=4, arguments="Prints;" + PHOTO_FOLDER)
-    h.wait_until(lambda: client.find("AddPicturesButton")["enabled"], 60, "an enabled Add pictures", process)
-    h.click_control(client, click, "AddPicturesButton")
+    """From the start page: the prints page adds the demo photos of the customer's folder (see
+    run_on_lab), then the cart opens and is priced by the server."""
+    before = h.open_prints_page(client, click, process)
+    h.add_folder_as_prints(client, click, process)
     h.wait_until(lambda: text_of(client, "PriceLabel") != before, 120, "the prints to be priced", process)
     check(visible_windows(client) == ["MainForm"], "windows in the way: %s" % visible_windows(client))
 

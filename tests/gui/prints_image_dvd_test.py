@@ -2,9 +2,10 @@
 
   prints_image_dvd_test.py --program PATH --source-root DIR [--xclick PATH]
 
-The customer adds the demo photos as prints and ticks "Order Image DVD" under them. The cart then
-lists the picture DVD beside the prints; its "Settings" link opens the DVD's dialog, which keeps a
-title typed there; ticked off again, the DVD leaves the cart.
+The customer adds the demo photos, a folder of the home's pictures opened in the prints page's
+folder tree, as prints and ticks "Order Image DVD" under them. The cart then lists the picture DVD
+beside the prints; its "Settings" link opens the DVD's dialog, which keeps a title typed there;
+ticked off again, the DVD leaves the cart.
 """
 
 import os
@@ -44,6 +45,7 @@ def open_cart(client, click, process):
 def run(args, work):
     folder = h.prepare_program(args.program, args.source_root, work, socket_on=True)
     home = h.prepare_home(work)
+    h.demo_photo_folder(home, args.source_root)
     socket_path = os.path.join(work, "gui.sock")
     process = h.start_program(folder, home, socket_path)
     try:
@@ -51,15 +53,8 @@ def run(args, work):
         client.wait_visible("MainForm", process=process)
         h.wait_until(lambda: client.find("MainForm")["enabled"], 60, "the enabled main window", process)
         click = h.clicker(args.xclick)
-        client.wait_visible("XNFAction_ViewGroup_Prints", 60, process)
-        h.click_control(client, click, "XNFAction_ViewGroup_Prints")
-        client.wait_visible("FrameSetupPrints", 60, process)
-        client.wait_visible("PriceLabel", 30, process)
-        before = text_of(client, "PriceLabel")
-        # The folder by the prints action: the tree's walk to a data folder is another test's.
-        client.request(cmd="action", number=4, arguments="Prints;" + road.PHOTO_FOLDER)
-        h.wait_until(lambda: client.find("AddPicturesButton")["enabled"], 60, "an enabled Add pictures", process)
-        h.click_control(client, click, "AddPicturesButton")
+        before = h.open_prints_page(client, click, process)
+        h.add_folder_as_prints(client, click, process)
         h.wait_until(lambda: text_of(client, "PriceLabel") != before, 120, "the prints to be priced", process)
 
         set_dvd(client, click, process, True)

@@ -1,8 +1,10 @@
 """The prints page of the built program on a copy of the demo data under an X server (with_xvfb.py):
 with the demo cart opened (a second start hands it over), the start page's prints entry is
-clicked with real X input and opens the prints page; the demo photo folder is chosen, "Add
-pictures" is clicked, and the price line below the prints changes with no message in the way;
-"Manage basket" opens the cart's menu and the rotation bar's link the rotation wizard.
+clicked with real X input and opens the prints page; the customer's folder of the demo photos is
+opened in the page's folder tree, "Add pictures" is clicked, and the price line below the prints
+changes with no message in the way; "Manage basket" opens the cart's menu and the rotation bar's
+link the rotation wizard. Between the cart and the prints page the navigation bar's Start leads
+back to the start page.
 
 With --fresh-start no cart is opened first: the prints are added right after the start, before
 the order page was ever shown, so they are priced before any channel was chosen there.
@@ -17,7 +19,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
 
-PHOTO_FOLDER = "{Data}\\Samples\\Demo-files"
+# A product entry only the start page shows (the prints' entry is on the navigation bar too).
+START_PAGE_ENTRY = "XNFAction_ViewGroup_Calendars"
 
 
 def check(condition, text):
@@ -33,6 +36,7 @@ def text_of(client, name):
 def run(args, work):
     folder = h.prepare_program(args.program, args.source_root, os.path.join(work, "on"), socket_on=True)
     home = h.prepare_home(os.path.join(work, "on"))
+    h.demo_photo_folder(home, args.source_root)
     socket_path = os.path.join(work, "on", "gui.sock")
     process = h.start_program(folder, home, socket_path)
     try:
@@ -43,18 +47,17 @@ def run(args, work):
 
         if not args.fresh_start:
             open_demo_cart(client, folder, home, socket_path, process)
-            client.request(cmd="action", number=2, arguments="")
-        client.wait_visible("XNFAction_ViewGroup_Prints", 60, process)
-        h.click_control(client, click, "XNFAction_ViewGroup_Prints")
-        client.wait_visible("FrameSetupPrints", 60, process)
-        client.wait_visible("PriceLabel", 30, process)
-        before = text_of(client, "PriceLabel")
+            # Back to the start page by the navigation bar's Start.
+            entry = client.find(START_PAGE_ENTRY)
+            check(not (entry and entry["visible"]), "the start page shows beside the cart")
+            h.click_control(client, click, "XNFAction_Browse")
+            client.wait_visible(START_PAGE_ENTRY, 60, process)
+        before = h.open_prints_page(client, click, process)
         check(before and before.startswith("Sum: "), "no price line on the prints page: %r" % before)
 
-        # The prints action with a folder shows that folder's photos on the page's left side.
-        client.request(cmd="action", number=4, arguments="Prints;" + PHOTO_FOLDER)
-        h.wait_until(lambda: client.find("AddPicturesButton")["enabled"], 30, "an enabled Add pictures", process)
-        h.click_control(client, click, "AddPicturesButton")
+        # The customer's folder, opened in the page's folder tree, shows its photos on the page's
+        # left side; "Add pictures" orders them.
+        h.add_folder_as_prints(client, click, process)
         h.wait_until(lambda: text_of(client, "PriceLabel") != before, 60, "the price line to change", process)
         after = text_of(client, "PriceLabel")
         check(after.startswith("Sum: "), "the price line reads %r" % after)
