@@ -1,13 +1,15 @@
 """The pack panel of the prints page, with real X input against the demo lab server (WIPE, whose
 shop prices packs), on a copy of the demo data as in order_road_test.py in which the lab offers
-its pocket prints as a group of their own with one format and hides the format controls of such groups.
+its pocket prints as a group of their own with one format, hides the format controls of such
+groups and names the group on its start page.
 
   prints_pack_test.py --program PATH --source-root DIR --labserver PATH [--xclick PATH]
 
-The pocket group opens without the bulk format and quantity panel but with the pack panel: the
-pack's name ("10-pack" from the lab's tiers), the pack price below the prints, and what is still
-to choose, which follows the prints the customer adds and their quantities: empty, some more to
-choose, one more, full, and beyond the pack.
+The start page's entry opens the pocket group without the bulk format and quantity panel but
+with the pack panel: the pack's name ("10-pack" from the lab's tiers), the pack price below the
+prints, and what is still to choose, which follows the prints the customer adds (the demo photos
+of a folder of the home's pictures, opened in the page's folder tree) and their quantities:
+empty, some more to choose, one more, full, and beyond the pack.
 """
 
 import os
@@ -18,7 +20,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
 import order_road_test as road  # noqa: E402
 
-# The photos of the demo folder the group opens with.
+# The demo photos, which the customer's folder holds.
 DEMO_PHOTOS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "Samples", "Demo-files")
 
 check = road.check
@@ -30,6 +32,8 @@ POCKET_GROUP = """  <group id="Pocket" edit="prints" dispname="Pocket prints" di
   </group>
 """
 POCKET_ARTICLE = '  <xchg id="Pocket.6x8" type="wipe"><product_id>1020</product_id><cd_article_id>PPOCKET</cd_article_id></xchg>\n'
+POCKET_ENTRY = '  <text left="0" top="330" width="230" height="20" style="Link" onclick="ViewGroup(Pocket)">Pocket prints</text>'
+POCKET_ENTRY_NAME = "XNFAction_ViewGroup_Pocket"
 PACK_SIZE = 10  # the lab's pocket tiers: the second starts at 11 pieces
 
 
@@ -54,6 +58,8 @@ def adjust_data(data, lab):
     edit(xchg, r"(\n *<group id=\"Teaser\")", '\n    <group id="Pocket" product_class_id="1"/>' + r"\1")
     edit(os.path.join(data, "AppIni.dat"), r"(<value id=\"web_protocol\">)",
          r'<value id="hide_controls_if_one_format">true</value>\n    \1')
+    # The lab's start page leads to the group.
+    edit(os.path.join(data, "Overview.xnf"), r"(\n</page>)", "\n" + POCKET_ENTRY.replace("\\", "\\\\") + r"\1")
 
 
 def visible(client, name):
@@ -66,10 +72,9 @@ def pack_texts(client):
 
 
 def drive(client, click, lab, process):
-    client.wait_visible("XNFAction_ViewGroup_Prints", 60, process)
-    # The demo's start page names no pocket group: the group this run's lab offers opens by its
-    # action, with the demo photo folder.
-    client.request(cmd="action", number=4, arguments="Pocket;" + road.PHOTO_FOLDER)
+    # The group from its entry on the start page.
+    client.wait_visible(POCKET_ENTRY_NAME, 60, process)
+    h.click_control(client, click, POCKET_ENTRY_NAME)
     client.wait_visible("FrameSetupPrints", 60, process)
     client.wait_visible("NimbrelPanel", 60, process)
     check(not visible(client, "FormatAndQuantityPanel"), "the format and quantity panel beside the pack")
@@ -83,8 +88,7 @@ def drive(client, click, lab, process):
     # All demo photos, then one print's quantity stepped up.
     photos = len([name for name in os.listdir(DEMO_PHOTOS) if name.lower().endswith(".jpg")])
     check(1 < photos < PACK_SIZE - 1, "%d demo photos do not fit the steps below" % photos)
-    h.wait_until(lambda: client.find("AddPicturesButton")["enabled"], 60, "an enabled Add pictures", process)
-    h.click_control(client, click, "AddPicturesButton")
+    h.add_folder_as_prints(client, click, process)
     expected = ("Please select %d more images" % (PACK_SIZE - photos), "%d/%d selected" % (photos, PACK_SIZE))
     h.wait_until(lambda: pack_texts(client) == expected, 120, "%s (%s)" % (expected, pack_texts(client)), process)
     steps = [(9, ("Please select 1 more image", "9/10 selected")),
