@@ -3,24 +3,25 @@ server (with_xvfb.py) against a demo lab server of the test's own (tools/labserv
 127.0.0.1, as in order_road_test.py), with real X input only:
 
 - the navigation bar's "Photo book" starts the wizard; past the introduction the format list's
-  "Photo book A4 landscape" is clicked; the photos tab opens on the customer's pictures folder,
-  where three of its six photos are picked by a click and two Ctrl+clicks and added with "Add
-  selection"; the notice of the book not filled is confirmed, the cover's title typed, the book
-  created and the wizard closed; the book carries the title;
+  "Photo book A4 landscape" is clicked; the photos tab opens on the customer's pictures folder of
+  21 photos, where a click on the first photo and Ctrl+A select them all and a Ctrl+click on the
+  first leaves it out again; "Add selection" reads "20 pictures selected"; the notice of the book
+  not filled is confirmed, the cover's title typed, the book created and the wizard closed; the
+  book carries the title;
 - on the photo book page the folder tree is opened to the pictures folder (a click on the
-  home folder, Right, a click on "Pictures"), and a photo the wizard left out is pressed in the
+  home folder, Right, a click on "Pictures"), and the photo the wizard left out is pressed in the
   picture view, dragged stepwise onto a frame of a page and let go there: that frame shows it,
-  and the page has no more frames than before;
+  and the page has no more frames than before; the book then shows the dragged photo and the
+  wizard's twenty (the one the drop replaced may be gone);
 - the page's "Order" asks to save the new book, Yes and a name typed into the file dialog save
   it, and the cart shows the book's row; the order road follows: login at the lab, the store
   search, the overview with the terms ticked, "Confirm order", the upload, the confirmation
   with the lab's order number; OK leads back.
 
 The lab's side: the order it was asked to start names the book's article, the book's file and,
-in the book's picture folder, one picture for each photo the book shows (the wizard's three and
-the dragged one, wherever they are placed) besides the cover's preview; the lab lists that order
-finished, and every one of those files arrived. No sanitizer report. The test
-socket only finds controls, reads them and waits.
+in the book's picture folder, one picture for each photo the book shows (wherever they are
+placed) besides the cover's preview; the lab lists that order finished, and every one of those
+files arrived. No sanitizer report. The test socket only finds controls, reads them and waits.
 
   photobook_order_test.py --program PATH --source-root DIR --labserver PATH [--xclick PATH]
 """
@@ -41,10 +42,11 @@ from photobook_tools_test import answer_file_dialog  # noqa: E402
 WIZARD = "PhotobookWizard3/"
 FORMAT = "Photo book A4 landscape"
 ARTICLE = "4020"  # the lab's article of that book, 24 to 60 pages
-# The customer's pictures folder; the wizard takes the first three, the drag the last.
-PHOTOS = ("Beach_01.jpg", "Beach_03.jpg", "Harbour_02.jpg", "Beach_02.jpg", "Harbour_03.jpg", "Scan_01.jpg")
-PICKED = PHOTOS[:3]
-DRAGGED = "Scan_01.jpg"
+# The customer's pictures folder: 21 photos; the wizard takes all but one, the drag that one.
+PHOTO_COUNT = 21
+SAMPLES = ("Beach_01.jpg", "Beach_02.jpg", "Beach_03.jpg", "Harbour_01.jpg", "Harbour_02.jpg", "Harbour_03.jpg",
+           "Scan_01.jpg")
+PHOTOS = tuple("Summer_%02d.jpg" % (i + 1) for i in range(PHOTO_COUNT))
 TITLE = "Summer by the sea"
 BOOK_NAME = "Summer.pbf"
 VIEW = "FramePhotoBook/MyPicImageView"
@@ -58,11 +60,27 @@ def visible(client, name):
     return bool(control and control["visible"] and control["width"] > 0)
 
 
+def with_comment(jpeg, text):
+    """The JPEG file's bytes with a comment segment after its application segments: the same
+    picture in a file of its own."""
+    check(jpeg[:2] == b"\xff\xd8", "not a JPEG file")
+    at = 2
+    while jpeg[at] == 0xFF and 0xE0 <= jpeg[at + 1] <= 0xEF:
+        at += 2 + int.from_bytes(jpeg[at + 2:at + 4], "big")
+    comment = text.encode("ascii")
+    return jpeg[:at] + b"\xff\xfe" + (len(comment) + 2).to_bytes(2, "big") + comment + jpeg[at:]
+
+
 def customer_photos(home, source_root):
+    """The customer's pictures folder with PHOTO_COUNT photos, each a file of its own made from
+    the demo's sample pictures."""
     folder = os.path.join(home, "Pictures")
     os.makedirs(folder)
-    for name in PHOTOS:
-        shutil.copy2(os.path.join(source_root, "data", "Samples", "Pictures", name), os.path.join(folder, name))
+    for index, name in enumerate(PHOTOS):
+        with open(os.path.join(source_root, "data", "Samples", "Pictures", SAMPLES[index % len(SAMPLES)]), "rb") as f:
+            jpeg = f.read()
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(with_comment(jpeg, name))
     return folder
 
 
@@ -79,8 +97,17 @@ def ctrl_click(point):
         xdotool("keyup", "ctrl")
 
 
+def first_shown(client, view):
+    """The photo in the view's first cell: shown without scrolling. (A cell not laid out yet has
+    no size.)"""
+    laid_out = [item for item in cells(client, view).items() if item[1]["width"] > 0]
+    check(laid_out, "%s shows no photo" % view)
+    return min(laid_out, key=lambda item: (item[1]["y"], item[1]["x"]))[0]
+
+
 def make_book(client, click, process):
-    """The wizard from the navigation bar, as far as the book on the photo book page."""
+    """The wizard from the navigation bar, as far as the book on the photo book page; returns the
+    photos put into it and the photo left out."""
     h.click_control(client, click, "XNFAction_StartPhotobookWizard")
     client.wait_visible(WIZARD + "NextButton", 60, process)
     wait_idle(client, process)
@@ -96,25 +123,32 @@ def make_book(client, click, process):
                  "the description of %s" % FORMAT, process)
     h.click_control(client, click, WIZARD + "NextButton")
 
-    # The photos tab on the customer's pictures folder: three picked by click and Ctrl+click.
+    # The photos tab on the customer's pictures folder: a click on the first photo puts the keys
+    # into the view, Ctrl+A selects all, a Ctrl+click on the first leaves it out again.
     view = WIZARD + "PictureSelectImageView"
     client.wait_visible(view, 60, process)
     h.wait_until(lambda: len(cells(client, view)) == len(PHOTOS), 60,
                  "the customer's photos in the wizard (the tree is on %r)" % text_of(client, WIZARD + "TreeView"),
                  process)
     wait_idle(client, process)
-    shown = cells(client, view)
-    click(*centre(shown[PICKED[0]]))
-    for name in PICKED[1:]:
-        ctrl_click(centre(shown[name]))
-    h.wait_until(lambda: sorted(n for n, c in cells(client, view).items() if c["selected"]) == sorted(PICKED), 30,
-                 "the three photos selected", process)
+    left_out = first_shown(client, view)
+
+    def selected():
+        return sorted(n for n, c in cells(client, view).items() if c["selected"])
+    click(*centre(cells(client, view)[left_out]))
+    h.wait_until(lambda: selected() == [left_out], 30, "%s selected (%s are)" % (left_out, selected()), process)
+    xdotool("key", "--clearmodifiers", "ctrl+a")
+    h.wait_until(lambda: len(selected()) == len(PHOTOS), 30, "all photos selected (%d are)" % len(selected()),
+                 process)
+    ctrl_click(centre(cells(client, view)[left_out]))
+    picked = sorted(set(PHOTOS) - {left_out})
+    h.wait_until(lambda: selected() == picked, 30, "all photos but %s selected" % left_out, process)
     h.click_control(client, click, WIZARD + "AddSelectionButton")
-    wanted = "%d pictures selected" % len(PICKED)
+    wanted = "%d pictures selected" % len(picked)
     h.wait_until(lambda: text_of(client, WIZARD + "SelectionCountLabel") == wanted, 30,
                  "%r (it reads %r)" % (wanted, text_of(client, WIZARD + "SelectionCountLabel")), process)
 
-    # Three photos do not fill the book: the wizard says so, and the customer goes on.
+    # The photos do not fill the book's smallest size: the wizard says so, and the customer goes on.
     h.click_control(client, click, WIZARD + "NextButton")
     client.wait_visible("FormInfoBox", 60, process)
     check("could not fill your photo book completely" in (text_of(client, "FormInfoBox/Browser") or ""),
@@ -133,6 +167,7 @@ def make_book(client, click, process):
     client.wait_visible("FramePhotoBook", 60, process)
     wait_idle(client, process)
     check((text_of(client, "ECLabel1") or "").startswith(FORMAT), "the page shows %r" % text_of(client, "ECLabel1"))
+    return picked, left_out
 
 
 def book_content(client, click, process):
@@ -153,22 +188,14 @@ def book_content(client, click, process):
         wait_idle(client, process)
 
 
-def drag_into_frame(client, click, process):
+def drag_into_frame(client, click, process, home, dragged):
     """The folder tree opened to the pictures folder; the photo the wizard left out dragged from
-    the picture view onto the first photo of the inner pages."""
-    tree = "MyPicTreeView"
-
-    def node(caption):
-        found = [n for n in client.find(tree)["nodes"] if n["text"] == caption]
-        return found[0] if found else None
-    home = h.wait_until(lambda: node("home"), 30, "the home folder in the tree", process)
-    click(home["x"] + 30, home["y"] + home["height"] // 2)
-    wait_idle(client, process)
-    xdotool("key", "Right")
-    pictures = h.wait_until(lambda: node("Pictures"), 30, "the pictures folder in the tree", process)
-    click(pictures["x"] + 30, pictures["y"] + pictures["height"] // 2)
+    the picture view onto the first photo of the inner pages. Returns the photo it replaced."""
+    h.click_tree_folder(client, click, "MyPicTreeView", (os.path.basename(home), "Pictures"), process)
     h.wait_until(lambda: len(cells(client, VIEW)) == len(PHOTOS), 60, "the customer's photos on the page", process)
     wait_idle(client, process)
+    check(first_shown(client, VIEW) == dragged, "the page's picture view shows %s first, the wizard showed %s"
+          % (first_shown(client, VIEW), dragged))
 
     # The first inner page with a photo.
     h.click_control(client, click, "NextPageButton")
@@ -181,18 +208,19 @@ def drag_into_frame(client, click, process):
     check(filled, "no inner page shows a photo")
     page = text_of(client, "PageNameLabel")
     target = filled[0]
+    replaced = os.path.basename(target["file"])
     count = len(frames(client))
-    drag(centre(cells(client, VIEW)[DRAGGED]), centre(target))
+    drag(centre(cells(client, VIEW)[dragged]), centre(target))
 
     # The frame under the drop shows the photo; no frame was added beside it.
     def at_target():
         return [os.path.basename(f["file"]) for f in frames(client) if centre(f) == centre(target)]
-    h.wait_until(lambda: at_target() == [DRAGGED], 30,
-                 "%s in the frame on page %s (it shows %s)" % (DRAGGED, page, at_target()), process)
+    h.wait_until(lambda: at_target() == [dragged], 30,
+                 "%s in the frame on page %s (it shows %s)" % (dragged, page, at_target()), process)
     wait_idle(client, process)
     check(len(frames(client)) == count, "page %s has %d frames after the drop, %d before"
           % (page, len(frames(client)), count))
-    return page
+    return replaced
 
 
 def order_book(client, click, process, home):
@@ -277,15 +305,17 @@ def run(args, work):
         with h.running_program(args, folder, home, os.path.join(work, "gui.sock")) as started:
             client, click, process = started.client, started.click, started.process
             client.wait_visible("XNFAction_StartPhotobookWizard", 60, process)
-            make_book(client, click, process)
-            drag_into_frame(client, click, process)
+            picked, left_out = make_book(client, click, process)
+            replaced = drag_into_frame(client, click, process, home, left_out)
             placed, texts = book_content(client, click, process)
             print("the book shows:", placed, flush=True)
             check(TITLE in texts, "the book's texts are %s, without the title %r" % (texts, TITLE))
+            # Every photo given to the book shows in it, but the one the drop replaced may be gone.
             names = {name for _page, name in placed}
-            check(DRAGGED in names, "the book does not show the dragged %s: %s" % (DRAGGED, placed))
-            check(names == set(PICKED) | {DRAGGED}, "the book shows %s, the customer gave it %s and %s"
-                  % (sorted(names), PICKED, DRAGGED))
+            check(left_out in names, "the book does not show the dragged %s: %s" % (left_out, placed))
+            given = set(picked) | {left_out}
+            check(given - {replaced} <= names <= given, "the book shows %s, the customer gave it %s and %s"
+                  % (sorted(names), picked, left_out))
             order_book(client, click, process, home)
             number = order_road(client, click, process)
             check_lab(lab, number, placed)
