@@ -125,10 +125,12 @@ def perform(client, click, step, process, program=None):
             return box is not None and box["visible"]
         h.wait_until(taken, 60, "the running program to take " + rest, process)
     elif kind == "action":
+        # Only for a place no control reaches: each such step's line in the steps file says why.
         number, _, arguments = rest.partition(":")
         # The columns are split at blanks: a blank in the arguments is written "%20".
         client.request(cmd="action", number=int(number), arguments=urllib.parse.unquote(arguments))
     elif kind == "sample":
+        # A state the demo data cannot make: the step's line says why.
         client.request(cmd="sample", name=rest)
     elif kind == "click":
         client.wait_visible(rest, 30, process)
