@@ -51,6 +51,11 @@ def jpeg_facts(path):
     return size + (orientation,)
 
 
+def content_of(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
 def exif_orientation(tiff):
     """The orientation entry (0x112) of the first image directory, or None."""
     if len(tiff) < 8 or tiff[:2] not in (b"II", b"MM"):
@@ -77,7 +82,7 @@ def run(args, work):
     with holiday_program(args, work, extra=[sample]) as started:
         client, click, process, home = started.client, started.click, started.process, started.home
         photos = os.path.join(home, "Pictures", "Holiday")
-        upright = {name: open(os.path.join(photos, name), "rb").read() for name in PHOTOS}
+        upright = {name: content_of(os.path.join(photos, name)) for name in PHOTOS}
 
         client.wait_visible("XNFAction_Organizing", 60, process)
         h.click_control(client, click, "XNFAction_Organizing")
@@ -94,8 +99,7 @@ def run(args, work):
         facts = jpeg_facts(turned)
         check(facts[2] in (None, 1), "the turned photo still says orientation %s" % facts[2])
         for name, content in upright.items():
-            with open(os.path.join(photos, name), "rb") as f:
-                check(f.read() == content, "the upright photo %s was changed" % name)
+            check(content_of(os.path.join(photos, name)) == content, "the upright photo %s was changed" % name)
         h.wait_until(lambda: client.request(cmd="idle")["idle"], 60, "the program to be idle", process)
         shown = [w["name"] for w in client.request(cmd="windows")["windows"] if w["visible"]]
         check(shown == ["MainForm"], "windows in the way: %s" % shown)
