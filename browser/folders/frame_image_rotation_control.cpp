@@ -172,12 +172,14 @@ void TFrameImageRotationControl::HideBarButtonClick()
 
 void TFrameImageRotationControl::AutoRotateButtonClick()
 {
-    if (OnAutoRotate) {
-        OnAutoRotate();
-        return;
-    }
-    if (TBaseImageTransformations* module = GetBaseImageTransformations(); module && module->ActionAutoRotateAll)
-        module->ActionAutoRotateAll->trigger();
+    // The rotation works on the application's current view: make it this bar's view first, and
+    // let the action read that view's orientation marks before it runs (the action stays
+    // disabled from the last view otherwise).
+    if (auto* view = dynamic_cast<IImageViewEx*>(View.Object); view != nullptr && App.ActiveImageView != view)
+        App.SetActiveImageView(view);
+    TBaseImageTransformations* module = GetBaseImageTransformations();
+    module->UpdateActions();
+    module->ActionAutoRotateAll->trigger();
 }
 
 void TFrameImageRotationControl::WizardButtonClick()

@@ -58,9 +58,6 @@ public:
 
     bool ExifMode = false;
     bool LayoutApplied = false;
-    // Runs the automatic rotation of every tagged picture; the default triggers the image
-    // transformations' action.
-    std::function<void()> OnAutoRotate;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -30,7 +30,6 @@ protected:
         Container->hide();
         Bar = new TFrameImageRotationControl(Container, App);
         Bar->AttachView({&ViewObject, [this] { return Tagged; }, [this] { return Pictures; }});
-        Bar->OnAutoRotate = [this] { ++AutoRotations; };
     }
     ~RotationBarTest() override
     {
@@ -48,7 +47,6 @@ protected:
     TFrameImageRotationControl* Bar = nullptr;
     int Tagged = 0;
     int Pictures = 0;
-    int AutoRotations = 0;
 };
 
 TEST_F(RotationBarTest, TheViewsPicturesAndTheStoredAnswersChooseTheBar)
@@ -113,9 +111,6 @@ TEST_F(RotationBarTest, ClosingThePlainBarKeepsTheExifBarAndAnEmptyFolderChanges
     EXPECT_TRUE(Shown());
     EXPECT_TRUE(Bar->ExifMode);
     EXPECT_FALSE(Bar->AutoRotateButton->isHidden());
-
-    Bar->AutoRotateButton->Click();
-    EXPECT_EQ(AutoRotations, 1);
 }
 
 TEST_F(RotationBarTest, TheBarFillsItsPanelWithAutoRotationJustLeftOfClose)

@@ -29,6 +29,15 @@ bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
     return true;
 }
 
+void ServeEventsUntil(const std::function<bool()>& done)
+{
+    while (!done()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // Leaves the processor to the worker when nothing was queued (one core under load).
+        QThread::msleep(1);
+    }
+}
+
 void JoinServing(std::thread& thread, const std::function<bool()>& ended)
 {
     while (!ended())

@@ -11,6 +11,10 @@ namespace woc::test {
 
 // Serves the event loop until `done` holds or `timeoutMs` passed; returns whether it holds.
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000); // times WOC_TEST_TIME_SCALE
+// Serves the event loop until `done` holds, however long that takes: work on another thread of a
+// loaded machine has no upper bound worth guessing, so only the test's hang guard ends a wait
+// for something that never comes.
+void ServeEventsUntil(const std::function<bool()>& done);
 // Joins `thread` once `ended` holds, serving this thread's events until then: a worker waiting
 // for a blocking call into this thread (a queued call, a local socket this thread answers) would
 // never end while this thread sat in a plain join. A real hang is ended by the hang guard.

@@ -24,12 +24,11 @@
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
 #include "tests/common/scripted_dialogs.h"
+#include "common/test_util.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -473,11 +472,8 @@ TEST_F(WizardBookInputTest, TrialCountsOnACopyAndMatchesTheBuild)
         list.push_back(TWizardPhoto{name, {}});
     thread->Request(list, false);
     thread->Resume();
-    QDeadlineTimer deadline(60000);
-    while (published < 0 && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ServeEventsUntil([&] { return published >= 0; });
     FreeThread(thread, true);
-    ASSERT_GE(published, 0);
     EXPECT_EQ(DocumentXml(*Editor->FDocument), before) << "the trial works on its own copy";
     EXPECT_EQ(Editor->FUndoBuffer->GetCount(), undoSteps);
 

@@ -2,11 +2,12 @@
 // chunks' positions and the fill-count worker with a fake pass.
 #include "editor/wizard/user_input.h"
 
+#include "common/test_util.h"
+
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QObject>
+#include <QThread>
 
 #include <atomic>
 #include <mutex>
@@ -14,21 +15,6 @@
 
 namespace woc::test {
 namespace {
-
-// Serves the main thread's queued calls until `done` holds (a generous bound keeps a fault from
-// hanging the run; it is no speed check).
-template <class F>
-bool ServeUntil(F done)
-{
-    QDeadlineTimer deadline(60000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 TEST(WizardFillCount, SpecificLayoutArithmetic)
 {
@@ -230,9 +216,9 @@ TEST(WizardFillCountThread, RequestDuringPassAbortsAndRecomputes)
         &receiver, [&](int notPlaced, bool, bool warn) { published.push_back(notPlaced); lastWarn = warn; });
     thread->Request(ListOf(3, "slow"), true);
     thread->Resume();
-    ASSERT_TRUE(ServeUntil([&] { return fake.SlowStarted.load(); }));
+    ServeEventsUntil([&] { return fake.SlowStarted.load(); });
     thread->Request(ListOf(7), false); // keeps the pending warning
-    ASSERT_TRUE(ServeUntil([&] { return thread->Idle() && !published.empty(); }));
+    ServeEventsUntil([&] { return thread->Idle() && !published.empty(); });
     EXPECT_EQ(fake.Aborted.load(), 1);
     // The overtaken pass publishes nothing.
     EXPECT_EQ(published, std::vector<int>{7});
@@ -257,7 +243,7 @@ TEST(WizardFillCountThread, BurstFromAnotherThreadLosesNone)
             thread->Request(ListOf(i), false);
     });
     producer.join();
-    ASSERT_TRUE(ServeUntil([&] { return thread->Idle() && !published.empty() && published.back() == kRequests; }));
+    ServeEventsUntil([&] { return thread->Idle() && !published.empty() && published.back() == kRequests; });
     // The last pass computed the last list, and every published count was a current one.
     EXPECT_EQ(fake.Seen.back(), kRequests);
     EXPECT_EQ(thread->NotPlaced(), kRequests);
@@ -281,7 +267,7 @@ TEST(WizardFillCountThread, UserInputRequestsOnlyOnChange)
     const auto readDate = [](const QString&, TDateTimeObject&) { return true; };
     QStringList failed;
     EXPECT_TRUE(input.RequestFillCount(false, readDate, failed));
-    ASSERT_TRUE(ServeUntil([&] { return input.FillCountThread()->Idle() && published.size() == 1; }));
+    ServeEventsUntil([&] { return input.FillCountThread()->Idle() && published.size() == 1; });
     EXPECT_FALSE(input.RequestFillCount(false, readDate, failed));
     EXPECT_EQ(published, std::vector<int>{2});
 }

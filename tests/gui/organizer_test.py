@@ -103,12 +103,15 @@ def tree_menu_choose(client, click, process, node_caption, entry_caption):
     click(*centre(entry))
 
 
-def holiday_program(args, work):
-    """The program on a home whose Pictures/Holiday folder holds the demo photos, the folder the
-    customer had open in the folder tree last time (see gui_harness.running_program)."""
+def holiday_program(args, work, extra=()):
+    """The program on a home whose Pictures/Holiday folder holds the demo photos (and copies of the
+    files `extra` names, by their own names), the folder the customer had open in the folder tree
+    last time (see gui_harness.running_program)."""
     folder = h.prepare_program(args.program, args.source_root, os.path.join(work, "on"), socket_on=True)
     home = h.prepare_home(os.path.join(work, "on"))
     make_photos(os.path.join(home, "Pictures", "Holiday"), args.source_root)
+    for path in extra:
+        shutil.copyfile(path, os.path.join(home, "Pictures", "Holiday", os.path.basename(path)))
     with open(os.path.join(home, "config", "photoorder", "registry.ini"), "a", encoding="utf-8") as registry:
         # The captions from the folder up to the desktop, as the tree stores them (the home
         # folder shows under the desktop by its name).

@@ -4,8 +4,10 @@ page; the navigation bar's cart puts it into the cart, whose row shows the book'
 edit button opens the book again; the page's size box, opened with a click and moved on with the
 keys, gives the book more pages and a new price; going to the cart asks whether to save the
 changed book, and Yes saves it: the cart's row shows the new price at once (the order page's Next,
-which would find the book adjusted, is never pressed). No sanitizer report. The test socket only
-finds controls and reads what they hold.
+which would find the book adjusted, is never pressed). The row's delete button then asks whether
+to delete the item and, on Yes, whether to keep the book's file; Yes again takes the row out of the
+cart and leaves the file. No sanitizer report. The test socket only finds controls and reads what
+they hold.
 
   photobook_cart_test.py --program PATH --source-root DIR [--xclick PATH]
 """
@@ -96,6 +98,31 @@ def run(args, work):
         check(saved_after != saved_before, "the book's file was not saved again")
         windows = [w["name"] for w in client.request(cmd="windows")["windows"] if w["visible"]]
         check(windows == ["MainForm"], "windows in the way: %s" % windows)
+
+        # The row's delete button: two questions, each answered Yes, and the row is gone.
+        h.click_control(client, click, rows[0][0] + "/DeleteButton")
+        answer_question(client, click, process, "Do you really want to delete this item?")
+        answer_question(client, click, process, "Do you want to keep the photo album file ' %s ' with the associated files?"
+                        % os.path.splitext(os.path.basename(book))[0])
+        h.wait_until(lambda: not book_rows(client), 60, "the book's row to leave the cart (%s)" % (book_rows(client),),
+                     process)
+        check(os.path.exists(book), "the kept book's file was deleted")
+        windows = [w["name"] for w in client.request(cmd="windows")["windows"] if w["visible"]]
+        check(windows == ["MainForm"], "windows in the way: %s" % windows)
+
+
+def answer_question(client, click, process, question):
+    """Waits for the message box asking the question and clicks its Yes."""
+    seen = []
+
+    def asked():
+        seen[:] = [text_of(client, "FormInfoBox/Browser") if visible(client, "FormInfoBox") else None]
+        return seen[0] == question
+    try:
+        h.wait_until(asked, 60, "the question %r" % question, process)
+    except h.HarnessError as e:
+        raise h.HarnessError("%s (the box reads %r)" % (e, seen[0]))
+    h.click_control(client, click, "FormInfoBox/YesButton")
 
 
 def main():

@@ -82,7 +82,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QMenu>
 #include <QShortcut>
 #include <QToolButton>
@@ -104,6 +103,7 @@
 #include <QDropEvent>
 #include <QPlainTextEdit>
 
+#include <limits>
 #include <map>
 
 namespace woc::test {
@@ -1343,18 +1343,12 @@ TEST_F(DemoBookPageTest, TheCurrentThumbnailIsDrawnFromTheDesignerInTheSelection
     EXPECT_EQ(page.Editor()->FThumbOffsetY, 2);
     Enter(page);
     TAreaThumbView* strip = page.PageThumbView;
-    const auto waitFor = [](const std::function<bool()>& done) {
-        QDeadlineTimer deadline(30000);
-        while (!done() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
-    };
-    ASSERT_TRUE(waitFor([&] { return !strip->ItemPicture(0).isNull(); }));
+    ServeEventsUntil([&] { return !strip->ItemPicture(0).isNull(); });
     page.ProductDesigner->GetPageArea()->PrintAreas()[0]->repaint();
-    ASSERT_TRUE(waitFor([&] {
+    ServeEventsUntil([&] {
         const QImage thumb = strip->ItemPicture(0);
         return thumb.pixelColor(0, thumb.height() / 2) == QColor(Qt::red);
-    }));
+    });
     const QImage thumb = strip->ItemPicture(0);
     EXPECT_EQ(thumb.pixelColor(thumb.width() - 1, thumb.height() / 2), QColor(Qt::red));
     EXPECT_EQ(thumb.pixelColor(thumb.width() / 2, 0), QColor(Qt::red));
@@ -1766,7 +1760,8 @@ TEST_F(TemplateTabsTest, TheViewsShowWhatTheControllersListsHoldAndOutliveThem)
     editor->FCoverLayouts.clear();
     editor->FCoverBackgrounds.clear();
     page.SelectTab(pbtLayouts);
-    ASSERT_TRUE(GetLayoutCache()->WaitUntilRendered());
+    // However long the renderer takes on a loaded machine: the hang guard bounds the wait.
+    ASSERT_TRUE(GetLayoutCache()->WaitUntilRendered(std::numeric_limits<int>::max()));
     EXPECT_FALSE(page.LayoutImageView->grab().isNull());
     EXPECT_EQ(ShownLayoutIds(page.LayoutImageView), expected);
     // Emptying the views empties them all.
@@ -1995,7 +1990,7 @@ void EnterPicturesOfAnInnerPage(TFramePhotoBook& page, int pageIndex)
     page.RefreshTabs();
     ASSERT_EQ(page.ShownContentPage(), page.ContentPage(pbbPictures));
     TImageViewEx* pictures = page.MyPicImageView;
-    ASSERT_TRUE(QTest::qWaitFor([pictures] { return !pictures->ScanRunning() && pictures->GetImageCount() >= 2; }, 60000));
+    ServeEventsUntil([pictures] { return !pictures->ScanRunning() && pictures->GetImageCount() >= 2; });
     QCoreApplication::processEvents();
 }
 
@@ -2050,15 +2045,15 @@ TEST_F(TemplateTabsTest, APhotoDraggedFromThePictureViewFillsTheFrameAndTheKeysU
 
     // The keys, as the customer presses them with the focus in the page.
     page.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    ServeEventsUntil([&page] { return page.isActiveWindow(); });
     page.ProductDesigner->setFocus();
     QAction* undo = editor->Actions().Action(TEditorAction::ActionUndo);
     QAction* redo = editor->Actions().Action(TEditorAction::ActionRedo);
-    ASSERT_TRUE(QTest::qWaitFor([undo] { return undo->isEnabled(); }, 10000));
+    ServeEventsUntil([undo] { return undo->isEnabled(); });
     QTest::keyClick(page.ProductDesigner, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(holding(), held);
     EXPECT_EQ(FrameFile(*editor, pageIndex, printIndex, frameIndex), before);
-    ASSERT_TRUE(QTest::qWaitFor([redo] { return redo->isEnabled(); }, 10000));
+    ServeEventsUntil([redo] { return redo->isEnabled(); });
     QTest::keyClick(page.ProductDesigner, Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(holding(), held + 1);
 
@@ -2120,7 +2115,7 @@ TEST_F(TemplateTabsTest, TheEditorsKeysActInTheirViewsOfThePage)
     }
 
     page.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    ServeEventsUntil([&page] { return page.isActiveWindow(); });
     TImageViewEx* pictures = page.MyPicImageView;
     pictures->setFocus();
     pictures->ClearSelection();

@@ -302,6 +302,26 @@ TEST_F(TOrganizingPageFixture, ALongFolderNameScrollsInsteadOfBeingCut)
     EXPECT_GT(page.TreeView->horizontalScrollBar()->maximum(), 0);
 }
 
+// The rotation bar shows its panel above the pictures once the folder is read, and its close
+// button hides it: the pictures move below the bar and take its room back. The pictures stayed
+// where they were and covered the bar, which took no click.
+TEST_F(TOrganizingPageFixture, ThePicturesMakeRoomForTheRotationBarsPanel)
+{
+    TFrameOrganizing page(nullptr, Ports());
+    page.resize(1000, 640);
+    page.show();
+    QWidget* panel = page.InfoBarPlaceholderPanel;
+    ASSERT_TRUE(panel->isHidden());
+    const QRect pictures = page.ImageViewer->geometry();
+    EXPECT_EQ(pictures.top(), 0);
+    panel->setFixedHeight(23); // as the bar fixes it
+    panel->show();
+    EXPECT_EQ(panel->geometry(), QRect(0, 0, pictures.width(), 23));
+    EXPECT_EQ(page.ImageViewer->geometry(), pictures.adjusted(0, 23, 0, 0));
+    panel->hide();
+    EXPECT_EQ(page.ImageViewer->geometry(), pictures);
+}
+
 TEST(OrganizingAction, Action48ShowsThePage)
 {
     TWOCApp app;

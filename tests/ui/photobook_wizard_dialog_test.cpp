@@ -26,7 +26,6 @@
 #include "controls/xnf/xnf_viewer.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QImage>
 #include <QMenu>
@@ -417,10 +416,8 @@ protected:
     // Serves the worker's queued reports until the count shows the expected overflow.
     static void WaitForOverflow(TPhotobookWizard3& dialog, int overflow)
     {
-        QDeadlineTimer deadline(30000);
-        while ((!dialog.FillCountThread()->Idle() || dialog.FillCount()->OverflowCount() != overflow) &&
-               !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ServeEventsUntil(
+            [&] { return dialog.FillCountThread()->Idle() && dialog.FillCount()->OverflowCount() == overflow; });
         QCoreApplication::processEvents();
     }
     int Told(const char* text) const
@@ -690,7 +687,7 @@ TEST_F(PhotobookWizardFillCountTest, TheFolderViewShowsThePictureFilesOfItsFolde
     TECImageView* view = dialog->PictureSelectImageView;
     EXPECT_FALSE(view->FormatSet().isEmpty());
     view->SetFolder(Dir.path());
-    ASSERT_TRUE(QTest::qWaitFor([view] { return !view->ScanRunning(); }, 60000));
+    ServeEventsUntil([view] { return !view->ScanRunning(); });
     EXPECT_EQ(view->GetImageCount(), 3);
     dialog.reset();
     FreeMetaDataSource();

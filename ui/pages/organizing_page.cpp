@@ -37,6 +37,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 
+#include <algorithm>
 #include <exception>
 
 namespace woc {
@@ -367,6 +368,7 @@ void TFrameOrganizing::BuildPictureViews()
     InfoBarPlaceholderPanel =
         StyledPanel(ImageViewPanel, "InfoBarPlaceholderPanel", PickStyle("panel", "ImageviewManager", "Standard"));
     InfoBarPlaceholderPanel->hide();
+    InfoBarPlaceholderPanel->installEventFilter(this);
     ImageViewer = new TECImageView(ImageViewPanel);
     ImageViewer->setObjectName(QStringLiteral("ImageViewer"));
     ImportImageView = new TECImageView(ManagerPanel);
@@ -492,6 +494,13 @@ TCtxOrganizing* TFrameOrganizing::Module() const
     return Ports.Module ? Ports.Module : GetCtxOrganizing();
 }
 
+bool TFrameOrganizing::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == InfoBarPlaceholderPanel && (e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent))
+        Arrange();
+    return QWidget::eventFilter(watched, e);
+}
+
 void TFrameOrganizing::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
@@ -523,7 +532,9 @@ void TFrameOrganizing::Arrange()
     SetBounds(TreeView, QRect(kGap, contentTop, treeWidth, (row.SliderUnderTree ? treeBottom - kRowHeight - kGap : treeBottom) - contentTop));
     SetBounds(ImageViewPanel, QRect(picturesLeft, contentTop, picturesWidth, treeBottom - contentTop));
     SetBounds(ImportImageView, QRect(picturesLeft, contentTop, picturesWidth, treeBottom - contentTop));
-    const int infoHeight = InfoBarPlaceholderPanel->isVisibleTo(ImageViewPanel) ? 40 : 0;
+    // The bar fixes its panel's height; the pictures start right below it.
+    const int infoHeight =
+        InfoBarPlaceholderPanel->isVisibleTo(ImageViewPanel) ? std::min(40, InfoBarPlaceholderPanel->maximumHeight()) : 0;
     SetBounds(InfoBarPlaceholderPanel, QRect(0, 0, picturesWidth, infoHeight));
     SetBounds(ImageViewer, QRect(0, infoHeight, picturesWidth, treeBottom - contentTop - infoHeight));
     SetBounds(RotateLeftButton, row.RotateLeft);

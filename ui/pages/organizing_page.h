@@ -151,6 +151,8 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+    // The rotation bar's panel shown or hidden: the pictures move below it or take its room.
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
 private:

@@ -1,0 +1,113 @@
+"""The rotation bar of the photo organizer on the built program under an X server (with_xvfb.py),
+with real X input only: a folder holding a photo whose camera stored it sideways (its EXIF
+orientation says "turn a quarter clockwise", a demo lab sample) beside upright ones opens in the
+organizer, whose bar above the photos offers "Auto-Rotation"; a click on it turns the sideways
+photo's file upright (its width and height swap, its orientation mark goes) and leaves the others
+as they were. The test socket only finds controls and reads what they hold.
+
+  rotation_bar_test.py --program PATH --source-root DIR [--xclick PATH]
+"""
+
+import os
+import struct
+import sys
+
+sys.dont_write_bytecode = True  # the imported test leaves no cache in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import gui_harness as h  # noqa: E402
+from organizer_test import PHOTOS, check, holiday_program, photo_count  # noqa: E402
+
+SIDEWAYS = "Beach_02.jpg"  # a demo sample stored 640 x 480 with orientation 6
+BAR = "FrameOrganizing/FrameImageRotationControl"
+
+
+def jpeg_facts(path):
+    """(width, height, EXIF orientation or None) of a JPEG file, as its markers say; None while
+    the file is not a whole JPEG (being rewritten)."""
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+    except OSError:
+        return None
+    if data[:2] != b"\xff\xd8":
+        return None
+    orientation = None
+    size = None
+    at = 2
+    while at + 4 <= len(data) and data[at] == 0xFF:
+        marker = data[at + 1]
+        length = struct.unpack(">H", data[at + 2:at + 4])[0]
+        body = data[at + 4:at + 2 + length]
+        if marker == 0xE1 and body[:6] == b"Exif\0\0":
+            orientation = exif_orientation(body[6:])
+        elif marker in (0xC0, 0xC1, 0xC2) and len(body) >= 5:
+            height, width = struct.unpack(">HH", body[1:5])
+            size = (width, height)
+        if marker == 0xDA:
+            break
+        at += 2 + length
+    if size is None or not data.rstrip(b"\0").endswith(b"\xff\xd9"):
+        return None
+    return size + (orientation,)
+
+
+def content_of(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def exif_orientation(tiff):
+    """The orientation entry (0x112) of the first image directory, or None."""
+    if len(tiff) < 8 or tiff[:2] not in (b"II", b"MM"):
+        return None
+    order = "<" if tiff[:2] == b"II" else ">"
+    first = struct.unpack(order + "I", tiff[4:8])[0]
+    if first + 2 > len(tiff):
+        return None
+    count = struct.unpack(order + "H", tiff[first:first + 2])[0]
+    for index in range(count):
+        entry = tiff[first + 2 + 12 * index:first + 14 + 12 * index]
+        if len(entry) < 12:
+            break
+        tag = struct.unpack(order + "H", entry[:2])[0]
+        if tag == 0x112:
+            return struct.unpack(order + "H", entry[8:10])[0]
+    return None
+
+
+def run(args, work):
+    sample = os.path.join(args.source_root, "data", "Samples", "Pictures", SIDEWAYS)
+    before = jpeg_facts(sample)
+    check(before == (640, 480, 6), "the sample %s is no longer a sideways 640 x 480 photo: %s" % (SIDEWAYS, before))
+    with holiday_program(args, work, extra=[sample]) as started:
+        client, click, process, home = started.client, started.click, started.process, started.home
+        photos = os.path.join(home, "Pictures", "Holiday")
+        upright = {name: content_of(os.path.join(photos, name)) for name in PHOTOS}
+
+        client.wait_visible("XNFAction_Organizing", 60, process)
+        h.click_control(client, click, "XNFAction_Organizing")
+        client.wait_visible("FrameOrganizing", 60, process)
+        h.wait_until(lambda: photo_count(client) == len(PHOTOS) + 1, 60, "the four photos in the organizer", process)
+
+        # The bar comes once the view read the orientation marks: with a sideways photo it offers
+        # Auto-Rotation.
+        client.wait_visible(BAR + "/AutoRotateButton", 60, process)
+        h.click_control(client, click, BAR + "/AutoRotateButton")
+        turned = os.path.join(photos, SIDEWAYS)
+        h.wait_until(lambda: (jpeg_facts(turned) or (0, 0, 0))[:2] == (480, 640), 60,
+                     "the sideways photo turned upright", process)
+        facts = jpeg_facts(turned)
+        check(facts[2] in (None, 1), "the turned photo still says orientation %s" % facts[2])
+        for name, content in upright.items():
+            check(content_of(os.path.join(photos, name)) == content, "the upright photo %s was changed" % name)
+        h.wait_until(lambda: client.request(cmd="idle")["idle"], 60, "the program to be idle", process)
+        shown = [w["name"] for w in client.request(cmd="windows")["windows"] if w["visible"]]
+        check(shown == ["MainForm"], "windows in the way: %s" % shown)
+
+
+def main():
+    return h.test_main(run)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
