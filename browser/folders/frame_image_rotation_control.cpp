@@ -178,6 +178,8 @@ void TFrameImageRotationControl::AutoRotateButtonClick()
     if (auto* view = dynamic_cast<IImageViewEx*>(View.Object); view != nullptr && App.ActiveImageView != view)
         App.SetActiveImageView(view);
     TBaseImageTransformations* module = GetBaseImageTransformations();
+    if (module == nullptr || module->ActionAutoRotateAll == nullptr)
+        return;
     module->UpdateActions();
     module->ActionAutoRotateAll->trigger();
 }
