@@ -343,6 +343,31 @@ def drag(start, end, steps=16):
     xdotool("mouseup", "1")
 
 
+def file_drag(xdrag, paths, start, end, steps=16):
+    """Starts dragging the files in from outside, as a file manager does (woc_xdrag: the X
+    drag-and-drop protocol, the pointer moved from start to end in steps, each position answered
+    by the target before the next, the drop at end). Returns the running helper: it ends when
+    the program has finished the drop, which may wait for a question the drop asks, so the
+    caller answers that first and then calls `dropped(helper)`."""
+    if not xdrag or not os.path.exists(xdrag):
+        raise HarnessError("woc_xdrag is needed to drag files in")
+    return subprocess.Popen([xdrag, "--steps", str(steps), *[str(v) for v in (*start, *end)], *paths],
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+
+def dropped(helper, timeout=120):
+    """Waits for a file_drag to end; fails unless the program took the drop."""
+    try:
+        out, err = helper.communicate(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        helper.kill()
+        helper.communicate()
+        raise HarnessError("the file drag did not end")
+    if helper.returncode != 0:
+        raise HarnessError("the file drag ended with %s: %s" % (helper.returncode,
+                                                              (out + err).decode("utf-8", "replace").strip()))
+
+
 def clicker(xclick):
     """The command that clicks at a screen point: xdotool, else the project's helper."""
     xdotool = shutil.which("xdotool")
