@@ -99,7 +99,8 @@ TDragDropQueryForm::TDragDropQueryForm(QWidget* parent) : TUnicodeForm(parent, Q
     DistributeRadioButton->SetStyle("BG01_Text");
     DistributeRadioButton->GroupID = 1;
     DistributeRadioButton->setChecked(true);
-    DistributeRadioButtonLabel = Place<TECLabel>(Panel, "DistributeRadioButtonLabel", QRect(36, 48, kClientWidth - 50, 20));
+    DistributeRadioButtonLabel =
+        Place<TECLabel>(Panel, "DistributeRadioButtonLabel", QRect(36, 48, kClientWidth - 50, 20));
     DistributeRadioButtonLabel->SetStyle("BG01_Text");
     DistributeRadioButtonLabel->SetLabelCaption(Tr("Arrange images on multiple pages"));
     // The label stands for the radio button's caption: it takes the clicks.
@@ -115,7 +116,8 @@ TDragDropQueryForm::TDragDropQueryForm(QWidget* parent) : TUnicodeForm(parent, Q
     PicturesPerPageCombobox = Place<TECComboBox>(Panel, "PicturesPerPageCombobox", QRect(36, 108, 240, 22));
     PicturesPerPageCombobox->setEditable(false);
 
-    AllOnThisPageRadioButton = Place<TECRadioButton>(Panel, "AllOnThisPageRadioButton", QRect(16, 140, kClientWidth - 30, 20));
+    AllOnThisPageRadioButton =
+        Place<TECRadioButton>(Panel, "AllOnThisPageRadioButton", QRect(16, 140, kClientWidth - 30, 20));
     AllOnThisPageRadioButton->SetStyle("BG01_Text");
     AllOnThisPageRadioButton->GroupID = 1;
     AllOnThisPageRadioButton->SetCaption(Tr("Arrange all images on a single page"));

@@ -5,7 +5,8 @@ of the demo data as "Data", with a Debug.cfg whose GuiTestSocket switch is on (o
 home, configuration and temporary folder of the run's own, so nothing of the user's is read or
 written. Through the program's test socket (one JSON object per line) the caller finds controls
 by object name, lists windows, photographs them and has action numbers run; clicks are real X
-input, by xdotool when it is installed, else by the project's woc_xclick.
+input, by xdotool when it is installed, else by the project's woc_xclick; files dragged in from
+outside come from the project's woc_xdrag, which speaks a file manager's X drag-and-drop protocol.
 
 The rule for every GUI test and screenshot step: the socket only finds things (object names,
 places, texts, state) and waits for the program. Whatever a customer does goes through real X

@@ -144,9 +144,9 @@ private:
     xcb_atom_t Atom(const char* name)
     {
         const xcb_intern_atom_cookie_t cookie = xcb_intern_atom(m_c, 0, uint16_t(std::strlen(name)), name);
-        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(xcb_intern_atom_reply(m_c, cookie, nullptr),
-                                                                             &std::free);
-        return reply ? reply->atom : XCB_ATOM_NONE;
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(m_c, cookie, nullptr), &std::free);
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
 
     // The server's time, read from the property change it stamps: the selection and the
@@ -261,7 +261,8 @@ private:
             }
             if (xcb_connection_has_error(m_c))
                 return false;
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
             if (left.count() <= 0)
                 return false;
             pollfd fd{xcb_get_file_descriptor(m_c), POLLIN, 0};
