@@ -1276,7 +1276,15 @@ IDesignerArea* TProductDesigner::DropAreaAt(const QPoint& pos, QPoint& areaPos) 
 
 void TProductDesigner::dragEnterEvent(QDragEnterEvent* event)
 {
-    dragMoveEvent(event);
+    // A drag from another program enters at the designer's edge, mostly beside the page: refused
+    // there, Qt would give the designer none of its moves and no drop. Whether a point takes the
+    // files is each move's question.
+    if (AcceptIDataObject && HasAcceptedExtension(LocalFiles(event->mimeData()))) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return;
+    }
+    event->ignore();
 }
 
 void TProductDesigner::dragMoveEvent(QDragMoveEvent* event)

@@ -21,7 +21,7 @@ namespace woc {
 namespace {
 
 constexpr int kMrOkResult = 1;
-constexpr int kClientWidth = 410;
+constexpr int kClientWidth = 440;
 constexpr int kClientHeight = 229;
 
 QByteArray Tr(const char* text)
@@ -99,14 +99,15 @@ TDragDropQueryForm::TDragDropQueryForm(QWidget* parent) : TUnicodeForm(parent, Q
     DistributeRadioButton->SetStyle("BG01_Text");
     DistributeRadioButton->GroupID = 1;
     DistributeRadioButton->setChecked(true);
-    DistributeRadioButtonLabel = Place<TECLabel>(Panel, "DistributeRadioButtonLabel", QRect(36, 48, 360, 20));
+    DistributeRadioButtonLabel =
+        Place<TECLabel>(Panel, "DistributeRadioButtonLabel", QRect(36, 48, kClientWidth - 50, 20));
     DistributeRadioButtonLabel->SetStyle("BG01_Text");
     DistributeRadioButtonLabel->SetLabelCaption(Tr("Arrange images on multiple pages"));
     // The label stands for the radio button's caption: it takes the clicks.
     DistributeRadioButtonLabel->SetActive(true);
     DistributeRadioButtonLabel->installEventFilter(this);
 
-    DistributeInfoLabel = Place<TECLabel>(Panel, "DistributeInfoLabel", QRect(36, 70, 360, 34));
+    DistributeInfoLabel = Place<TECLabel>(Panel, "DistributeInfoLabel", QRect(36, 70, kClientWidth - 50, 34));
     DistributeInfoLabel->SetStyle("BG01_Text");
     DistributeInfoLabel->WordWrap = true;
     DistributeInfoLabel->SetLabelCaption(
@@ -115,27 +116,30 @@ TDragDropQueryForm::TDragDropQueryForm(QWidget* parent) : TUnicodeForm(parent, Q
     PicturesPerPageCombobox = Place<TECComboBox>(Panel, "PicturesPerPageCombobox", QRect(36, 108, 240, 22));
     PicturesPerPageCombobox->setEditable(false);
 
-    AllOnThisPageRadioButton = Place<TECRadioButton>(Panel, "AllOnThisPageRadioButton", QRect(16, 140, 380, 20));
+    AllOnThisPageRadioButton =
+        Place<TECRadioButton>(Panel, "AllOnThisPageRadioButton", QRect(16, 140, kClientWidth - 30, 20));
     AllOnThisPageRadioButton->SetStyle("BG01_Text");
     AllOnThisPageRadioButton->GroupID = 1;
     AllOnThisPageRadioButton->SetCaption(Tr("Arrange all images on a single page"));
 
-    DontShowAgainCheckbox = Place<TECCheckBox>(Panel, "DontShowAgainCheckbox", QRect(16, 192, 200, 20));
+    DontShowAgainCheckbox = Place<TECCheckBox>(Panel, "DontShowAgainCheckbox", QRect(16, 192, kClientWidth - 216, 20));
     DontShowAgainCheckbox->SetStyle("Bottom_Text");
     DontShowAgainCheckbox->SetCaption(Tr("Don't show this message again"));
 
-    OKButton = Place<TECButton>(Panel, "OKButton", QRect(214, 186, 90, 30));
+    OKButton = Place<TECButton>(Panel, "OKButton", QRect(kClientWidth - 196, 186, 90, 30));
     OKButton->SetStyle("Bottom_Blank");
     OKButton->SetIndivImageID("OK");
     OKButton->SetCaption(Tr("OK"));
     OKButton->SetDefault(true);
+    SetAnchors(OKButton, akRight | akBottom);
     OKButton->OnClick = [this](QObject*) { OKButtonClick(); };
 
-    CancelButton = Place<TECButton>(Panel, "CancelButton", QRect(310, 186, 90, 30));
+    CancelButton = Place<TECButton>(Panel, "CancelButton", QRect(kClientWidth - 100, 186, 90, 30));
     CancelButton->SetStyle("Bottom_Blank");
     CancelButton->SetIndivImageID("Cancel");
     CancelButton->SetCaption(Tr("Cancel"));
     CancelButton->SetCancel(true);
+    SetAnchors(CancelButton, akRight | akBottom);
     CancelButton->OnClick = [this](QObject*) { CancelButtonClick(); };
 
     EnsureCreated();
@@ -195,7 +199,9 @@ TDragDropAnswer QueryDragDrop(bool limited, IPicturesPerPageSource& document, TR
         answer.PicturesPerPage = uint8_t(document.PicturesPerPage());
         return answer;
     }
-    TDragDropQueryForm form;
+    TWOCApp* app = GetWOCApp();
+    QWidget* mainForm = app ? app->MainForm : nullptr;
+    TDragDropQueryForm form(mainForm);
     form.Config = config;
     if (limited) {
         form.DistributeRadioButton->hide();
@@ -216,6 +222,9 @@ TDragDropAnswer QueryDragDrop(bool limited, IPicturesPerPageSource& document, TR
     form.DistributeInfoLabel->setVisible(hasOptions);
     form.PicturesPerPageCombobox->setCurrentIndex(hasOptions ? int(values.indexOf(document.PicturesPerPage())) : -1);
 
+    // Over the middle of the main window, where the photos were dropped.
+    if (mainForm)
+        form.move(mainForm->geometry().center() - QPoint(form.width() / 2, form.height() / 2));
     const int result = runner ? runner(form) : ShowModalDialog(&form, false);
     answer = form.Answer;
     // However the form was left, only OK confirms.

@@ -34,7 +34,8 @@ QString MovePicturesCaption(int count);
 
 // Photos dropped on a print area at `at` (print area millimetres) of a designer `control` pixels
 // large. Unless the drop is one entry without a file (a request for an empty frame), `fillFrames`
-// is asked first to put them into existing frames; when it placed nothing, one "Insert picture" /
+// is asked first to put them into existing frames; it answers true when that settled the drop (it
+// placed photos, or the customer cancelled its question). Otherwise one "Insert picture" /
 // "Insert more pictures" step puts a new frame per photo, in list order, at the drop point. The
 // designer (when there is one) hears that its selection changed. False only without a document,
 // a page or a buffer.

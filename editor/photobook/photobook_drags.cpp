@@ -310,7 +310,8 @@ void TPhotoBookBase::DesignerDragDrop(IDesignerArea* area, TDragObject* source, 
                     rest.Assign(*photos);
                     const int before = rest.Count();
                     filler.InsertPictures(rest, into, true, false, at.x(), at.y());
-                    return rest.Count() < before;
+                    // A cancelled question settles the drop: no new frames either.
+                    return filler.Cancelled || rest.Count() < before;
                 };
                 if (insert)
                     handled = InsertDroppedPhotos(target, *def, *photos, ElementActionSettings().DefaultBio, at,

@@ -504,6 +504,7 @@ bool TPictureFiller::InsertPictures(TPhotoFileList& photos, const TInsertTarget&
                                     bool noQuestion, double x, double y)
 {
     TPrintDef* area = target.PrintArea;
+    Cancelled = false;
     if (!m_base.FDocument || !m_base.FUndoBuffer)
         return true;
     if (photos.Count() == 0) {
@@ -540,8 +541,10 @@ bool TPictureFiller::InsertPictures(TPhotoFileList& photos, const TInsertTarget&
                 } else {
                     last = FillPictureFrames(photos, area, addToEmpty, false, false, nullptr, {}, false, 0, 0);
                 }
-                if (cancel)
+                if (cancel) {
+                    Cancelled = true;
                     break;
+                }
                 if (!last)
                     throw EWOCException::CreateCode(1, "DDU", "LastContentPrintDef not assigned");
                 area = NextArea(last);

@@ -46,6 +46,9 @@ public:
     bool InsertPictures(TPhotoFileList& photos, const TInsertTarget& target, bool select, bool noQuestion, double x,
                         double y);
 
+    // The last InsertPictures ended because the customer cancelled its question: nothing was
+    // placed, and nothing else may place the photos.
+    bool Cancelled = false;
     TRegConfiguration* Config = nullptr;
     TDragDropQueryRunner QueryRunner;
     // The designer's zoom for frame sizes.

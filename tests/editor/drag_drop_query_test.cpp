@@ -221,7 +221,7 @@ TEST_F(DragDropQueryTest, ClickingTheLabelChecksTheSpreadRadioButton)
     QCoreApplication::sendEvent(form.DistributeRadioButtonLabel, &release);
     EXPECT_TRUE(form.DistributeRadioButton->isChecked());
     EXPECT_FALSE(form.AllOnThisPageRadioButton->isChecked());
-    EXPECT_EQ(form.size(), QSize(410, 229));
+    EXPECT_EQ(form.size(), QSize(440, 229));
 }
 
 } // namespace

@@ -196,6 +196,7 @@ TEST_F(PictureFillingTest, AFullLastPageAsksWhetherAllGoThereOnlyWithFewerTarget
             return a.Text == QString::fromLatin1(kAllOnThisPageQuestion);
         });
         EXPECT_EQ(asked, c.Asked);
+        EXPECT_EQ(Filler->Cancelled, c.Asked && c.Answer == kMrNo);
         EXPECT_EQ(PhotosOn(4), c.PhotosOnPage);
         TearDown();
     }
@@ -250,6 +251,31 @@ TEST_F(PictureFillingTest, AStoredAnswerPutsAllPhotosOnTheAutomaticPageWithoutTh
     EXPECT_EQ(PhotosOn(1), 6);
     EXPECT_EQ(PhotosOn(2), 0);
     EXPECT_EQ(Editor->FUndoBuffer->GetCount(), 1);
+}
+
+TEST_F(PictureFillingTest, ACancelledQuestionPlacesNothingAndSaysSo)
+{
+    Filler->QueryRunner = [this](TDragDropQueryForm& form) {
+        ++Queries;
+        form.CancelButtonClick();
+        return form.ModalResult();
+    };
+    TInsertTarget target;
+    target.PrintArea = Area(1);
+    TPhotoFileList photos;
+    Photos(photos, 0, 6);
+    ASSERT_TRUE(Filler->InsertPictures(photos, target, false, false, 0, 0));
+    EXPECT_EQ(Queries, 1);
+    EXPECT_TRUE(Filler->Cancelled) << "the drop must not place the photos some other way";
+    EXPECT_EQ(photos.Count(), 6);
+    for (int page = 0; page < 5; ++page)
+        EXPECT_EQ(PhotosOn(page), 0) << page;
+
+    // The next insertion starts afresh.
+    Config->SetMessageAnswer(kDragDropQueryKey, kDragDropAnswerAllOnOnePage);
+    ASSERT_TRUE(Filler->InsertPictures(photos, target, false, false, 0, 0));
+    EXPECT_FALSE(Filler->Cancelled);
+    EXPECT_EQ(PhotosOn(1), 6);
 }
 
 TEST_F(PictureFillingTest, SpreadingRunsOverTheFollowingAutomaticPages)

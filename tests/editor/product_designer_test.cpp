@@ -552,6 +552,22 @@ TEST_F(ProductDesignerTest, DroppedFilesAreFilteredByExtensionAndReadableSize)
         EXPECT_FALSE(enter.isAccepted()) << ".txt is not accepted";
     }
     {
+        // Such a drag mostly enters beside the page: taken there, so that its moves and drop
+        // come; a point beside the page takes no drop.
+        std::unique_ptr<QMimeData> data(mime({good}));
+        const QPoint beside(1, 1);
+        ASSERT_FALSE(PrintArea(0)->rect().contains(PrintArea(0)->mapFrom(&Designer, beside)));
+        QDragEnterEvent enter(beside, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&Designer, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDragMoveEvent besideMove(beside, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&Designer, &besideMove);
+        EXPECT_FALSE(besideMove.isAccepted());
+        QDragMoveEvent onFrameMove(onFrame, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&Designer, &onFrameMove);
+        EXPECT_TRUE(onFrameMove.isAccepted());
+    }
+    {
         std::unique_ptr<QMimeData> data(mime({text, broken, good}));
         QDragEnterEvent enter(onFrame, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&Designer, &enter);

@@ -5,7 +5,8 @@ of the demo data as "Data", with a Debug.cfg whose GuiTestSocket switch is on (o
 home, configuration and temporary folder of the run's own, so nothing of the user's is read or
 written. Through the program's test socket (one JSON object per line) the caller finds controls
 by object name, lists windows, photographs them and has action numbers run; clicks are real X
-input, by xdotool when it is installed, else by the project's woc_xclick.
+input, by xdotool when it is installed, else by the project's woc_xclick; files dragged in from
+outside come from the project's woc_xdrag, which speaks a file manager's X drag-and-drop protocol.
 
 The rule for every GUI test and screenshot step: the socket only finds things (object names,
 places, texts, state) and waits for the program. Whatever a customer does goes through real X
@@ -341,6 +342,31 @@ def drag(start, end, steps=16):
             xdotool("mousemove", "--sync", *point)
             last = point
     xdotool("mouseup", "1")
+
+
+def file_drag(xdrag, paths, start, end, steps=16):
+    """Starts dragging the files in from outside, as a file manager does (woc_xdrag: the X
+    drag-and-drop protocol, the pointer moved from start to end in steps, each position answered
+    by the target before the next, the drop at end). Returns the running helper: it ends when
+    the program has finished the drop, which may wait for a question the drop asks, so the
+    caller answers that first and then calls `dropped(helper)`."""
+    if not xdrag or not os.path.exists(xdrag):
+        raise HarnessError("woc_xdrag is needed to drag files in")
+    return subprocess.Popen([xdrag, "--steps", str(steps), *[str(v) for v in (*start, *end)], *paths],
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+
+def dropped(helper, timeout=120):
+    """Waits for a file_drag to end; fails unless the program took the drop."""
+    try:
+        out, err = helper.communicate(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        helper.kill()
+        helper.communicate()
+        raise HarnessError("the file drag did not end")
+    if helper.returncode != 0:
+        raise HarnessError("the file drag ended with %s: %s" % (helper.returncode,
+                                                              (out + err).decode("utf-8", "replace").strip()))
 
 
 def clicker(xclick):

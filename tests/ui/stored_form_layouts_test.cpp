@@ -4,6 +4,10 @@
 #include "app/core/modal_dialogs.h"
 #include "controls/base/ec_button.h"
 #include "controls/base/form_config.h"
+#include "controls/base/ec_label.h"
+#include "controls/base/ec_panel.h"
+#include "controls/base/ec_text_controls.h"
+#include "editor/photobook/drag_drop_query.h"
 #include "imaging/rotation/base_image_transformations.h"
 #include "order_road_fixture.h"
 #include "ui/pages/delivery_data_page.h"
@@ -11,6 +15,7 @@
 #include "ui/pages/payment_page.h"
 #include "ui/pages/small_dialogs.h"
 #include "ui/pages/user_data_page.h"
+#include "ui/shell/gui_test_socket.h"
 
 #include <QDialog>
 #include <QFile>
@@ -79,6 +84,7 @@ protected:
             {"TImageRotationDialog",
              [this] { return std::make_unique<TImageRotationDialog>(nullptr, &Rotation); },
              "InfoLabel"},
+            {"TDragDropQueryForm", [] { return std::make_unique<TDragDropQueryForm>(); }, "DistributeInfoLabel"},
         };
     }
 
@@ -115,6 +121,29 @@ TEST_F(StoredFormLayoutsTest, AControlMovedInTheStoredLayoutMovesInTheWindow)
         ASSERT_NE(moved, nullptr);
         EXPECT_EQ(moved->pos(), QPoint(37, 41));
     }
+}
+
+TEST_F(StoredFormLayoutsTest, TheDropQuestionShowsItsTextsWholeAndItsButtonsAtTheBottomRight)
+{
+    TDragDropQueryForm form;
+    form.show();
+    Snapshot(form, QStringLiteral("drag_drop_query"));
+    EXPECT_EQ(form.size(), QSize(440, 229));
+    const QRect client = form.Panel->contentsRect();
+    const QRect ok = form.OKButton->geometry();
+    const QRect cancel = form.CancelButton->geometry();
+    const QRect box = form.DontShowAgainCheckbox->geometry();
+    // Side by side in the bottom row, Cancel last, near the client's bottom right corner.
+    EXPECT_EQ(ok.top(), cancel.top());
+    EXPECT_LT(ok.right(), cancel.left());
+    EXPECT_TRUE(client.contains(cancel)) << cancel.x() << "," << cancel.y();
+    EXPECT_GE(cancel.right(), client.right() - 16);
+    EXPECT_GE(cancel.bottom(), client.bottom() - 16);
+    EXPECT_LT(box.right(), ok.left()) << "the check box runs under OK";
+    EXPECT_GT(ok.top(), form.AllOnThisPageRadioButton->geometry().bottom());
+    // Every text of the window is whole (the design errors of unknown styles fail the fixture).
+    for (const QWidget* control : form.findChildren<QWidget*>())
+        EXPECT_FALSE(GuiTestTextClipped(control)) << control->objectName().toStdString();
 }
 
 } // namespace

@@ -1807,11 +1807,16 @@ TLookPart RotationBarAndHelpPages()
 }
 
 // The photo book's question for several dropped photos: the header icon (photos spread over
-// pages), the OK icon, and its Forms.dat entry keeping the two buttons at the bottom right.
+// pages), the OK icon, the "don't show again" check box in the bottom row's muted text, and its
+// Forms.dat entry keeping the two buttons at the bottom right (anchored there, so left and top
+// count from the right and bottom edges of the 440 x 229 client).
 TLookPart DragDropQueryPage()
 {
     TLookPart part;
     part.Comment = "the photo book's question for dropped photos";
+    part.Styles = {
+        {"check_box", "Bottom_Text", {{"font", "Muted"}, {"font_dis", "Disabled"}}},
+    };
     const QColor accent = C(P.Accent), white = C(P.Surface);
     part.Pictures.push_back(Icon("Dialog_DragDrop", kHeaderIconSize, [=](QPainter& p, qreal s) {
         // Two small pages with a photo each: photos spread over pages.
@@ -1827,9 +1832,9 @@ TLookPart DragDropQueryPage()
     }));
     part.Pictures.push_back(Icon("OK", kIconSize, [=](QPainter& p, qreal s) { Tick(p, s, accent); }));
     part.Forms = {{"TDragDropQueryForm",
-                   {{"width", "410"}, {"height", "229"}},
-                   {{"OKButton", {{"left", "214"}, {"top", "186"}, {"anchors", "BR"}}},
-                    {"CancelButton", {{"left", "310"}, {"top", "186"}, {"anchors", "BR"}}}}}};
+                   {{"width", "440"}, {"height", "229"}},
+                   {{"OKButton", {{"left", "196"}, {"top", "43"}, {"anchors", "BR"}}},
+                    {"CancelButton", {{"left", "100"}, {"top", "43"}, {"anchors", "BR"}}}}}};
     return part;
 }
 
