@@ -95,7 +95,8 @@ void CloseDialogHolding(const QString& pageName)
 }
 
 // The help context a page or dialog declares (its "HelpContext" property), the widget's own or
-// that of the first page inside it; -1 when none does.
+// that of the first page shown inside it (a preview over the photo book page, not one closed
+// before); -1 when none does.
 int HelpContextIn(const QWidget* widget)
 {
     if (widget == nullptr)
@@ -103,7 +104,7 @@ int HelpContextIn(const QWidget* widget)
     if (const QVariant own = widget->property("HelpContext"); own.isValid())
         return own.toInt();
     for (const QWidget* inner : widget->findChildren<QWidget*>())
-        if (const QVariant context = inner->property("HelpContext"); context.isValid())
+        if (const QVariant context = inner->property("HelpContext"); context.isValid() && inner->isVisibleTo(widget))
             return context.toInt();
     return -1;
 }
