@@ -689,6 +689,17 @@ TEST_F(MainFormTest, HelpWithoutATopicShowsTheContextOfTheOpenDialogOrOfThePageS
         Dispatch(kActHelp, c.Arguments);
         EXPECT_EQ(shownTopic, c.Topic);
     }
+    // A page shown inside the page (a preview over the photo book) answers; closed, it does not.
+    page->setProperty("HelpContext", QVariant());
+    auto preview = std::make_unique<QWidget>(page);
+    preview->setProperty("HelpContext", 102);
+    preview->show();
+    Dispatch(kActHelp, {});
+    EXPECT_EQ(shownTopic, 102);
+    preview->hide();
+    Dispatch(kActHelp, {});
+    EXPECT_EQ(shownTopic, -1);
+    preview.reset();
     // F1 in a dialog: the context of the page the dialog holds.
     page->setProperty("HelpContext", 12);
     QDialog dialog(form.get());
