@@ -75,6 +75,8 @@ class IDiscRecorderState {
 public:
     virtual ~IDiscRecorderState() = default;
     virtual bool HasUsableWriter() = 0;
+    // A writing drive or the ISO image writer: somewhere a disc's files can go.
+    virtual bool HasWriteTarget() = 0;
     virtual bool HasBlankMedium() = 0;
 };
 

@@ -27,7 +27,8 @@ constexpr char kInsertBlankDiscText[] = "Please insert a blank CD to finally bur
 bool TWOCApp::CheckCDRecorder(bool shortForm)
 {
     IDiscRecorderState* recorder = GetDiscRecorder ? GetDiscRecorder() : nullptr;
-    if (recorder != nullptr && recorder->HasUsableWriter())
+    // Without a drive the recorder still writes an ISO image, as the CD order page offers it.
+    if (recorder != nullptr && recorder->HasWriteTarget())
         return true;
     QByteArray text = "A compatible copy device was not found.";
     if (!shortForm) {

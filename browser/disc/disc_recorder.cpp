@@ -474,6 +474,12 @@ bool TDiscRecorder::HasUsableWriter()
     return !m_drives.isEmpty();
 }
 
+bool TDiscRecorder::HasWriteTarget()
+{
+    // The list ends with the ISO image entry, which needs no drive.
+    return !Recorders().isEmpty();
+}
+
 bool TDiscRecorder::HasBlankMedium()
 {
     // An ISO image needs no medium.

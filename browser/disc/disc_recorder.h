@@ -142,6 +142,7 @@ public:
 
     // IDiscRecorder
     bool HasUsableWriter() override;
+    bool HasWriteTarget() override;
     bool HasBlankMedium() override;
     bool IsIsoImageMode() const override;
     uint8_t MultisessionMode() const override;

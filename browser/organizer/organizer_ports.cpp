@@ -128,13 +128,7 @@ TOrganizerPorts MakeApplicationOrganizerPorts(TWOCApp& app)
     ports.CurrentViewImageCount = [a] { return a->ActiveImageView ? a->ActiveImageView->GetImageCount() : 0; };
     ports.CheckPrintsProduct = [a] { return a->CanAddProductNamed("Prints"); };
     ports.AddPrints = [a](const QStringList& files) { AddOrganizerPicturesAsPrints(*a, files); };
-    ports.CheckDiscRecorder = [a] {
-        // Without a writer the recorder still writes an ISO image (its last entry), as for the
-        // CD order: the backup goes on to its page then, and only a missing recorder is told.
-        if (a->GetDiscRecorder && a->GetDiscRecorder() != nullptr)
-            return true;
-        return a->CheckCDRecorder(true);
-    };
+    ports.CheckDiscRecorder = [a] { return a->CheckCDRecorder(true); };
     ports.RunSlideShow = [a](const QStringList& files) {
         ShowSlideShow(files, QString::fromUtf8(a->GetSettingDef("slideshow_dll", {})),
                       QString::fromUtf8(a->GetSettingDef("slideshow_Exe", {})), MainPanel(),

@@ -101,6 +101,35 @@ void TECHtmlViewer::ApplyStyle()
         document()->setDefaultStyleSheet(QStringLiteral("a { color: %1; }").arg(link.name()));
 }
 
+void TECHtmlViewer::setHtml(const QString& html)
+{
+    QTextBrowser::setHtml(HtmlForTextLayout(html));
+}
+
+QVariant TECHtmlViewer::loadResource(int type, const QUrl& name)
+{
+    QVariant resource = LoadPageResource(type, name);
+    if (type != QTextDocument::HtmlResource)
+        return resource;
+    QString html;
+    if (resource.typeId() == QMetaType::QString) {
+        html = resource.toString();
+    } else if (resource.typeId() == QMetaType::QByteArray) {
+        // Decoded as the browser would decode it: the page's own charset, else UTF-8.
+        const QByteArray data = resource.toByteArray();
+        QStringDecoder decoder = QStringDecoder::decoderForHtml(data);
+        html = decoder.isValid() ? QString(decoder(data)) : QString::fromUtf8(data);
+    } else {
+        return resource;
+    }
+    return HtmlForTextLayout(html);
+}
+
+QVariant TECHtmlViewer::LoadPageResource(int type, const QUrl& name)
+{
+    return QTextBrowser::loadResource(type, name);
+}
+
 bool TECHtmlViewer::event(QEvent* event)
 {
     return StyledControlEvent(
@@ -285,11 +314,11 @@ void TXNFHTMLViewer::ShowFetched(const TResource& main, const std::vector<TResou
     QStringDecoder decoder = QStringDecoder::decoderForHtml(main.Data);
     const QString html = decoder.isValid() ? QString(decoder(main.Data)) : QString::fromUtf8(main.Data);
     m_documentName = main.Url;
-    setHtml(HtmlForTextLayout(html));
+    setHtml(html);
     show();
 }
 
-QVariant TXNFHTMLViewer::loadResource(int, const QUrl&)
+QVariant TXNFHTMLViewer::LoadPageResource(int, const QUrl&)
 {
     // Only what was fetched with the page (already in the document) is shown.
     return {};

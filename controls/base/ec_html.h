@@ -40,8 +40,16 @@ public:
     // Called with the link's address when a link is clicked.
     std::function<void(QObject* sender, const QUrl& link)> OnLinkClick;
 
+    // Every page reaches the text layout through the nesting guard (HtmlForTextLayout): the
+    // pages set here and those the browser loads itself (an address, a link, back and forward).
+    void setHtml(const QString& html);
+
 protected:
     bool event(QEvent* event) override;
+    // A page the browser loads by address is guarded; a viewer says where its resources come
+    // from by overriding LoadPageResource instead.
+    QVariant loadResource(int type, const QUrl& name) final;
+    virtual QVariant LoadPageResource(int type, const QUrl& name);
 
 private:
     QByteArray m_styleName;
@@ -130,7 +138,7 @@ public:
     void ShowFetched(const TResource& main, const std::vector<TResource>& resources);
 
 protected:
-    QVariant loadResource(int type, const QUrl& name) override;
+    QVariant LoadPageResource(int type, const QUrl& name) override;
 
 private:
     friend class THTMLDisplayThread;

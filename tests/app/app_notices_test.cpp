@@ -27,12 +27,14 @@ using test::TFakeAppServices;
 class TFakeRecorder : public IDiscRecorderState {
 public:
     bool HasUsableWriter() override { return Writer; }
+    bool HasWriteTarget() override { return Writer || ImageWriter; }
     bool HasBlankMedium() override
     {
         ++MediumChecks;
         return Blank;
     }
     bool Writer = true;
+    bool ImageWriter = false;
     bool Blank = false;
     int MediumChecks = 0;
 };
@@ -247,10 +249,15 @@ TEST_F(AppNoticesTest, MissingDiscRecorderTexts)
         EXPECT_EQ(asked[0].Params.Height, 250);
         EXPECT_EQ(asked[0].Params.Buttons, std::vector<B>{B::bOK});
     }
-    // A usable writer: no message; no recorder at all counts as none.
+    // A usable writer, or the ISO image writer without one: no message; no recorder at all
+    // counts as none.
     asked.clear();
+    recorder.ImageWriter = true;
+    EXPECT_TRUE(app.CheckCDRecorder(true));
+    recorder.ImageWriter = false;
     recorder.Writer = true;
     EXPECT_TRUE(app.CheckCDRecorder(false));
+    EXPECT_TRUE(asked.empty());
     app.GetDiscRecorder = nullptr;
     EXPECT_FALSE(app.CheckCDRecorder(true));
     EXPECT_EQ(asked.size(), 1u);

@@ -9,6 +9,9 @@
 #include "foundation/xml/xml_dom.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextDocument>
 #include <QSemaphore>
 #include <QTest>
 
@@ -16,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace woc::test {
@@ -212,6 +216,50 @@ TEST_F(XnfHtmlFetch, APageOfThreeHundredNestedTablesShowsTheNoticeInstead)
     viewer.document()->setTextWidth(300);
     EXPECT_GT(viewer.document()->size().height(), 0);
     EXPECT_EQ(viewer.toPlainText(), QString::fromLatin1(kHtmlTooDeepText));
+}
+
+// Every way a page reaches a viewer's text layout is guarded: set as text, opened by its
+// address (a lab page file, a link followed) and gone back to. Unguarded, the 300 tables would
+// not be laid out for hours; a shallow page comes through whole.
+TEST(HtmlNesting, APageReachingAViewerAnyWayIsGuarded)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto write = [&](const char* name, const QString& html) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(html.toUtf8());
+        return QUrl::fromLocalFile(file.fileName());
+    };
+    const QString deep = NestedTables(300);
+    const QUrl deepPage = write("deep.htm", deep);
+    const QUrl shallowPage = write("shallow.htm", NestedTables(3, QStringLiteral("shallow")));
+    const QString notice = QString::fromLatin1(kHtmlTooDeepText);
+    struct Case {
+        const char* name;
+        std::function<void(TECHtmlViewer&)> show;
+        QString text;
+    };
+    const Case cases[] = {
+        {"set as text", [&](TECHtmlViewer& v) { v.setHtml(deep); }, notice},
+        {"opened by address", [&](TECHtmlViewer& v) { v.setSource(deepPage); }, notice},
+        {"a shallow page by address", [&](TECHtmlViewer& v) { v.setSource(shallowPage); }, QStringLiteral("shallow")},
+        {"gone back to",
+         [&](TECHtmlViewer& v) {
+             v.setSource(deepPage);
+             v.setSource(shallowPage);
+             v.backward();
+         },
+         notice},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TECHtmlViewer viewer;
+        c.show(viewer);
+        viewer.document()->setTextWidth(300);
+        EXPECT_GT(viewer.document()->size().height(), 0);
+        EXPECT_EQ(viewer.toPlainText().trimmed(), c.text);
+    }
 }
 
 TEST_F(XnfHtmlFetch, InternalUseShowsAtOnceAndFetchesNothing)

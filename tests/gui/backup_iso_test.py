@@ -4,12 +4,14 @@ input only, on a machine without a disc writer.
 The customer's home holds a folder of three photos that the folder tree shows on opening. In the
 organizer "Burn backup on CD" opens the backup page (no "copy device not found" notice): its
 recorder is "Save as an ISO-Image", as on the CD order page. "Write CD" asks where the image goes,
-the path is typed into the save dialog, and the image is written there holding the three photos.
+the path is typed into the save dialog, and the image is written there holding the three photos,
+byte for byte, in a folder named for the backup's moment.
 
   backup_iso_test.py --program PATH --source-root DIR --isoextract PATH [--xclick PATH]
 """
 
 import os
+import re
 import sys
 
 sys.dont_write_bytecode = True  # the imported tests leave no cache in the source tree
@@ -42,9 +44,17 @@ def run(args, work):
         h.wait_until(lambda: client.find("CDBackupFrame/CloseButton")["enabled"]
                      and text_of(client, "CDBackupFrame/CloseButton") == "Close", 120,
                      "the written backup (the status reads %r)" % text_of(client, "BurnStatusLabel"), process)
-        _, files = read_image(args.isoextract, image, os.path.join(work, "image"))
+        read_back = os.path.join(work, "image")
+        _, files = read_image(args.isoextract, image, read_back)
         names = sorted(os.path.basename(path) for path in files)
         check(names == sorted(PHOTOS), "the image holds %s" % names)
+        # Each under the backup's folder named for its moment, byte for byte the folder's photo.
+        for path in files:
+            check(re.fullmatch(r"Backup \d{4}-\d{2}-\d{2} \d{2}-\d{2}/[^/]+", path.strip("/")),
+                  "%s is not in a backup folder" % path)
+            with open(os.path.join(read_back, path.strip("/")), "rb") as copy, \
+                    open(os.path.join(started.home, "Pictures", "Holiday", os.path.basename(path)), "rb") as photo:
+                check(copy.read() == photo.read(), "%s differs from the folder's photo" % path)
         h.click_control(client, click, "CDBackupFrame/CloseButton")
         h.wait_until(lambda: not (client.find("CDBackupFrame") or {}).get("visible"), 30, "the closed backup",
                      process)

@@ -156,6 +156,7 @@ private:
 class TFakeDiscRecorder : public IDiscRecorder {
 public:
     bool HasUsableWriter() override { return true; }
+    bool HasWriteTarget() override { return true; }
     bool HasBlankMedium() override { return Blank; }
     bool IsIsoImageMode() const override { return IsoMode; }
     uint8_t MultisessionMode() const override { return 1; }

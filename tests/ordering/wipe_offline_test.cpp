@@ -274,6 +274,7 @@ TEST_F(WIPEOfflineTest, ADiscOrderNeedsABlankDiscAndAWriter)
     class TStateOnly : public IDiscRecorderState {
     public:
         bool HasUsableWriter() override { return true; }
+        bool HasWriteTarget() override { return true; }
         bool HasBlankMedium() override { return true; }
     } stateOnly;
     m_app.App.GetDiscRecorder = [&stateOnly]() -> IDiscRecorderState* { return &stateOnly; };

@@ -75,6 +75,7 @@ private:
 class TFakeRecorder : public IDiscRecorder {
 public:
     bool HasUsableWriter() override { return true; }
+    bool HasWriteTarget() override { return true; }
     bool HasBlankMedium() override { return true; }
     bool IsIsoImageMode() const override { return false; }
     uint8_t MultisessionMode() const override { return 1; }

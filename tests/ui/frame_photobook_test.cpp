@@ -1074,6 +1074,52 @@ TEST_F(DemoBookPageTest, TheDemoCalendarOpensInThePageWithItsPagesAndAFlatPrevie
     Init3DPresence([] { return std::unique_ptr<TSoftRenderDevice>(); });
 }
 
+// A copy of a demo document whose text names a font nobody has: opening it asks the page's
+// substitution dialog, and the font chosen there replaces the missing one.
+TEST_F(DemoBookPageTest, ADemoDocumentWithAMissingFontAsksForAnother)
+{
+    class TFontAnswer : public TPhotoBookPageProgram {
+    public:
+        int RunFontDialog(TSubstituteFontDialog& dialog) override
+        {
+            Asked << dialog.InfoLabel->WideCaption();
+            return 1; // OK
+        }
+        QStringList Asked;
+    };
+    const char* const documents[] = {"DemoCalendar.pcf", "DemoPoster.ppd"};
+    for (const char* name : documents) {
+        SCOPED_TRACE(name);
+        QFile demo(DemoDataPath(QStringLiteral("Documents/") + QString::fromLatin1(name)));
+        ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+        QByteArray content = demo.readAll();
+        const qsizetype at = content.indexOf("<font ");
+        ASSERT_GE(at, 0);
+        const qsizetype nameAt = content.indexOf("name=\"", at) + 6;
+        content.replace(nameAt, content.indexOf('"', nameAt) - nameAt, "Quorvandel Script");
+        QTemporaryDir folder;
+        const QString copy = folder.filePath(QString::fromLatin1(name));
+        {
+            QFile out(copy);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(content);
+        }
+        ActiveProductInfo().InitWithDocumentFile(copy, false);
+        auto program = std::make_unique<TFontAnswer>();
+        TFontAnswer* answer = program.get();
+        TFramePhotoBook page(nullptr, std::move(program));
+        Enter(page);
+        ASSERT_NE(page.Editor()->FDocument, nullptr);
+        ASSERT_EQ(answer->Asked.size(), 1);
+        EXPECT_TRUE(answer->Asked[0].contains(QStringLiteral("Quorvandel Script"))) << answer->Asked[0].toStdString();
+        for (const TLabelDef* label : page.Editor()->FDocument->CollectLabels()) {
+            if (label->Font) {
+                EXPECT_NE(label->Font->GetName(), QByteArray("Quorvandel Script"));
+            }
+        }
+    }
+}
+
 TEST_F(DemoBookPageTest, TheWizardsPicturesDrawTheDemoBooksCoverAndAnInnerPage)
 {
     TFramePhotoBook page;

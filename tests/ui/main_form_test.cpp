@@ -421,23 +421,59 @@ TEST_F(MainFormTest, ASecondStartWithAPhotoBookOpensItInTheRunningInstance)
     EXPECT_TRUE(host->Calls.contains("AddAndEditPhotobookRef " + book));
 }
 
-TEST_F(MainFormTest, ADamagedPhotoBookNamesItsFileAndItsFaultInsteadOfNothing)
+TEST_F(MainFormTest, ACutOffDocumentIsToldInsteadOfNothing)
 {
-    const QString book = folder.filePath(QStringLiteral("Damaged.pbf"));
-    {
-        QFile file(book);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("<?xml version=\"1.0\"?><photobook_def><page");
-    }
+    struct Case {
+        const char* name;
+        int32_t action;
+        const char* file;
+        const char* content;
+        const char* text;  // the message's beginning
+        const char* opened; // the host call a readable file would have made
+    };
+    const Case cases[] = {
+        {"photo book", kActOpenPhotobook, "Damaged.pbf", "<?xml version=\"1.0\"?><photobook_def><page",
+         "The photo book \"%1\" could not be loaded (", "OpenPhotobookFile "},
+        {"collage", kActOpenPhotoCollage, "Cut.pcf", "<?xml version=\"1.0\"?><multi_page_def product_id=\"Poster\"><pa",
+         "The collage file is not valid and could not be loaded.", "OpenCollageFile "},
+        {"photo product", kActOpenPhotoProduct, "Cut.ppd", "<?xml version=\"1.0\"?><multi_page_def product_",
+         "The photo product file is not valid and could not be loaded.", "OpenPhotoProductFile "},
+    };
     host->ReadDocuments = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = folder.filePath(QString::fromLatin1(c.file));
+        {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(c.content);
+        }
+        for (const QStringList& arguments : {QStringList{file}, QStringList{file, QStringLiteral("CmdLineCall")}}) {
+            asked.clear();
+            host->Calls.clear();
+            Dispatch(c.action, arguments);
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_TRUE(asked[0].Text.startsWith(QString::fromLatin1(c.text).replace(QStringLiteral("%1"), file)))
+                << asked[0].Text.toStdString();
+            EXPECT_EQ(asked[0].Params.Kind, mkError);
+            EXPECT_FALSE(host->Calls.contains(QString::fromLatin1(c.opened) + file));
+        }
+        // Chosen in the open dialog (the photo book's dialog belongs to the host).
+        if (c.action != kActOpenPhotobook) {
+            asked.clear();
+            host->ChosenFile = file;
+            Dispatch(c.action, {});
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0].Text, QString::fromLatin1(c.text));
+        }
+    }
+    // The photo book's report offers a copy aside; the answer was Cancel.
+    const QString book = folder.filePath(QStringLiteral("Damaged.pbf"));
     asked.clear();
     Dispatch(kActOpenPhotobook, {book});
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_TRUE(asked[0].Text.startsWith(QStringLiteral("The photo book \"%1\" could not be loaded (").arg(book)))
-        << asked[0].Text.toStdString();
     EXPECT_TRUE(asked[0].Text.contains(QStringLiteral("Keep a copy of the damaged file as \"Damaged.pbf.damaged\"?")));
-    EXPECT_FALSE(host->Calls.contains("OpenPhotobookFile " + book));
-    EXPECT_FALSE(QFileInfo::exists(book + QStringLiteral(".damaged"))); // the answer was Cancel
+    EXPECT_FALSE(QFileInfo::exists(book + QStringLiteral(".damaged")));
 }
 
 TEST_F(MainFormTest, UpdateNoticesAnswerTheWaitingWorker)
@@ -653,6 +689,17 @@ TEST_F(MainFormTest, HelpWithoutATopicShowsTheContextOfTheOpenDialogOrOfThePageS
         Dispatch(kActHelp, c.Arguments);
         EXPECT_EQ(shownTopic, c.Topic);
     }
+    // A page shown inside the page (a preview over the photo book) answers; closed, it does not.
+    page->setProperty("HelpContext", QVariant());
+    auto preview = std::make_unique<QWidget>(page);
+    preview->setProperty("HelpContext", 102);
+    preview->show();
+    Dispatch(kActHelp, {});
+    EXPECT_EQ(shownTopic, 102);
+    preview->hide();
+    Dispatch(kActHelp, {});
+    EXPECT_EQ(shownTopic, -1);
+    preview.reset();
     // F1 in a dialog: the context of the page the dialog holds.
     page->setProperty("HelpContext", 12);
     QDialog dialog(form.get());

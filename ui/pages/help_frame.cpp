@@ -62,7 +62,7 @@ public:
     THelpBrowser(const TWOCApp* app, QWidget* parent) : TECHtmlViewer(parent), m_app(app) {}
 
 protected:
-    QVariant loadResource(int type, const QUrl& name) override
+    QVariant LoadPageResource(int type, const QUrl& name) override
     {
         // Only names inside the design resources: no scheme, no way up.
         if (!name.scheme().isEmpty() || name.path().contains(QStringLiteral("..")))

@@ -63,10 +63,10 @@ int HtmlHelpContext()
 
 TFrameBrowserViewer::TFrameBrowserViewer(QWidget* parent) : TECHtmlViewer(parent) {}
 
-QVariant TFrameBrowserViewer::loadResource(int type, const QUrl& name)
+QVariant TFrameBrowserViewer::LoadPageResource(int type, const QUrl& name)
 {
     if (type != QTextDocument::ImageResource)
-        return TECHtmlViewer::loadResource(type, name);
+        return TECHtmlViewer::LoadPageResource(type, name);
     QString path = ExpandedPath(name.isLocalFile() ? name.toLocalFile() : name.toString());
     if (QFileInfo(path).isRelative() && !DocumentFolder.isEmpty())
         path = QDir(DocumentFolder).filePath(path);

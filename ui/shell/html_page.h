@@ -33,7 +33,7 @@ public:
     QString DocumentFolder;
 
 protected:
-    QVariant loadResource(int type, const QUrl& name) override;
+    QVariant LoadPageResource(int type, const QUrl& name) override;
 };
 
 class TFrameBrowser : public QWidget {

@@ -295,10 +295,10 @@ void SetInfoBoxPictureFetcher(TInfoBoxPictureFetcher fetcher)
 
 TInfoBoxBrowser::TInfoBoxBrowser(QWidget* parent) : TECHtmlViewer(parent) {}
 
-QVariant TInfoBoxBrowser::loadResource(int type, const QUrl& name)
+QVariant TInfoBoxBrowser::LoadPageResource(int type, const QUrl& name)
 {
     if (type != QTextDocument::ImageResource)
-        return TECHtmlViewer::loadResource(type, name);
+        return TECHtmlViewer::LoadPageResource(type, name);
     try {
         const TWOCApp* app = m_app;
         if (!name.scheme().isEmpty() && name.scheme() != QLatin1String("file")) {

@@ -106,7 +106,7 @@ public:
     void SetApp(const TWOCApp* app) { m_app = app; }
 
 protected:
-    QVariant loadResource(int type, const QUrl& name) override;
+    QVariant LoadPageResource(int type, const QUrl& name) override;
 
 private:
     const TWOCApp* m_app = nullptr;

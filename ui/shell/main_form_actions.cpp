@@ -95,7 +95,8 @@ void CloseDialogHolding(const QString& pageName)
 }
 
 // The help context a page or dialog declares (its "HelpContext" property), the widget's own or
-// that of the first page inside it; -1 when none does.
+// that of the first page shown inside it (a preview over the photo book page, not one closed
+// before); -1 when none does.
 int HelpContextIn(const QWidget* widget)
 {
     if (widget == nullptr)
@@ -103,7 +104,7 @@ int HelpContextIn(const QWidget* widget)
     if (const QVariant own = widget->property("HelpContext"); own.isValid())
         return own.toInt();
     for (const QWidget* inner : widget->findChildren<QWidget*>())
-        if (const QVariant context = inner->property("HelpContext"); context.isValid())
+        if (const QVariant context = inner->property("HelpContext"); context.isValid() && inner->isVisibleTo(widget))
             return context.toInt();
     return -1;
 }
@@ -534,26 +535,49 @@ void TMainForm::OpenPhotobook(const QStringList& args)
 void TMainForm::OpenDocument(int32_t action, const QStringList& args)
 {
     const bool collage = action == kActOpenPhotoCollage;
-    auto open = [&](const QString& file) {
+    // A file that cannot be read (cut off, not XML) is told as the editor would tell it; the
+    // action's own frame would only log it.
+    auto invalid = [&](const QString& file, const std::exception& e) {
+        LogMessage("The document " + WideToUtf8(file) + " could not be read: " + e.what());
         if (collage)
-            m_host->OpenCollageFile(file);
+            ShowMessage(LanguageTextOrKey("The collage file is not valid and could not be loaded."), mkError);
         else
-            m_host->OpenPhotoProductFile(file);
+            ShowMessage(LanguageTextOrKey("The photo product file is not valid and could not be loaded."), mkError,
+                        290, 340);
     };
+    auto readProduct = [&](const QString& file, QByteArray& product) {
+        try {
+            product = m_host->DocumentProductId(file);
+            return true;
+        } catch (const std::exception& e) {
+            invalid(file, e);
+            return false;
+        }
+    };
+    auto open = [&](const QString& file) {
+        try {
+            if (collage)
+                m_host->OpenCollageFile(file);
+            else
+                m_host->OpenPhotoProductFile(file);
+        } catch (const std::exception& e) {
+            invalid(file, e);
+        }
+    };
+    QByteArray product;
     if (args.isEmpty()) {
         const QString file = m_host->ChooseFile(
             this, collage ? LanguageTextOrKey("Picture collage file") + QStringLiteral(" (*.pcf)")
                           : LanguageTextOrKey("Photo Product Files") + QStringLiteral(" (*.ppd *.pbf *.pcf)"));
-        if (!file.isEmpty() && m_host->CheckProductAllowed(m_host->DocumentProductId(file)))
+        if (!file.isEmpty() && readProduct(file, product) && m_host->CheckProductAllowed(product))
             open(file);
         else if (!collage)
             m_host->ClearCartRemovalMarks();
         return;
     }
     const QString file = args.value(0);
-    if (!QFileInfo(file).isFile())
+    if (!QFileInfo(file).isFile() || !readProduct(file, product))
         return;
-    const QByteArray product = m_host->DocumentProductId(file);
     const bool onBookPage = m_app.CurrentPage != nullptr && m_app.CurrentPage == Page("TFramePhotoBook");
     if (onBookPage && Is(args.value(1), "CmdLineCall")) {
         if (QFileInfo(file) == QFileInfo(m_host->EditedDocumentFile())
