@@ -344,6 +344,22 @@ def drag(start, end, steps=16):
     xdotool("mouseup", "1")
 
 
+def outside_photos(work, source_root, names):
+    """Sample JPEGs of the demo data copied under the given names into a folder of their own,
+    away from the program's data and the customer's pictures (what a file manager drags in);
+    returns their paths."""
+    folder = os.path.join(work, "outside")
+    os.makedirs(folder)
+    samples = os.path.join(source_root, "data", "Samples", "Pictures")
+    pictures = sorted(name for name in os.listdir(samples) if name.lower().endswith(".jpg"))
+    if len(pictures) < len(names):
+        raise HarnessError("fewer than %d sample JPEGs in %s" % (len(names), samples))
+    paths = [os.path.join(folder, name) for name in names]
+    for path, picture in zip(paths, pictures):
+        shutil.copyfile(os.path.join(samples, picture), path)
+    return paths
+
+
 def file_drag(xdrag, paths, start, end, steps=16):
     """Starts dragging the files in from outside, as a file manager does (woc_xdrag: the X
     drag-and-drop protocol, the pointer moved from start to end in steps, each position answered

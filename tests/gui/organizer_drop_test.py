@@ -10,7 +10,6 @@ what they hold; every step is real X input.
 """
 
 import os
-import shutil
 import sys
 
 sys.dont_write_bytecode = True  # the imported test leaves no cache in the source tree
@@ -23,24 +22,12 @@ DROPPED = ("kite.jpg", "pier.jpg")
 COPIED = "sunset.jpg"
 
 
-def outside_photos(work, source_root):
-    """JPEGs in a folder of their own, beside the customer's pictures."""
-    folder = os.path.join(work, "outside")
-    os.makedirs(folder)
-    samples = os.path.join(source_root, "data", "Samples", "Pictures")
-    pictures = sorted(name for name in os.listdir(samples) if name.lower().endswith(".jpg"))
-    check(len(pictures) >= 3, "fewer than three sample JPEGs in " + samples)
-    for name, picture in zip(DROPPED + (COPIED,), pictures):
-        shutil.copyfile(os.path.join(samples, picture), os.path.join(folder, name))
-    return folder
-
-
 def shown(client):
     return sorted(os.path.basename(c["file"]) for c in client.find("ImageViewer")["cells"])
 
 
 def run(args, work):
-    outside = outside_photos(work, args.source_root)
+    outside = os.path.dirname(h.outside_photos(work, args.source_root, DROPPED + (COPIED,))[0])
     with holiday_program(args, work) as started:
         client, click, process, home = started.client, started.click, started.process, started.home
         photos = os.path.join(home, "Pictures", "Holiday")

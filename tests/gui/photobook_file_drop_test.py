@@ -12,7 +12,6 @@ socket only finds controls and reads what they hold; every step is real X input.
 """
 
 import os
-import shutil
 import sys
 
 sys.dont_write_bytecode = True  # the imported test leaves no cache in the source tree
@@ -24,20 +23,6 @@ from photobook_page_test import check, text_of, visible  # noqa: E402
 
 PHOTOS = ("lighthouse.jpg", "meadow.jpg", "orchard.jpg", "quay.jpg", "sandbar.jpg")
 QUESTION = "DragDropQueryForm"
-
-
-def outside_photos(work, source_root):
-    """The JPEGs in a folder of their own, away from the program's data."""
-    folder = os.path.join(work, "outside")
-    os.makedirs(folder)
-    samples = os.path.join(source_root, "data", "Samples", "Pictures")
-    pictures = sorted(name for name in os.listdir(samples) if name.lower().endswith(".jpg"))
-    check(len(pictures) >= len(PHOTOS), "fewer than %d sample JPEGs in %s" % (len(PHOTOS), samples))
-    paths = []
-    for name, picture in zip(PHOTOS, pictures):
-        paths.append(os.path.join(folder, name))
-        shutil.copyfile(os.path.join(samples, picture), paths[-1])
-    return paths
 
 
 def shown_files(client):
@@ -80,7 +65,7 @@ def drop_and_answer(client, process, xdrag, paths, start, end, answer):
 
 
 def run(args, work):
-    paths = outside_photos(work, args.source_root)
+    paths = h.outside_photos(work, args.source_root, PHOTOS)
     with h.demo_book_program(args, work) as started:
         client, click, process = started.client, started.click, started.process
         h.click_control(client, click, "NextPageButton")
