@@ -67,7 +67,9 @@ protected:
         if (event->type() != QEvent::KeyPress)
             return QObject::eventFilter(watched, event);
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->text().size() != 1)
+        // Only a printable character is typed text: Ctrl+A, Enter, Tab or Escape come as control
+        // characters a rule for digits would otherwise swallow.
+        if (key->text().size() != 1 || !key->text().at(0).isPrint())
             return false;
         QChar c = key->text().at(0);
         m_handler(c);

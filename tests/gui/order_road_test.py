@@ -15,6 +15,10 @@ page. The server's side must then list that order as finished with every declare
 does not log in but types the address on the delivery data page, and the lab takes the order on
 the account the order names.
 --mail: delivery by mail is chosen on the cart in place of the preselected pickup.
+--register: on the login page a new customer registers for free in place of the demo login:
+Cancel on the form first leads back to the login page, then the form is filled box by box, a zip
+code the chosen country refuses gives the country's message, and Register logs the new customer
+in and the road goes on.
 """
 
 import os
@@ -38,6 +42,17 @@ DEMO_STREET = "Lindenweg 12"
 DELIVERY_DATA = (("FirstNameEdit", "Anna"), ("LastNameEdit", "Berg"), ("StreetEdit", "Lindenweg"),
                  ("HouseNoEdit", "12"), ("ZipEdit", "50667"), ("CityEdit", "Koeln"), ("EmailEdit", DEMO_LOGIN))
 PRESELECTED_DELIVERY = "Branch location pickup"
+# A new customer for the registration form, box by box (the demo customer's address, so the
+# confirmation reads alike), and the zip codes tried: a country, a zip code, the form's message
+# (None: accepted, the last one). The security question's boxes show only where the lab asks
+# for one.
+NEW_CUSTOMER = (("RegFirstNameEdit", "Lena"), ("RegLastNameEdit", "Vogt"), ("RegStreetEdit", DEMO_STREET),
+                ("RegCityEdit", "Koeln"), ("RegEMailEdit", "lena.vogt@example.com"),
+                ("RegPasswordEdit", "Winter2026"), ("RegConfirmEdit", "Winter2026"),
+                ("RegQuestionEdit", "First pet"), ("RegAnswerEdit", "Mia"))
+ZIP_CASES = (("Germany", "5066", "Die Postleitzahl besteht aus 5 Ziffern."),
+             ("Switzerland", "812", "Die Postleitzahl besteht aus 4 Ziffern."),
+             ("Germany", "50667", None))
 # The pages of the road after the cart, as the program names them.
 ROAD_PAGES = ("FrameLogin", "FrameStoreSearch", "FrameEditDeliveryInfo", "FrameOrderOverview", "UploadFrame",
               "FrameOrderConfirmation")
@@ -138,8 +153,11 @@ def fill(client, click, type_text, name, text, process):
     client.wait_visible(name, 60, process)
     h.click_control(client, click, name)
     type_text(text)
-    h.wait_until(lambda: text_of(client, name) == text or name.startswith("Password"), 30,
-                 "%s to read %r" % (name, text), process)
+    try:
+        h.wait_until(lambda: text_of(client, name) == text or name.startswith("Password"), 30,
+                     "%s to read %r" % (name, text), process)
+    except h.HarnessError as error:
+        raise h.HarnessError("%s (it reads %r)" % (error, text_of(client, name))) from error
 
 
 def tick(client, click, name, process, required):
@@ -152,6 +170,47 @@ def tick(client, click, name, process, required):
         # The box itself sits at the left of its caption, at the caption's top.
         click(box["x"] + 8, box["y"] + min(box["height"] // 2, 10))
     h.wait_until(lambda: client.find(name).get("checked"), 30, name + " ticked", process)
+
+
+def choose_country(client, click, name, process):
+    """The country from the form's list: the list opened, the name typed finds it, Return takes it."""
+    if text_of(client, "RegCountryCombo") == name:
+        return
+    h.click_control(client, click, "RegCountryCombo")
+    subprocess.run(["xdotool", "type", "--delay", "50", name], check=True, timeout=60)
+    subprocess.run(["xdotool", "key", "Return"], check=True, timeout=60)
+    h.wait_until(lambda: text_of(client, "RegCountryCombo") == name, 30, name + " chosen", process)
+
+
+def register_new_customer(client, click, type_text, process):
+    """On the login page: Register for free, Cancel back to the login page; again, the form filled
+    box by box, each refused zip code giving its country's message, then Register."""
+    client.wait_visible("FrameLogin", 240, process)
+    for cancel in (True, False):
+        h.click_control(client, click, "RegisterButton")
+        client.wait_visible("FrameRegister", 120, process)
+        check(visible_windows(client) == ["MainForm"], "windows in the way: %s" % visible_windows(client))
+        if cancel:
+            h.click_control(client, click, "RegBackButton")
+            h.wait_until(lambda: not client.find("FrameRegister")["visible"] and client.find("FrameLogin")["visible"],
+                         60, "the login page back", process)
+    for name, text in NEW_CUSTOMER:
+        control = client.find(name)
+        if name.startswith(("RegQuestion", "RegAnswer")) and not (control and control["visible"]):
+            continue
+        fill(client, click, type_text, name, text, process)
+    tick(client, click, "PrivacyCheckBox", process, required=False)
+    for country, zip_code, message in ZIP_CASES:
+        choose_country(client, click, country, process)
+        fill(client, click, type_text, "RegZipEdit", zip_code, process)
+        h.click_control(client, click, "RegOKButton")
+        if message is None:
+            break
+        h.wait_until(lambda: (client.find("RegErrorLabel") or {}).get("visible"), 30, "the zip code's message", process)
+        shown = text_of(client, "RegErrorLabel")
+        check(shown == message, "zip code %s in %s: the message %r" % (zip_code, country, shown))
+        check(client.find("FrameRegister")["visible"], "the form left on a refused zip code")
+    # Registered and logged in: the road goes on past the login page (see follow_road).
 
 
 def visible_windows(client):
@@ -299,6 +358,9 @@ def drive(args, client, click, lab, process):
     h.click_control(client, click, "NextButton")
 
     seen = ["FrameOrderMain"]
+    if args.register:
+        register_new_customer(client, click, type_text, process)
+        seen.append("FrameLogin")
     page = follow_road(client, click, type_text, process, args.protocol, seen, "FrameOrderConfirmation")
 
     number = h.wait_until(lambda: text_of(client, "OrderNumberLabel"), 60, "the order number", process)
@@ -346,6 +408,7 @@ def add_arguments(parser):
     parser.add_argument("--protocol", required=True, choices=("XTCI", "WIPE"))
     parser.add_argument("--separate-account-data", action="store_true")
     parser.add_argument("--mail", action="store_true", help="choose delivery by mail on the cart")
+    parser.add_argument("--register", action="store_true", help="register a new customer on the login page")
     parser.add_argument("--screenshot-on-failure", metavar="PNG")
 
 
