@@ -5,6 +5,9 @@ workflow, the login and the order overview) to the CD order page. There is no dr
 offers only "Save as an ISO-Image": the save dialog is answered with a file in the test's work
 folder whose name, typed without its ending, is that of a file already there (the dialog asks before
 replacing it: No keeps it, Yes replaces it), the page reports the image and reaches its done state, and OK returns to the start page.
+Without the order number workflow, Back on the CD order page first returns to the delivery data
+page, its boxes as typed, and Back there to the cart, the disc order still chosen; Next leads on
+again.
 The image is then read back: the order file of each order sequence, beside it a whole picture
 file for each demo photo, named by the order file, and nothing of the temporary "iso_burn_*" file
 is left.
@@ -35,6 +38,8 @@ ISO_CAPTION = "ISO-Image produced"
 # The pages of a disc order's road after the cart, as the program names them.
 CD_ROAD_PAGES = ("FrameLogin", "FrameStoreSearch", "FrameEditDeliveryInfo", "FrameOrderOverview", "FrameCDBurn")
 PICTURE_SUFFIXES = (".jpg", ".jpeg")
+# The boxes of the delivery data page that must keep what was typed after a Back.
+DELIVERY_BOXES = [name for name, _text in road.DELIVERY_DATA]
 # The order file of each order sequence, by protocol.
 ORDER_FILE = {"XTCI": "order.txt", "WIPE": "order.xml"}
 
@@ -79,6 +84,33 @@ def answer_save_dialog(client, click, type_text, process, path):
                  process)
 
 
+def back_and_on(client, click, type_text, process, protocol):
+    """Back from the CD order page to the delivery data page, Back from there to the cart: each
+    shows what it held; Next twice leads to the CD order page again."""
+    typed = {name: text_of(client, name) for name in DELIVERY_BOXES}
+    check(typed["FirstNameEdit"], "no delivery data typed: %s" % typed)
+
+    def only(page, others):
+        return (client.find(page) or {}).get("visible") and not any(
+            (client.find(other) or {}).get("visible") for other in others)
+    h.click_control(client, click, "CDBurnBackButton")
+    h.wait_until(lambda: only("FrameEditDeliveryInfo", ("FrameCDBurn",)), 60, "the delivery data page back", process)
+    kept = {name: text_of(client, name) for name in DELIVERY_BOXES}
+    check(kept == typed, "the delivery data after Back: %s, typed %s" % (kept, typed))
+    h.click_control(client, click, "FrameEditDeliveryInfo/OrderInfoBackButton")
+    h.wait_until(lambda: only("FrameOrderMain", ("FrameEditDeliveryInfo", "FrameCDBurn")), 60, "the cart back",
+                 process)
+    check(client.find("CDBurnAndSendRadio").get("checked"), "the disc order lost on the way back")
+    h.wait_until(lambda: client.find("FrameOrderMain/NextButton")["enabled"], 120, "an enabled Next on the cart",
+                 process)
+    h.click_control(client, click, "FrameOrderMain/NextButton")
+    client.wait_visible("FrameEditDeliveryInfo", 120, process)
+    kept = {name: text_of(client, name) for name in DELIVERY_BOXES}
+    check(kept == typed, "the delivery data after the cart: %s, typed %s" % (kept, typed))
+    road.pass_road_page("FrameEditDeliveryInfo", client, click, type_text, process, protocol)
+    client.wait_visible("FrameCDBurn", 120, process)
+
+
 def drive(args, work, client, click, lab, process):
     type_text = road.typer()
     road.cart_of_demo_prints(client, click, process)
@@ -99,6 +131,8 @@ def drive(args, work, client, click, lab, process):
     print("the road:", " > ".join(seen))
     expected = ["FrameLogin", "FrameOrderOverview"] if args.order_number else ["FrameEditDeliveryInfo"]
     check(all(name in seen for name in expected), "the road missed %s: %s" % (expected, seen))
+    if not args.order_number:
+        back_and_on(client, click, type_text, process, args.protocol)
 
     # No drive: the ISO entry alone, the write button saying so.
     h.wait_until(lambda: client.find("CDBurnButton")["enabled"], 60, "an enabled write button", process)
