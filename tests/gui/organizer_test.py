@@ -6,7 +6,8 @@ after the start the organizer is opened from the navigation bar, the photos are 
 into the picture view, Ctrl+A) and "Add to print order" is pressed as the first thing after the start:
 the prints page then counts the three prints in its price line. Back in the organizer the folder
 tree's own menu (a right click on the folder) makes a new folder, whose name is typed at once, and
-refreshes the tree; the last photo, dragged onto the first in the picture view, takes its place there;
+refreshes the tree (before that F5 in the picture view shows a photo copied into the folder from
+outside, and drops it once removed); the last photo, dragged onto the first in the picture view, takes its place there;
 the three photos, dragged from the picture view onto the new folder, move there.
 In the new folder the picture view's keys act: Ctrl+A and Ctrl+C, Ctrl+V in another folder
 copies them there (and the status counts them), then Del in the new folder, whose question is
@@ -147,6 +148,18 @@ def run(args, work):
         h.click_control(client, click, "XNFAction_Organizing")
         client.wait_visible("FrameOrganizing", 60, process)
         h.wait_until(lambda: photo_count(client) == 3, 60, "the three photos again", process)
+        # F5 in the picture view reads the folder again: a photo copied in from outside shows,
+        # and is gone once it is removed again.
+        extra = os.path.join(photos, "Extra.jpg")
+        for change, count in (("added", 4), ("removed", 3)):
+            if change == "added":
+                shutil.copyfile(os.path.join(photos, PHOTOS[0]), extra)
+            else:
+                os.remove(extra)
+            click_into(client, click, "ImageViewer", 20, 20)
+            key("F5")
+            h.wait_until(lambda: photo_count(client) == count, 60, "%d photos after F5, a photo %s" % (count, change),
+                         process)
         tree_menu_choose(client, click, process, "Holiday", "New folder")
         h.wait_until(lambda: os.path.isdir(os.path.join(photos, "New folder")), 30, "the new folder", process)
         h.wait_until(lambda: tree_node(client, "New folder") is not None, 30, "the new folder in the tree", process)
