@@ -14,8 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -92,6 +95,27 @@ TEST(AppUtilsTest, CityOrZipSplit)
         EXPECT_EQ(zip, QString::fromUtf8(c.zip));
         EXPECT_EQ(city, QString::fromUtf8(c.city));
     }
+}
+
+// A digits-only box (a zip code) swallows other typed characters, but not the keys that edit
+// it: Ctrl+A still selects all, so what is typed next replaces the text.
+TEST(AppUtilsTest, ADigitsOnlyBoxLetsEditingKeysThrough)
+{
+    QLineEdit edit;
+    SetupInputEdit(&edit, 10, false, {}, [](QChar& c) {
+        if (!c.isDigit())
+            c = QChar();
+    });
+    const auto press = [&edit](int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
+        QCoreApplication::sendEvent(&edit, &event);
+    };
+    for (const QChar c : QStringLiteral("50a6x7"))
+        press(c.toUpper().unicode(), Qt::NoModifier, QString(c));
+    EXPECT_EQ(edit.text(), QStringLiteral("5067"));
+    press(Qt::Key_A, Qt::ControlModifier, QString(QChar(0x01)));
+    press(Qt::Key_8, Qt::NoModifier, QStringLiteral("8"));
+    EXPECT_EQ(edit.text(), QStringLiteral("8"));
 }
 
 TEST(AppUtilsTest, InfoWindowSize)

@@ -50,8 +50,8 @@ NEW_CUSTOMER = (("RegFirstNameEdit", "Lena"), ("RegLastNameEdit", "Vogt"), ("Reg
                 ("RegCityEdit", "Koeln"), ("RegEMailEdit", "lena.vogt@example.com"),
                 ("RegPasswordEdit", "Winter2026"), ("RegConfirmEdit", "Winter2026"),
                 ("RegQuestionEdit", "First pet"), ("RegAnswerEdit", "Mia"))
-ZIP_CASES = (("Germany", "5066", "Die Postleitzahl besteht aus 5 Ziffern."),
-             ("Switzerland", "812", "Die Postleitzahl besteht aus 4 Ziffern."),
+ZIP_CASES = (("Germany", "5066", "The zip code has 5 digits."),
+             ("Switzerland", "812", "The zip code has 4 digits."),
              ("Germany", "50667", None))
 # The pages of the road after the cart, as the program names them.
 ROAD_PAGES = ("FrameLogin", "FrameStoreSearch", "FrameEditDeliveryInfo", "FrameOrderOverview", "UploadFrame",
