@@ -606,7 +606,7 @@ std::shared_ptr<TPhotoFileDataObject> TAreaThumbView::AcceptedFiles(const QStrin
     return data;
 }
 
-void TAreaThumbView::HandleDrag(QDropEvent* event, bool drop)
+void TAreaThumbView::HandleDrag(QDropEvent* event, bool drop, bool entering)
 {
     event->ignore();
     if (!AcceptIDataObject || event->mimeData() == nullptr)
@@ -614,6 +614,14 @@ void TAreaThumbView::HandleDrag(QDropEvent* event, bool drop)
     const std::shared_ptr<TPhotoFileDataObject> data = AcceptedFiles(GetDroppedFileNames(event->mimeData()));
     if (data->GetCount() == 0)
         return;
+    if (entering) {
+        // A drag from another program enters at the view's edge, mostly between items: refused
+        // there, Qt would give the view none of its moves and no drop. Whether an item takes the
+        // files is each move's question.
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return;
+    }
     const QPoint pos = event->position().toPoint();
     // The item under the pointer is shown and drawn first.
     if (QListWidgetItem* under = itemAt(pos))
@@ -641,7 +649,7 @@ void TAreaThumbView::HandleDrag(QDropEvent* event, bool drop)
 void TAreaThumbView::dragEnterEvent(QDragEnterEvent* event)
 {
     try {
-        HandleDrag(event, false);
+        HandleDrag(event, false, true);
     } catch (const std::exception& e) {
         SetLastWOCErrorFromException(e, "LayoutView.TAreaThumbView.DragOver");
         event->ignore();
@@ -754,6 +762,21 @@ void TAreaThumbView::ApplyStyle()
 
 bool TAreaThumbView::event(QEvent* event)
 {
+    // A drag from another program that enters over the view's frame comes to the view itself,
+    // which a scroll area leaves unanswered: then Qt sends it no more moves and no drop.
+    switch (event->type()) {
+    case QEvent::DragEnter:
+        dragEnterEvent(static_cast<QDragEnterEvent*>(event));
+        return true;
+    case QEvent::DragMove:
+        dragMoveEvent(static_cast<QDragMoveEvent*>(event));
+        return true;
+    case QEvent::Drop:
+        dropEvent(static_cast<QDropEvent*>(event));
+        return true;
+    default:
+        break;
+    }
     return StyledControlEvent(
         event, "TAreaThumbView", [this] { ApplyStyle(); }, [&] { return TCustomListViewEx::event(event); });
 }

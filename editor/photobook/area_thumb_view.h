@@ -162,7 +162,7 @@ private:
     void PositionItems();
     void SettingsChanged(bool reload);
     TAreaDef* ItemArea(int row) const;
-    void HandleDrag(QDropEvent* event, bool drop);
+    void HandleDrag(QDropEvent* event, bool drop, bool entering = false);
 
     const TAreaDefList* AreaDefs = nullptr;
     int ThumbHSpacing = 8;

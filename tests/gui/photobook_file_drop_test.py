@@ -5,7 +5,8 @@ protocol, as a file manager speaks it) from beside the designer onto the photo o
 the cover. The drag enters the designer beside the page and is taken once it is
 over the page; the question how the photos go opens centred on the main window, its texts whole
 and its buttons at the bottom right. Cancel there leaves the page as it was; the second drop,
-answered "all on a single page" and OK, puts all five into frames of the page. The test
+answered "all on a single page" and OK, puts all five into frames of the page. One more photo
+dragged in onto the next page's thumbnail in the page strip goes onto that page. The test
 socket only finds controls and reads what they hold; every step is real X input.
 
   photobook_file_drop_test.py --program PATH --source-root DIR --xdrag PATH [--xclick PATH]
@@ -22,6 +23,7 @@ from photobook_drag_test import frames, wait_idle  # noqa: E402
 from photobook_page_test import check, text_of, visible  # noqa: E402
 
 PHOTOS = ("lighthouse.jpg", "meadow.jpg", "orchard.jpg", "quay.jpg", "sandbar.jpg")
+STRIP_PHOTOS = ("harbour.jpg",)  # one: no question how they go
 QUESTION = "DragDropQueryForm"
 
 
@@ -65,7 +67,8 @@ def drop_and_answer(client, process, xdrag, paths, start, end, answer):
 
 
 def run(args, work):
-    paths = h.outside_photos(work, args.source_root, PHOTOS)
+    every = h.outside_photos(work, args.source_root, PHOTOS + STRIP_PHOTOS)
+    paths, strip_paths = every[:len(PHOTOS)], every[len(PHOTOS):]
     with h.demo_book_program(args, work) as started:
         client, click, process = started.client, started.click, started.process
         h.click_control(client, click, "NextPageButton")
@@ -96,6 +99,23 @@ def run(args, work):
         drop_and_answer(client, process, args.xdrag, paths, start, end, all_here)
         h.wait_until(lambda: set(PHOTOS) <= set(shown_files(client)), 30,
                      "the photos in frames of the page (it shows %s)" % shown_files(client), process)
+        wait_idle(client, process)
+
+        # Onto the next page's thumbnail in the page strip: the photo goes to that page, which a
+        # click on the thumbnail then shows.
+        items = client.find("PageThumbView")["items"]
+        current = [i for i, item in enumerate(items) if item["selected"]]
+        check(current and current[0] + 1 < len(items), "no page after the shown one in the strip: %s" % items)
+        thumb = items[current[0] + 1]
+        helper = h.file_drag(args.xdrag, strip_paths, start, centre(thumb))
+        h.dropped(helper)
+        wait_idle(client, process)
+        click(*centre(thumb))
+        h.wait_until(lambda: client.find("PageThumbView")["items"][current[0] + 1]["selected"], 30,
+                     "the next page shown", process)
+        wait_idle(client, process)
+        h.wait_until(lambda: set(STRIP_PHOTOS) <= set(shown_files(client)), 30,
+                     "the strip's photo in a frame of the next page (it shows %s)" % shown_files(client), process)
 
 
 def main():
