@@ -656,9 +656,7 @@ void TGraphicArea::MoveWithFrame(const QPoint& pos, Qt::MouseButtons buttons)
     if (!left || !frame->IsMoving())
         return;
     const QPoint inDesigner = PrintArea->mapTo(designer, Bounds.topLeft() + pos);
-    // Beside the page the element still moves (and may be left outside its page, which asks);
-    // only leaving the designer drags the photo out.
-    if (!designer->rect().contains(inDesigner)) {
+    if (!designer->FindControlAt<TPageArea>(inDesigner)) {
         DragOutOfDesigner(*designer);
         return;
     }

@@ -2,7 +2,7 @@
 X server (with_xvfb.py): the book handed over by a second start opens on its cover and the
 next-page button shows an inner page; a photo of the page's picture view, pressed and dragged
 with the mouse onto a frame of the page, goes into the frames of that area; Ctrl+Z takes it out again and
-Ctrl+Y puts it back; a frame moved by the arrow keys and let go is selected again by Ctrl+Z; a frame dragged beside the page moves and Ctrl+Z puts it back; a large zoom and back to "Whole page size" leaves no scrolled margin; the
+Ctrl+Y puts it back; a frame moved by the arrow keys and let go is selected again by Ctrl+Z; a large zoom and back to "Whole page size" leaves no scrolled margin; the
 photo book wizard, started from the navigation bar, shows the photos of the folder the page
 showed, and "Add all" takes them; no sanitizer report. The test socket only finds controls and
 reads what they hold.
@@ -88,20 +88,6 @@ def run(args, work):
         h.wait_until(lambda: not any(selected()), 30, "the click beside the page to let the frame go", process)
         xdotool("key", "--clearmodifiers", "ctrl+z")
         h.wait_until(lambda: selected()[-1], 30, "Ctrl+Z to select the moved frame again", process)
-
-        # A frame dragged beside the page, still inside the designer, moves towards the pointer
-        # (as far as its print area lets it) rather than dragging its photo out; Ctrl+Z puts it back.
-        def box(f):
-            return f["x"], f["y"], f["width"], f["height"]
-        wait_idle(client, process)
-        kept = [box(f) for f in frames(client)]
-        designer = client.find("ProductDesigner")
-        drag(centre(frames(client)[-1]), (designer["x"] + 3, designer["y"] + 3))
-        h.wait_until(lambda: frames(client) and frames(client)[-1]["x"] < kept[-1][0]
-                     and frames(client)[-1]["y"] < kept[-1][1], 30, "the frame moved up and left", process)
-        wait_idle(client, process)
-        xdotool("key", "--clearmodifiers", "ctrl+z")
-        h.wait_until(lambda: [box(f) for f in frames(client)] == kept, 30, "Ctrl+Z to put the frame back", process)
 
         # A large zoom widens the designer beyond its box; "Whole page size", the last entry,
         # fits it again at once, the scrolled content with it.
