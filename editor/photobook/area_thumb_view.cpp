@@ -614,14 +614,6 @@ void TAreaThumbView::HandleDrag(QDropEvent* event, bool drop, bool entering)
     const std::shared_ptr<TPhotoFileDataObject> data = AcceptedFiles(GetDroppedFileNames(event->mimeData()));
     if (data->GetCount() == 0)
         return;
-    if (entering) {
-        // A drag from another program enters at the view's edge, mostly between items: refused
-        // there, Qt would give the view none of its moves and no drop. Whether an item takes the
-        // files is each move's question.
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-        return;
-    }
     const QPoint pos = event->position().toPoint();
     // The item under the pointer is shown and drawn first.
     if (QListWidgetItem* under = itemAt(pos))
@@ -640,7 +632,10 @@ void TAreaThumbView::HandleDrag(QDropEvent* event, bool drop, bool entering)
     }
     bool accept = false;
     DragOver(&photos, at, TDragState::Move, accept);
-    if (accept) {
+    // A drag from another program enters at the view's edge, mostly between items: refused
+    // there, Qt would give the view none of its moves and no drop. Entering takes any accepted
+    // files; whether an item takes them is each move's question.
+    if (accept || entering) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
     }
