@@ -19,17 +19,14 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
 import order_road_test as road  # noqa: E402
 from cd_order_test import ISO_ENTRY, answer_save_dialog, read_image  # noqa: E402
-from organizer_test import PHOTOS, check, holiday_program, photo_count, text_of  # noqa: E402
+from organizer_test import PHOTOS, check, holiday_program, open_organizer, text_of  # noqa: E402
 
 
 def run(args, work):
     with holiday_program(args, work) as started:
         client, click, process = started.client, started.click, started.process
 
-        client.wait_visible("XNFAction_Organizing", 60, process)
-        h.click_control(client, click, "XNFAction_Organizing")
-        client.wait_visible("FrameOrganizing", 60, process)
-        h.wait_until(lambda: photo_count(client) == 3, 60, "the three photos in the organizer", process)
+        open_organizer(client, click, process)
         h.wait_until(lambda: client.find("RecorderButton")["enabled"], 30, "an enabled backup button", process)
         h.click_control(client, click, "RecorderButton")
         client.wait_visible("CDBackupFrame", 60, process)

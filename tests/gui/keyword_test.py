@@ -14,7 +14,7 @@ import sys
 sys.dont_write_bytecode = True  # the imported tests leave no cache in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
-from organizer_test import check, click_into, holiday_program, key, photo_count, text_of  # noqa: E402
+from organizer_test import check, click_into, holiday_program, key, open_organizer, text_of  # noqa: E402
 
 KEYWORD = "Seaside"
 ROW_NAMES = ("", "1", "2", "3", "4", "5", "6", "7")
@@ -33,10 +33,7 @@ def run(args, work):
     with holiday_program(args, work) as started:
         client, click, process = started.client, started.click, started.process
 
-        client.wait_visible("XNFAction_Organizing", 60, process)
-        h.click_control(client, click, "XNFAction_Organizing")
-        client.wait_visible("FrameOrganizing", 60, process)
-        h.wait_until(lambda: photo_count(client) == 3, 60, "the three photos in the organizer", process)
+        open_organizer(client, click, process)
 
         click_into(client, click, "ImageViewer", 20, 20)
         key("ctrl+a")

@@ -16,7 +16,7 @@ sys.dont_write_bytecode = True  # the imported test leaves no cache in the sourc
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
 from gui_harness import xdotool  # noqa: E402
-from organizer_test import PHOTOS, check, holiday_program, photo_count  # noqa: E402
+from organizer_test import PHOTOS, check, holiday_program, open_organizer, photo_count  # noqa: E402
 
 DROPPED = ("kite.jpg", "pier.jpg")
 COPIED = "sunset.jpg"
@@ -32,11 +32,7 @@ def run(args, work):
         client, click, process, home = started.client, started.click, started.process, started.home
         photos = os.path.join(home, "Pictures", "Holiday")
 
-        client.wait_visible("XNFAction_Organizing", 60, process)
-        h.click_control(client, click, "XNFAction_Organizing")
-        client.wait_visible("FrameOrganizing", 60, process)
-        client.wait_visible("ImageViewer", 60, process)
-        h.wait_until(lambda: photo_count(client) == 3, 60, "the three photos in the organizer", process)
+        open_organizer(client, click, process)
 
         # From the navigation button into the free space at the bottom right of the picture view.
         nav, view = client.find("XNFAction_Organizing"), client.find("ImageViewer")

@@ -74,6 +74,16 @@ def photo_count(client):
     return int(match.group(1)) if match else None
 
 
+def open_organizer(client, click, process, photos=3):
+    """The organizer from the navigation bar, on the folder of last time: waits until its picture
+    view counts that many photos."""
+    client.wait_visible("XNFAction_Organizing", 60, process)
+    h.click_control(client, click, "XNFAction_Organizing")
+    client.wait_visible("FrameOrganizing", 60, process)
+    client.wait_visible("ImageViewer", 60, process)
+    h.wait_until(lambda: photo_count(client) == photos, 60, "the %d photos in the organizer" % photos, process)
+
+
 def tree_node(client, caption):
     """The organizer tree's row of that caption, as the screen shows it, or None."""
     tree = client.find("FrameOrganizing/TreeView")
@@ -128,11 +138,7 @@ def run(args, work):
         photos = os.path.join(home, "Pictures", "Holiday")
 
         # The organizer from the navigation bar, on the folder of last time.
-        client.wait_visible("XNFAction_Organizing", 60, process)
-        h.click_control(client, click, "XNFAction_Organizing")
-        client.wait_visible("FrameOrganizing", 60, process)
-        client.wait_visible("ImageViewer", 60, process)
-        h.wait_until(lambda: photo_count(client) == 3, 60, "the three photos in the organizer", process)
+        open_organizer(client, click, process)
 
         # Select them (the keys act in the picture view) and add them to the print order.
         click_into(client, click, "ImageViewer", 20, 20)

@@ -15,7 +15,7 @@ import sys
 sys.dont_write_bytecode = True  # the imported test leaves no cache in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
-from organizer_test import PHOTOS, check, holiday_program, photo_count  # noqa: E402
+from organizer_test import PHOTOS, check, holiday_program, open_organizer  # noqa: E402
 
 SIDEWAYS = "Beach_02.jpg"  # a demo sample stored 640 x 480 with orientation 6
 BAR = "FrameOrganizing/FrameImageRotationControl"
@@ -84,10 +84,7 @@ def run(args, work):
         photos = os.path.join(home, "Pictures", "Holiday")
         upright = {name: content_of(os.path.join(photos, name)) for name in PHOTOS}
 
-        client.wait_visible("XNFAction_Organizing", 60, process)
-        h.click_control(client, click, "XNFAction_Organizing")
-        client.wait_visible("FrameOrganizing", 60, process)
-        h.wait_until(lambda: photo_count(client) == len(PHOTOS) + 1, 60, "the four photos in the organizer", process)
+        open_organizer(client, click, process, len(PHOTOS) + 1)
 
         # The bar comes once the view read the orientation marks: with a sideways photo it offers
         # Auto-Rotation.

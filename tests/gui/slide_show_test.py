@@ -12,7 +12,7 @@ import sys
 sys.dont_write_bytecode = True  # the imported tests leave no cache in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
-from organizer_test import check, holiday_program, key, photo_count  # noqa: E402
+from organizer_test import check, holiday_program, key, open_organizer  # noqa: E402
 
 BAR = "SlideControlFrame"
 BUTTONS = ("PreviousButton", "NextButton", "StartAutoModeButton", "PlusButton", "MinusButton", "CloseButton")
@@ -37,10 +37,7 @@ def run(args, work):
     with holiday_program(args, work) as started:
         client, click, process = started.client, started.click, started.process
 
-        client.wait_visible("XNFAction_Organizing", 60, process)
-        h.click_control(client, click, "XNFAction_Organizing")
-        client.wait_visible("FrameOrganizing", 60, process)
-        h.wait_until(lambda: photo_count(client) == 3, 60, "the three photos in the organizer", process)
+        open_organizer(client, click, process)
 
         h.click_control(client, click, "FrameOrganizing/SlideshowButton")
         client.wait_visible(BAR, 60, process)
