@@ -134,9 +134,11 @@ def environment(home, socket_path):
     return env
 
 
-def start_program(folder, home, socket_path, extra=()):
+def start_program(folder, home, socket_path, extra=(), prefix=()):
+    """The program started; `prefix` is a command that starts it in turn (it must end by running
+    the program in its own process, so the process is the program's)."""
     exe = os.path.join(folder, "photoorder")
-    process = subprocess.Popen([exe, UPDATER_TOKEN, *extra], cwd=home, env=environment(home, socket_path),
+    process = subprocess.Popen([*prefix, exe, UPDATER_TOKEN, *extra], cwd=home, env=environment(home, socket_path),
                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     # Read all along: a full pipe would stop the program in its next write, and a process it
     # started keeps the pipe open after it ended.

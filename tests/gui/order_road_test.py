@@ -3,8 +3,9 @@ the demo data that names a demo lab server of its own (tools/labserver over TLS 
 127.0.0.1, its certificate trusted through the data folder), driven with real X input through the
 pages of the order road. From the start page the prints page adds the demo photos (a folder of the
 customer's pictures, opened in the page's folder tree), the cart is priced, the demo account logs
-in, a store is chosen when the road asks for one, the terms are accepted, the upload runs and the
-confirmation shows the order number the server gave, the delivery at the chosen store (the
+in, a store is chosen when the road asks for one (the store search's Back first leads to the
+page before it, the login page, and the road goes on from there), the terms are accepted, the
+upload runs and the confirmation shows the order number the server gave, the delivery at the chosen store (the
 cheapest, preselected) to the demo customer, or by mail paid on invoice; OK returns to the start
 page. The server's side must then list that order as finished with every declared file received.
 
@@ -13,7 +14,7 @@ page. The server's side must then list that order as finished with every declare
 
 --separate-account-data (WIPE): the operator takes orders on separate account data: the customer
 does not log in but types the address on the delivery data page, and the lab takes the order on
-the account the order names.
+the account the order names; the store search's Back leads to that page.
 --mail: delivery by mail is chosen on the cart in place of the preselected pickup.
 --register: on the login page a new customer registers for free in place of the demo login:
 Cancel on the form first leads back to the login page, then the form is filled box by box, a zip
@@ -343,6 +344,23 @@ def cart_of_demo_prints(client, click, process):
     check(visible_windows(client) == ["MainForm"], "windows in the way: %s" % visible_windows(client))
 
 
+def store_search_back(client, click, type_text, process, args, seen):
+    """On the way to a store: the store search's Back leads to the page before it, the address
+    form when the lab keeps separate account data, else the login page; the road then goes on
+    from there."""
+    follow_road(client, click, type_text, process, args.protocol, seen, "FrameStoreSearch")
+    before = "FrameEditDeliveryInfo" if args.separate_account_data else "FrameLogin"
+    check(before in seen, "the store search came after %s, not after %s" % (seen, before))
+
+    def shown(name):
+        control = client.find(name)
+        return bool(control and control["visible"] and control["width"] > 0)
+    h.click_control(client, click, "FrameStoreSearch/OrderInfoBackButton")
+    h.wait_until(lambda: shown(before) and not shown("FrameStoreSearch"), 60,
+                 "%s after the store search's Back" % before, process)
+    seen.remove(before)
+
+
 def drive(args, client, click, lab, process):
     type_text = typer()
     cart_of_demo_prints(client, click, process)
@@ -361,6 +379,8 @@ def drive(args, client, click, lab, process):
     if args.register:
         register_new_customer(client, click, type_text, process)
         seen.append("FrameLogin")
+    if not args.mail:
+        store_search_back(client, click, type_text, process, args, seen)
     page = follow_road(client, click, type_text, process, args.protocol, seen, "FrameOrderConfirmation")
 
     number = h.wait_until(lambda: text_of(client, "OrderNumberLabel"), 60, "the order number", process)

@@ -615,8 +615,18 @@ void TMainForm::ShowHelp(const QStringList& args)
         NotAvailable("THelpFrame", kActHelp);
         return;
     }
+    // Asked from a modal dialog, the help must take input above it: a window beside it would be
+    // shown but blocked until that dialog closes, with no way to close or read it meanwhile.
+    const bool aboveModal = QApplication::activeModalWidget() != nullptr;
     QDialog* dialog = nullptr;
-    ShowFrameInDialog([this] { return MakeDialogForm(); }, *maker, false, 2, true, &dialog);
+    ShowFrameInDialog(
+        [this, aboveModal] {
+            QDialog* made = MakeDialogForm();
+            if (aboveModal)
+                made->setWindowModality(Qt::ApplicationModal);
+            return made;
+        },
+        *maker, false, 2, true, &dialog);
     m_helpDialog = dialog;
     if (dialog && oldBounds.isValid())
         dialog->setGeometry(oldBounds);
