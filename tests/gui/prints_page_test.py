@@ -1,9 +1,12 @@
 """The prints page of the built program on a copy of the demo data under an X server (with_xvfb.py):
 with the demo cart opened (a second start hands it over), the start page's prints entry is
 clicked with real X input and opens the prints page; the customer's folder of the demo photos is
-opened in the page's folder tree, "Add pictures" is clicked, and the price line below the prints
-changes with no message in the way; "Manage basket" opens the cart's menu and the rotation bar's
-link the rotation wizard. Between the cart and the prints page the navigation bar's Start leads
+opened in the page's folder tree (with a 4:3 photo beside them), "Add pictures" is clicked, and
+the price line below the prints changes with no message in the way. A print's problem marker
+opens the prints wizard: each problem of a format that does not match its photo shows one
+solution chosen; with the demo cart, another chosen and "Reset all" bring back the wizard's
+(see prints_wizard). "Manage basket" opens the cart's menu and the rotation bar's link the
+rotation wizard. Between the cart and the prints page the navigation bar's Start leads
 back to the start page.
 
 With --fresh-start no cart is opened first: the prints are added right after the start, before
@@ -13,12 +16,14 @@ the order page was ever shown, so they are priced before any channel was chosen 
 """
 
 import os
+import shutil
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
 
+FOUR_BY_THREE_PHOTO = "Beach_01.jpg"
 # A product entry only the start page shows (the prints' entry is on the navigation bar too).
 START_PAGE_ENTRY = "XNFAction_ViewGroup_Calendars"
 
@@ -36,7 +41,10 @@ def text_of(client, name):
 def run(args, work):
     folder = h.prepare_program(args.program, args.source_root, os.path.join(work, "on"), socket_on=True)
     home = h.prepare_home(os.path.join(work, "on"))
-    h.demo_photo_folder(home, args.source_root)
+    photos = h.demo_photo_folder(home, args.source_root)
+    # A 4:3 photo beside them: the first print format (2:3) does not match it, others do.
+    shutil.copyfile(os.path.join(args.source_root, "data", "Samples", "Pictures", FOUR_BY_THREE_PHOTO),
+                    os.path.join(photos, FOUR_BY_THREE_PHOTO))
     socket_path = os.path.join(work, "on", "gui.sock")
     process = h.start_program(folder, home, socket_path)
     try:
@@ -61,6 +69,7 @@ def run(args, work):
         h.wait_until(lambda: text_of(client, "PriceLabel") != before, 60, "the price line to change", process)
         after = text_of(client, "PriceLabel")
         check(after.startswith("Sum: "), "the price line reads %r" % after)
+        prints_wizard(client, click, process, reset_all=not args.fresh_start)
 
         # "Manage basket" opens the cart's menu; Escape closes it.
         h.click_control(client, click, "FrameSetupPrints/CartMenuButton")
@@ -80,6 +89,63 @@ def run(args, work):
     finally:
         errors = h.stop_program(process)
     h.check_clean_end(process, errors)
+
+
+WIZARD = "PrintsWizardDialog/"
+# The wizard's solutions: those of a format that does not match the photo, then those of a
+# resolution too low for the format.
+SOLUTIONS = ("StretchAndCropRadio", "KeepWhiteBordersRadio", "AssignMatchingFormatRadio", "AssignVariableFormatRadio",
+             "AssignOptimalPrintFormatRadio", "IgnorePrintQualityRadio")
+
+
+def prints_wizard(client, click, process, reset_all):
+    """A print's problem marker opens the prints wizard. Each problem of a format that does not
+    match its photo, clicked in the list, shows one solution of its format chosen. With
+    `reset_all` (a print of the demo cart, 13 x 18 cm of a 3:2 photo, is offered the matching
+    format), another solution chosen there, "Reset all" brings back the wizard's. Close leaves
+    the cart as it was."""
+    price = text_of(client, "PriceLabel")
+    h.wait_until(lambda: (client.find("PrintHasProblemButton") or {}).get("visible"), 60, "a print's problem marker",
+                 process)
+    h.click_control(client, click, "PrintHasProblemButton")
+    client.wait_visible("PrintsWizardDialog", 60, process)
+
+    def choices():
+        found = {name: client.find(WIZARD + name) or {} for name in SOLUTIONS}
+        return {name: bool(c.get("checked")) for name, c in found.items()}, \
+            [name for name, c in found.items() if c.get("visible") and c.get("enabled") and not c.get("checked")]
+
+    def problems():
+        return (client.find(WIZARD + "ProblemsListBox") or {}).get("items", [])
+
+    def show(index):
+        click(*h.centre(problems()[index]))
+        h.wait_until(lambda: problems()[index]["selected"], 30, "problem %d shown" % index, process)
+
+    offering = []
+    for index in range(len(problems())):
+        show(index)
+        if not (client.find(WIZARD + "AspectRatioMismatchLabel") or {}).get("enabled"):
+            continue
+        chosen, others = choices()
+        check(sum(chosen[name] for name in SOLUTIONS[:4]) == 1,
+              "problem %d of a format that does not match shows no one solution: %s" % (index, chosen))
+        if others:
+            offering.append((index, chosen, others))
+    check(offering or not reset_all, "no problem with another solution")
+    if reset_all:
+        index, chosen, others = offering[0]
+        show(index)
+        h.click_control(client, click, WIZARD + others[0])
+        h.wait_until(lambda: choices()[0][others[0]], 30, "%s chosen" % others[0], process)
+        h.click_control(client, click, WIZARD + "ResetAllButton")
+        h.wait_until(lambda: choices()[0] == chosen, 30, "the wizard's solutions again after Reset all (%s, were %s)"
+                     % (choices()[0], chosen), process)
+    h.click_control(client, click, WIZARD + "CloseButton")
+    h.wait_until(lambda: not (client.find("PrintsWizardDialog") or {}).get("visible"), 30, "the wizard to close",
+                 process)
+    check(text_of(client, "PriceLabel") == price, "the price line after the wizard: %r, was %r"
+          % (text_of(client, "PriceLabel"), price))
 
 
 def open_demo_cart(client, folder, home, socket_path, process):

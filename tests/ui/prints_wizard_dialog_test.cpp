@@ -107,6 +107,23 @@ TEST_F(PrintsWizardDialogTest, ListsTheGroupsProblemsWithOneRecommendation)
     EXPECT_TRUE(Dialog->NextProblemButton->isEnabled());
 }
 
+// While the analysis runs, the window below the wizard is disabled, and with it every control
+// of the dialog: the problem's choice is shown all the same.
+TEST_F(PrintsWizardDialogTest, ShowsTheChoiceWhileTheWindowBelowIsDisabled)
+{
+    QWidget below;
+    Dialog->setParent(&below, Dialog->windowFlags());
+    struct TUnparent {
+        QWidget* Dialog;
+        ~TUnparent() { Dialog->setParent(nullptr, Dialog->windowFlags()); }
+    } unparent{Dialog.get()};
+    below.setEnabled(false);
+    ASSERT_TRUE(Dialog->StartWizard(First));
+    below.setEnabled(true);
+    EXPECT_TRUE(Dialog->StretchAndCropRadio->isChecked());
+    EXPECT_FALSE(Dialog->KeepWhiteBordersRadio->isChecked());
+}
+
 // Each control the wizard shows has a place of its own inside the window: a control style wider
 // than its place piles it onto its neighbour or pushes it past the edge.
 TEST_F(PrintsWizardDialogTest, TheShownControlsLieInsideTheWindowApart)

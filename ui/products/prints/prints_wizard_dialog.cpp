@@ -643,11 +643,14 @@ void TPrintsWizardBase::RefreshDisplay()
     TProductItem* variable = q->GetVariableProduct();
     TProductItem* matching = q->GetMatchingProduct();
     TProductItem* smaller = q->GetSmallerFormatProduct();
+    // Crop, borders, matching, variable: the order of the ratio choices.
+    const bool ratioOffered[4] = {ratio && (q->ClassicalAllowed || q->Allowed43), ratio && q->FitInAllowed,
+                                  ratio && matching != nullptr, ratio && variable != nullptr};
     d.AspectRatioMismatchLabel->setEnabled(ratio);
-    d.StretchAndCropRadio->setEnabled(ratio && (q->ClassicalAllowed || q->Allowed43));
-    d.AssignVariableFormatRadio->setEnabled(ratio && variable);
-    d.AssignMatchingFormatRadio->setEnabled(ratio && matching);
-    d.KeepWhiteBordersRadio->setEnabled(ratio && q->FitInAllowed);
+    d.StretchAndCropRadio->setEnabled(ratioOffered[rcCrop]);
+    d.AssignVariableFormatRadio->setEnabled(ratioOffered[rcVariable]);
+    d.AssignMatchingFormatRadio->setEnabled(ratioOffered[rcMatching]);
+    d.KeepWhiteBordersRadio->setEnabled(ratioOffered[rcBorders]);
     d.PrintQualityDeficitLabel->setEnabled(quality);
     d.AssignOptimalPrintFormatRadio->setEnabled(quality && smaller);
     d.IgnorePrintQualityRadio->setEnabled(quality);
@@ -697,9 +700,11 @@ void TPrintsWizardBase::RefreshDisplay()
     SetRadioCaption(d.IgnorePrintQualityRadio, keep);
     TECRadioButton* ratioRadios[] = {d.StretchAndCropRadio, d.KeepWhiteBordersRadio, d.AssignMatchingFormatRadio,
                                      d.AssignVariableFormatRadio};
+    // From the offer, not from the radio's state: while the wizard starts, the window below it is
+    // disabled (the analysis' progress), and so is every radio of the dialog.
     for (int i = 0; i < 4; ++i) {
         const QSignalBlocker block(ratioRadios[i]);
-        ratioRadios[i]->setChecked(ratio && q->GetRatioChoice() == i && ratioRadios[i]->isEnabled());
+        ratioRadios[i]->setChecked(q->GetRatioChoice() == i && ratioOffered[i]);
     }
     {
         const QSignalBlocker a(d.AssignOptimalPrintFormatRadio), b(d.IgnorePrintQualityRadio), c(d.RemoveFromCartRadio);
