@@ -12,7 +12,11 @@ back to the start page.
 With --fresh-start no cart is opened first: the prints are added right after the start, before
 the order page was ever shown, so they are priced before any channel was chosen there.
 
-  prints_page_test.py --program PATH --source-root DIR [--xclick PATH] [--fresh-start]
+With --own-formats the lab lets each print take a format of its own (its prints group is not
+of one format): a print's format combo then chooses another format, the price line follows,
+and the cart lists the prints of both formats.
+
+  prints_page_test.py --program PATH --source-root DIR [--xclick PATH] [--fresh-start] [--own-formats]
 """
 
 import os
@@ -40,6 +44,8 @@ def text_of(client, name):
 
 def run(args, work):
     folder = h.prepare_program(args.program, args.source_root, os.path.join(work, "on"), socket_on=True)
+    if args.own_formats:
+        own_formats(os.path.join(folder, "Data", "Products.dat"))
     home = h.prepare_home(os.path.join(work, "on"))
     photos = h.demo_photo_folder(home, args.source_root)
     # A 4:3 photo beside them: the first print format (2:3) does not match it, others do.
@@ -85,6 +91,8 @@ def run(args, work):
                      "the rotation wizard to close", process)
         shown = [w["name"] for w in client.request(cmd="windows")["windows"] if w["visible"]]
         check(shown == ["MainForm"], "windows in the way: %s" % shown)
+        if args.own_formats:
+            change_format(client, click, process)
         client.close()
     finally:
         errors = h.stop_program(process)
@@ -148,6 +156,43 @@ def prints_wizard(client, click, process, reset_all):
           % (text_of(client, "PriceLabel"), price))
 
 
+def own_formats(catalogue):
+    """The lab lets each print take a format of its own: its prints are no longer of one format."""
+    with open(catalogue, encoding="utf-8") as f:
+        text = f.read()
+    prints = '<group id="Prints" '
+    start = text.index(prints)
+    end = text.index(">", start)
+    group = text[start:end]
+    check('uniformat="true"' in group, "the demo prints are not of one format: %s" % group)
+    with open(catalogue, "w", encoding="utf-8") as f:
+        f.write(text[:start] + group.replace('uniformat="true"', 'uniformat="false"') + text[end:])
+
+
+def cart_rows(client):
+    """The names the cart page's rows show."""
+    return [t["text"] for t in client.request(cmd="texts")["texts"]
+            if t.get("window") == "MainForm" and t.get("name") == "ProductNameLabel"]
+
+
+def change_format(client, click, process):
+    """A print's own format combo: the next format chosen there (its list opened, Down, Return)
+    changes the price line, and the cart lists the prints of that format."""
+    price = text_of(client, "PriceLabel")
+    combo = h.wait_until(lambda: (lambda c: c if c and c["visible"] else None)(client.find("FormatCombo")), 30,
+                         "a print's format combo", process)
+    before = combo["text"]
+    h.click_control(client, click, "FormatCombo")
+    subprocess.run(["xdotool", "key", "--delay", "100", "Down", "Return"], check=True, timeout=60)
+    after = h.wait_until(lambda: (lambda t: t if t and t != before else None)(text_of(client, "FormatCombo")), 30,
+                         "another format than %r" % before, process)
+    h.wait_until(lambda: text_of(client, "PriceLabel") != price, 30, "the price line of %s to change" % after, process)
+    h.click_control(client, click, "FrameSetupPrints/CartButton")
+    client.wait_visible("FrameOrderMain", 60, process)
+    h.wait_until(lambda: after in cart_rows(client) and before in cart_rows(client), 60,
+                 "rows of %r and %r in the cart (%s)" % (before, after, cart_rows(client)), process)
+
+
 def open_demo_cart(client, folder, home, socket_path, process):
     """The demo cart, as the customer opens it: a second start with the file hands it over."""
     second = subprocess.Popen([os.path.join(folder, "photoorder"), os.path.join(folder, "Data", "Samples", "Demo.psc")],
@@ -164,6 +209,7 @@ def open_demo_cart(client, folder, home, socket_path, process):
 
 def add_arguments(parser):
     parser.add_argument("--fresh-start", action="store_true")
+    parser.add_argument("--own-formats", action="store_true")
 
 
 def main():
