@@ -7,7 +7,8 @@ into the picture view, Ctrl+A) and "Add to print order" is pressed as the first 
 the prints page then counts the three prints in its price line. Back in the organizer the folder
 tree's own menu (a right click on the folder) makes a new folder, whose name is typed at once, and
 refreshes the tree (before that F5 in the picture view shows a photo copied into the folder from
-outside, and drops it once removed); the last photo, dragged onto the first in the picture view, takes its place there;
+outside, its new picture once a tool rewrote it keeping the file's date, which the folder's watch
+does not see, and drops it once removed); the last photo, dragged onto the first in the picture view, takes its place there;
 the three photos, dragged from the picture view onto the new folder, move there.
 In the new folder the picture view's keys act: Ctrl+A and Ctrl+C, Ctrl+V in another folder
 copies them there (and the status counts them), then Del in the new folder, whose question is
@@ -25,11 +26,15 @@ import shutil
 import subprocess
 import sys
 
+sys.dont_write_bytecode = True  # the imported tests leave no cache in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
 from gui_harness import centre, drag, xdotool  # noqa: E402
+from photobook_designer_test import read_png, region  # noqa: E402
 
 PHOTOS = ("beach.jpg", "dunes.jpg", "harbour.jpg")
+# A picture unlike the photos: upright, of other colours.
+OTHER_PICTURE = "Scan_01.jpg"
 
 
 def check(condition, text):
@@ -54,6 +59,17 @@ def make_photos(folder, source_root):
         check(data[:2] == b"\xff\xd8", "not a JPEG file: " + pictures[index % len(pictures)])
         with open(os.path.join(folder, name), "wb") as target:
             target.write(data)
+
+
+def cell_picture(client, work, name, process):
+    """The pixels the picture view shows for the photo of that name, once it is idle."""
+    h.wait_until(lambda: client.request(cmd="idle").get("idle"), 60, "the picture view to be idle", process)
+    viewer = client.find("ImageViewer")
+    cell = next((c for c in viewer["cells"] if os.path.basename(c["file"]) == name), None)
+    check(cell is not None, "no %s in the picture view" % name)
+    path = os.path.join(work, "viewer.png")
+    client.request(cmd="screenshot", name="ImageViewer", path=path)
+    return region(read_png(path), dict(cell, x=cell["x"] - viewer["x"], y=cell["y"] - viewer["y"]))
 
 
 def key(*names):
@@ -154,18 +170,28 @@ def run(args, work):
         h.click_control(client, click, "XNFAction_Organizing")
         client.wait_visible("FrameOrganizing", 60, process)
         h.wait_until(lambda: photo_count(client) == 3, 60, "the three photos again", process)
-        # F5 in the picture view reads the folder again: a photo copied in from outside shows,
-        # and is gone once it is removed again.
+        # F5 in the picture view reads the folder again: a photo copied in from outside shows;
+        # rewritten by a tool that keeps the file's date (which the folder's watch cannot tell
+        # from no change), it shows its new picture; it is gone once it is removed again.
         extra = os.path.join(photos, "Extra.jpg")
-        for change, count in (("added", 4), ("removed", 3)):
+        before = None
+        for change, count in (("added", 4), ("rewritten", 4), ("removed", 3)):
             if change == "added":
                 shutil.copyfile(os.path.join(photos, PHOTOS[0]), extra)
+            elif change == "rewritten":
+                before = cell_picture(client, work, "Extra.jpg", process)
+                kept = os.stat(extra)
+                shutil.copyfile(os.path.join(args.source_root, "data", "Samples", "Pictures", OTHER_PICTURE), extra)
+                os.utime(extra, ns=(kept.st_atime_ns, kept.st_mtime_ns))
             else:
                 os.remove(extra)
             click_into(client, click, "ImageViewer", 20, 20)
             key("F5")
             h.wait_until(lambda: photo_count(client) == count, 60, "%d photos after F5, a photo %s" % (count, change),
                          process)
+            if change == "rewritten":
+                h.wait_until(lambda: cell_picture(client, work, "Extra.jpg", process) != before, 60,
+                             "the rewritten photo's new picture after F5", process)
         tree_menu_choose(client, click, process, "Holiday", "New folder")
         h.wait_until(lambda: os.path.isdir(os.path.join(photos, "New folder")), 30, "the new folder", process)
         h.wait_until(lambda: tree_node(client, "New folder") is not None, 30, "the new folder in the tree", process)
