@@ -715,6 +715,31 @@ TEST_F(MainFormTest, HelpWithoutATopicShowsTheContextOfTheOpenDialogOrOfThePageS
     ShellFrameClasses().Remove("THelpFrame");
 }
 
+// Help asked from a modal dialog must take input above it: beside it, it would show but stay
+// blocked, neither readable nor closable, until that dialog closes.
+TEST_F(MainFormTest, HelpAskedFromAModalDialogTakesInputAboveIt)
+{
+    int made = 0;
+    Qt::WindowModality modality = Qt::NonModal;
+    ShellFrameClasses().Set("THelpFrame", [&](QWidget* parent) {
+        ++made;
+        modality = parent->window()->windowModality();
+        return new QWidget(parent);
+    });
+    Dispatch(kActHelp, {QStringLiteral("29")});
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(modality, Qt::NonModal);
+    QDialog dialog(form.get());
+    QTimer::singleShot(0, &dialog, [&] {
+        Dispatch(kActHelp, {QStringLiteral("29")});
+        dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(modality, Qt::ApplicationModal);
+    ShellFrameClasses().Remove("THelpFrame");
+}
+
 TEST_F(MainFormTest, ShellQuestionsAndMenuHintsGoThroughTheMainWindow)
 {
     answers = {kMrYes, kMrNo};
