@@ -10,7 +10,9 @@ detector sends it.
   "Import" copies the card's pictures into a folder named after today's date (the target the
   page offers first) below the chosen base folder and ends on the closing page, whose "Order
   prints" link closes the dialog and opens the prints page on the new folder, its pictures
-  shown there; the card keeps its pictures.
+  shown there; the card keeps its pictures. The card arriving again: the page keeps the base
+  folder; "Move to Target Folder" into a typed folder name with "?" and "*" moves the pictures
+  off the card into a folder of that name with "_" in their place.
 No sanitizer report.
 
   import_device_test.py --program PATH --source-root DIR [--xclick PATH]
@@ -123,6 +125,26 @@ def card(client, click, home, mount, process):
         return sorted(os.path.basename(c["file"]) for c in cells
                       if c["file"] and os.path.dirname(c["file"]) == target) == list(CARD_PICTURES)
     h.wait_until(shown, 60, "the imported pictures on the prints page", process)
+
+    # The card again: the base folder of last time; "Move to Target Folder" into a folder whose
+    # typed name holds characters no file name takes.
+    h.device_arrival(home, process, drive=mount.encode())
+    client.wait_visible("ImageImportFrame", 60, process)
+    h.wait_until(lambda: (text_of(client, PAGE + "ImageCountLabel") or "").startswith("Files found: 3 "), 60,
+                 "the card's three pictures counted again", process)
+    check(text_of(client, PAGE + "BaseFolderEdit") == base,
+          "the base folder of last time: %r" % text_of(client, PAGE + "BaseFolderEdit"))
+    h.click_control(client, click, PAGE + "MoveImagesCheckbox")
+    h.wait_until(lambda: (client.find(PAGE + "MoveImagesCheckbox") or {}).get("checked"), 30, "Move chosen", process)
+    road.fill(client, click, road.typer(), PAGE + "TargetFolderCombo", "Trip?*", process)
+    h.click_control(client, click, PAGE + "OKButton")
+    client.wait_visible(link, 120, process)
+    moved = os.path.join(base, "Trip__")
+    found = sorted(os.listdir(moved)) if os.path.isdir(moved) else os.listdir(base)
+    check(found == list(CARD_PICTURES), "the card's pictures in %s: %s" % (moved, found))
+    check(os.listdir(on_card) == [], "the move left pictures on the card: %s" % os.listdir(on_card))
+    h.click_control(client, click, PAGE + "CancelButton")
+    h.wait_until(lambda: not visible(client, "ImageImportFrame"), 30, "the import dialog to close", process)
 
 
 def run(args, work):
