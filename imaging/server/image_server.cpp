@@ -199,6 +199,13 @@ QImage TImageServer::GetBitmapAsyncOneResolution(const QString& fileName, int32_
     return Placeholder;
 }
 
+bool TImageServer::LoadNow(const QString& fileName, int32_t requestedSize)
+{
+    TPreloadFSBMCache& cache =
+        LargeCache && requestedSize > SmallCache->GetEdgeSize() ? *LargeCache : *SmallCache;
+    return cache.Load(fileName, requestedSize);
+}
+
 void TImageServer::Preload(const QString& fileName, int32_t requestedSize, intptr_t requesterParam,
                            int32_t requesterTag, QObject* requester)
 {

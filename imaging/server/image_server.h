@@ -58,6 +58,9 @@ public:
     // caches only).
     QImage GetBitmapAsync(const QString& fileName, int32_t requestedSize, bool force, intptr_t requesterParam,
                           int32_t requesterTag, QObject* requester);
+    // Makes the bitmap a preload of the size would make, now and in the calling thread (any
+    // thread); nothing when it is cached already. False when it cannot be made.
+    bool LoadNow(const QString& fileName, int32_t requestedSize);
     // Queues a background load at priority 0.
     void Preload(const QString& fileName, int32_t requestedSize, intptr_t requesterParam, int32_t requesterTag,
                  QObject* requester);

@@ -49,6 +49,10 @@ struct TScanSettings {
     TScanDoneEvent OnScanDone; // a full scan ended, or at once when an equal source is scanned
     TFilterEvent OnFilter;     // consulted by rescans for files they find new
     QString FormatSet;         // wanted extensions as comma text, each with its dot
+    // The size the views preload every picture at (0: none). The full scan's readers make that
+    // bitmap while they have the file at hand, before the picture reaches the views, so the
+    // views find it cached instead of queueing its load behind the scan.
+    int32_t PreloadSize = 0;
 
     // Folder, tag, recursion and format set (exact comparisons).
     bool Equals(const TScanSettings& other) const;
@@ -94,6 +98,7 @@ public:
 
     TImageSource* Source = nullptr;
     bool KeywordsNeeded = false;
+    int32_t PreloadSize = 0; // see TScanSettings
     TScanSettings::TFilterEvent OnFilter;
 };
 
