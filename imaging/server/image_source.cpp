@@ -409,6 +409,7 @@ void TImageSource::StartDirectoryScan(const TScanSettings& settings, bool force)
     scan->OnFilter = settings.OnFilter;
     scan->KeywordsNeeded = settings.KeywordsNeeded;
     scan->PreloadSize = settings.PreloadSize;
+    scan->StatFiles = false; // each reader reads its file's date
     scan->PostEndProgress = false;
     scan->Source = this;
     scan->RootFolder = settings.Folder;
@@ -522,10 +523,11 @@ void TImageSource::AddFoundFiles(TScanHDThread* sender, std::vector<std::pair<QS
 
     const auto work = [&] {
         for (size_t i = next++; i < count && !stopped(); i = next++) {
-            const auto& [fileName, date] = files[i];
+            const QString& fileName = files[i].first;
             std::unique_ptr<TISImage> image;
             try {
                 const TPhotoFileFacts facts = ReadPhotoFileFacts(fileName);
+                const double date = facts.Stamp.Time;
                 image = MakeImage(fileName, date, facts);
                 GetMetaDataSource()->GetValidMetaData(fileName, true, date, facts);
                 if (preloadSize > 0 && facts.SizeRead && !stopped())
@@ -590,6 +592,10 @@ void TImageSource::ScanThreadDone(TWOCThread* sender)
         if (Scan == sender)
             Scan = nullptr;
     }
+    // The pictures read since the last hand-over go to the views now, not with the directory
+    // server's next tick: the views see the scan's end only once they have every picture.
+    if (!sender->Terminated())
+        DispatchChanges();
     const TScanSettings::TScanDoneEvent onScanDone = OnScanDone;
     if (onScanDone)
         onScanDone(this);

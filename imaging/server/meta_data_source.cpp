@@ -617,6 +617,7 @@ void TMetaDataSource::DropIndexLocked()
 TPhotoFileFacts ReadPhotoFileFacts(const QString& path)
 {
     TPhotoFileFacts facts;
+    facts.Stamp = GetFileStamp(path);
     int width = 0;
     int height = 0;
     int bitsPerPixel = 0;
@@ -668,7 +669,7 @@ TMetaDataRef TMetaDataSource::GetMetaData(const QString& path, bool store, bool 
         return nullptr;
     TKeywords keywords;
     keywords.FileKeywords = facts.FileKeywords;
-    const TFileStamp stamp = GetFileStamp(path);
+    const TFileStamp stamp = facts.Stamp.Exists ? facts.Stamp : GetFileStamp(path);
     const double fileDate = stamp.Time;
     const int64_t fileSize = stamp.Size;
     const TExifFacts exif = ExifFactsOf(facts.Metadata);

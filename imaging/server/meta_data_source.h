@@ -8,6 +8,7 @@
 // Every operation of the database takes its lock; the scan threads and the main thread look up
 // at the same time.
 
+#include "imaging/server/file_stamp.h"
 #include "imaging/server/keywords.h"
 
 #include <QByteArray>
@@ -25,6 +26,7 @@ namespace woc {
 // metadata (exiv2 parses the file once) and its keywords as TKeywords reads them (the picture and
 // its database entry both take them).
 struct TPhotoFileFacts {
+    TFileStamp Stamp;      // the file's size and date, read first
     bool SizeRead = false; // false: the size could not be read (then all three are 0)
     int32_t Width = 0;
     int32_t Height = 0;
