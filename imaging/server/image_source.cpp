@@ -526,11 +526,15 @@ void TImageSource::AddFoundFiles(TScanHDThread* sender, std::vector<std::pair<QS
             const QString& fileName = files[i].first;
             std::unique_ptr<TISImage> image;
             try {
-                const TPhotoFileFacts facts = ReadPhotoFileFacts(fileName);
+                // The read of the file's metadata brings the picture the views preload too, where
+                // that one is made from the file straight away (a thumbnail).
+                const int32_t fittedEdge = preloadSize > 0 ? Server->FittedEdgeFor(fileName, preloadSize) : 0;
+                const TPhotoFileFacts facts = ReadPhotoFileFacts(fileName, fittedEdge);
                 const double date = facts.Stamp.Time;
                 image = MakeImage(fileName, date, facts);
                 GetMetaDataSource()->GetValidMetaData(fileName, true, date, facts);
-                if (preloadSize > 0 && facts.SizeRead && !stopped())
+                if (preloadSize > 0 && facts.SizeRead && !stopped()
+                    && !Server->StoreFitted(fileName, preloadSize, facts.Fitted, facts.Stamp))
                     Server->LoadNow(fileName, preloadSize);
             } catch (const std::exception& error) {
                 LogMessage(QByteArray("Reading a found picture failed: ") + error.what());

@@ -614,24 +614,40 @@ void TMetaDataSource::DropIndexLocked()
     m_index.clear();
 }
 
-TPhotoFileFacts ReadPhotoFileFacts(const QString& path)
+TPhotoFileFacts ReadPhotoFileFacts(const QString& path, int fittedEdge)
 {
     TPhotoFileFacts facts;
     facts.Stamp = GetFileStamp(path);
-    int width = 0;
-    int height = 0;
-    int bitsPerPixel = 0;
+    TPhotoFileHead head;
+    bool fromHead = false;
     try {
-        facts.SizeRead = GetImageUtils().GetImageFileSize(path, width, height, bitsPerPixel);
+        fromHead = GetImageUtils().ReadPhotoFileHead(path, fittedEdge, head);
     } catch (const std::exception&) {
-        facts.SizeRead = false;
+        fromHead = false;
     }
-    if (facts.SizeRead) {
-        facts.Width = width;
-        facts.Height = height;
-        facts.BitsPerPixel = bitsPerPixel;
+    if (fromHead) {
+        facts.SizeRead = true;
+        facts.Width = head.Width;
+        facts.Height = head.Height;
+        facts.BitsPerPixel = head.BitsPerPixel;
+        facts.Metadata = std::move(head.Metadata);
+        facts.Fitted = std::move(head.Fitted);
+    } else {
+        int width = 0;
+        int height = 0;
+        int bitsPerPixel = 0;
+        try {
+            facts.SizeRead = GetImageUtils().GetImageFileSize(path, width, height, bitsPerPixel);
+        } catch (const std::exception&) {
+            facts.SizeRead = false;
+        }
+        if (facts.SizeRead) {
+            facts.Width = width;
+            facts.Height = height;
+            facts.BitsPerPixel = bitsPerPixel;
+        }
+        facts.Metadata = TImageUtils::ReadPhotoFileMetadata(path);
     }
-    facts.Metadata = TImageUtils::ReadPhotoFileMetadata(path);
     TKeywords keywords;
     keywords.LoadFromMetadata(path, facts.Metadata);
     facts.FileKeywords = std::move(keywords.FileKeywords);

@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QImage>
 #include <QString>
 
 #include <cstdint>
@@ -33,8 +34,11 @@ struct TPhotoFileFacts {
     int32_t BitsPerPixel = 0;
     TPhotoFileMetadata Metadata;
     std::optional<QStringList> FileKeywords;
+    QImage Fitted; // the picture fitted into the asked square, when it came with the read
 };
-TPhotoFileFacts ReadPhotoFileFacts(const QString& path);
+// With `fittedEdge` above 0 the read of a JPEG file brings the picture fitted into a square of
+// that edge as well (as the image utility's LoadFittedBitmap makes it).
+TPhotoFileFacts ReadPhotoFileFacts(const QString& path, int fittedEdge = 0);
 
 class TMetaData {
 public:
