@@ -102,13 +102,13 @@ public:
     TScanSettings::TFilterEvent OnFilter;
 };
 
-// The full scan: the listing collects the files, then the source reads them (AddFoundFiles) on
-// every core, each folder's files in the order of their names.
+// The full scan: the listing collects the files' names (it reads no file), then the source reads
+// them (AddFoundFiles) on every core, each folder's files in the order of their names.
 class TScanHDThread_IS : public TScanHDThread2 {
 public:
     explicit TScanHDThread_IS(const QByteArray& name);
 
-    // A file the listing found: full name and date. Scan thread only.
+    // A file the listing found: full name and date (0: the readers read it). Scan thread only.
     void Found(const QString& fileName, double date) { FoundFiles.emplace_back(fileName, date); }
 
 protected:
@@ -187,8 +187,9 @@ public:
     TImageServer* GetServer() const { return Server; }
 
     // Called by the full scan with the picture files it listed, in the scan thread: reads them on
-    // every core and adds them to the pending pictures in the order given. Returns when all are
-    // read or the scan was stopped.
+    // every core (each file once: its date, size, keywords and metadata, and the thumbnail of
+    // Settings' PreloadSize) and adds them to the pending pictures in the order given. Returns
+    // when all are read or the scan was stopped.
     void AddFoundFiles(TScanHDThread* sender, std::vector<std::pair<QString, double>> files);
 
     // Message 2025 (main thread).
