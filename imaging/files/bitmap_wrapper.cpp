@@ -180,7 +180,9 @@ bool IsInsideProgramFolder(const QString& fileName)
 
 QByteArray ReadJpegHead(const QString& fileName)
 {
-    constexpr qsizetype kFirstRead = 64 * 1024;
+    // Most heads (the EXIF data with their thumbnail) fit the first read; a larger one takes a
+    // second read of what its segments name.
+    constexpr qsizetype kFirstRead = 16 * 1024;
     constexpr qsizetype kMostBytes = 16 * 1024 * 1024;
     const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)

@@ -30,7 +30,7 @@ int LevelForSize(int width, int height);
 bool IsInsideProgramFolder(const QString& fileName);
 
 // The bytes of a JPEG file up to and with its first scan header (every segment of metadata
-// before the pixels), in one read of the file where they fit its first 64 kB; empty when the file
+// before the pixels), in one read of the file where they fit its first 16 kB; empty when the file
 // cannot be read, is no JPEG, or its segments do not lead to a scan within 16 MB.
 QByteArray ReadJpegHead(const QString& fileName);
 
