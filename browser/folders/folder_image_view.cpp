@@ -246,6 +246,7 @@ void TImageViewEx::StartFolderScan(bool forceRescan)
     settings.Recursive = IncludeSubfoldersValue;
     settings.KeywordsNeeded = KeywordsNeededValue;
     settings.FormatSet = FormatSetValue;
+    settings.PreloadSize = UniformPreloadSize();
     const QPointer<TImageViewEx> self(this);
     const uint32_t generation = ScanGeneration;
     // The source calls this on the main thread; the hand-over is posted so that it runs outside

@@ -77,6 +77,10 @@ class TImageView : public QWidget,
     Q_OBJECT
 
 public:
+    // The size a picture is preloaded at without high-quality thumbnails: any size up to the
+    // thumbnail cache's edge asks for its thumbnail.
+    static constexpr int kThumbnailPreloadSize = 10;
+
     explicit TImageView(QWidget* parent = nullptr);
     ~TImageView() override;
 
@@ -144,6 +148,9 @@ public:
     uint8_t SelectionRectBorderAlpha = 240;
     bool FixedCellShowWhole = false;
     bool HighQualityThumbnails = false;
+    // The size every added picture is preloaded at, whatever its own size; 0 when it depends on
+    // the picture (high-quality thumbnails preload the picture's own size).
+    int UniformPreloadSize() const { return HighQualityThumbnails ? 0 : kThumbnailPreloadSize; }
     bool MultiSelect = true;
     bool AutoSelectAll = false;
     bool RestoreSelection = false;

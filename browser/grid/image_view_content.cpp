@@ -70,7 +70,7 @@ void TImageView::AddCellOwned(TAbstractImage* image, std::unique_ptr<TAbstractIm
     cell->Tag = ++TagCounter;
     FillImageTexts(cell.get());
     TImageInfo* added = cell.get();
-    const int size = HighQualityThumbnails ? std::max(added->PictureWidth, added->PictureHeight) : 10;
+    const int size = HighQualityThumbnails ? std::max(added->PictureWidth, added->PictureHeight) : kThumbnailPreloadSize;
     image->Preload(size, this, static_cast<intptr_t>(added->Tag), static_cast<int32_t>(added->Tag));
     if (index < 0)
         Cells.Add(std::move(cell));

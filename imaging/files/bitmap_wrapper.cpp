@@ -15,9 +15,13 @@
 #include <QImageReader>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 #include <set>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace woc {
 
@@ -174,6 +178,65 @@ bool IsInsideProgramFolder(const QString& fileName)
     return folder.toUpper().contains(GetExeFolder().toUpper());
 }
 
+QByteArray ReadJpegHead(const QString& fileName)
+{
+    // Most heads (the EXIF data with their thumbnail) fit the first read; a larger one takes a
+    // second read of what its segments name.
+    constexpr qsizetype kFirstRead = 16 * 1024;
+    constexpr qsizetype kMostBytes = 16 * 1024 * 1024;
+    const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    QByteArray head;
+    // Reads until the head holds `size` bytes or the file ends; false when it cannot.
+    const auto fill = [&](qsizetype size) {
+        while (head.size() < size) {
+            const qsizetype at = head.size();
+            const qsizetype want = std::max(size, at + kFirstRead) - at;
+            head.resize(at + want);
+            const ssize_t got = ::read(fd, head.data() + at, size_t(want));
+            head.resize(at + std::max<ssize_t>(got, 0));
+            if (got <= 0)
+                return false;
+        }
+        return true;
+    };
+    const auto byte = [&head](qsizetype at) { return uchar(head[at]); };
+    bool found = false;
+    qsizetype at = 2;
+    if (fill(4) && byte(0) == 0xFF && byte(1) == 0xD8) {
+        // The segments, each with its length, up to the scan header; markers without a segment
+        // (and fill bytes) are stepped over. Anything else ends the walk: the caller then opens
+        // the file the ordinary way, which copes with it.
+        while (at < kMostBytes && fill(at + 4) && byte(at) == 0xFF) {
+            const uchar marker = byte(at + 1);
+            if (marker == 0xFF) {
+                ++at;
+                continue;
+            }
+            if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+                at += 2;
+                continue;
+            }
+            if (marker == 0x00 || marker == 0xD9)
+                break;
+            const qsizetype length = (qsizetype(byte(at + 2)) << 8) | byte(at + 3);
+            if (length < 2)
+                break;
+            at += 2 + length;
+            if (marker == 0xDA) {
+                found = fill(at);
+                break;
+            }
+        }
+    }
+    ::close(fd);
+    if (!found)
+        return {};
+    head.truncate(at);
+    return head;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 TBitmapWrapper::TBitmapWrapper(const QString& fileName, bool extendedAllowed)
@@ -198,6 +261,23 @@ TBitmapWrapper::TBitmapWrapper(const QString& fileName, bool extendedAllowed)
     }
     if (!opened)
         Raise(kErrorLoadImage, kCreateTag, "Error opening image file", FileName);
+    AddOpenFile(FileName);
+}
+
+TBitmapWrapper::TBitmapWrapper(const QString& fileName, const QByteArray& head) : FileName(fileName)
+{
+    QBuffer buffer;
+    buffer.setData(head);
+    TJpegInfo info;
+    if (!buffer.open(QIODevice::ReadOnly) || GuessLibraryFileType(buffer) != lftJPEG
+        || !ReadJpegInfo(buffer, info, &m_exifThumbnail))
+        Raise(kErrorLoadImage, kCreateTag, "Error opening image file", FileName);
+    m_type = lftJPEG;
+    m_size = QSize(info.Width, info.Height);
+    m_pixelFormat = info.Components == 1 ? GPPixelFormat8bppIndexed
+        : info.Components == 4           ? GPPixelFormat32bppCMYK
+                                         : GPPixelFormat24bppRGB;
+    m_status = TGPStatus::Ok;
     AddOpenFile(FileName);
 }
 

@@ -29,12 +29,20 @@ int LevelForSize(int width, int height);
 // shipped with the program, which may be stored protected.
 bool IsInsideProgramFolder(const QString& fileName);
 
+// The bytes of a JPEG file up to and with its first scan header (every segment of metadata
+// before the pixels), in one read of the file where they fit its first 16 kB; empty when the file
+// cannot be read, is no JPEG, or its segments do not lead to a scan within 16 MB.
+QByteArray ReadJpegHead(const QString& fileName);
+
 class TBitmapWrapper {
 public:
     // Opens the file (up to four attempts). Raises EWOCException 603 with the tag
     // "BitmapWrapper.Create": "Error opening image file" (file name as wide detail) or, for an
     // extended format that cannot be measured, "Error opening extended file format".
     TBitmapWrapper(const QString& fileName, bool extendedAllowed);
+    // The JPEG file measured from its head read already (ReadJpegHead); its pixels are read
+    // from the file when they are asked for. Raises as the other when the head is no JPEG.
+    TBitmapWrapper(const QString& fileName, const QByteArray& head);
     // A wrapper around a bitmap in memory (requested size -1).
     explicit TBitmapWrapper(QImage image);
     ~TBitmapWrapper();

@@ -149,6 +149,11 @@ QImage TImageUtils::LoadFittedBitmap(const QString&, int, int, int&, int&)
     RaiseNotImplemented();
 }
 
+bool TImageUtils::ReadPhotoFileHead(const QString&, int, TPhotoFileHead&)
+{
+    return false;
+}
+
 bool TImageUtils::GetImageFileSize(const QString&, int&, int&, int&)
 {
     RaiseNotImplemented();

@@ -68,6 +68,15 @@ struct TPhotoFileMetadata {
     std::optional<QStringList> XPKeywords;
 };
 
+// What the folder scan takes from a JPEG file in one read of its head (ReadPhotoFileHead).
+struct TPhotoFileHead {
+    int Width = 0;
+    int Height = 0;
+    int BitsPerPixel = 0;
+    TPhotoFileMetadata Metadata;
+    QImage Fitted; // the picture fitted into the asked square; null when none was asked
+};
+
 class TImageUtils {
 public:
     TImageUtils() = default;
@@ -87,6 +96,12 @@ public:
                                     int& height);
     // True when both sides are known (above 0).
     virtual bool GetImageFileSize(const QString& fileName, int& width, int& height, int& bitsPerPixel);
+    // The picture's size as GetImageFileSize gives it, its metadata as ReadPhotoFileMetadata
+    // gives them and, with `fittedEdge` above 0, the picture as LoadFittedBitmap fits it into a
+    // square of that edge, out of one read of the file's head: a folder of thousands of photos
+    // opens each once. False (nothing is read here) when the file is no JPEG whose size can be
+    // read so: the caller then asks the three calls.
+    virtual bool ReadPhotoFileHead(const QString& fileName, int fittedEdge, TPhotoFileHead& head);
     // The picture composed into a width x height box; null when the box is empty or the file
     // cannot be read.
     virtual QImage LoadScaledBitmap(const QString& fileName, int width, int height, TColor frameColor,
@@ -146,6 +161,8 @@ public:
     // The metadata of the file in one read (see TPhotoFileMetadata); everything empty for a file
     // that cannot be read.
     static TPhotoFileMetadata ReadPhotoFileMetadata(const QString& fileName);
+    // The same out of a JPEG file's head in memory (its segments up to the scan).
+    static TPhotoFileMetadata PhotoFileMetadataOfHead(const QByteArray& head);
     // Description lines (make, model, date, keywords wrapped after 40 characters), or none.
     static std::optional<QStringList> GetImageInfoLines(const QString& fileName);
     // The IPTC keywords in stored order, or none when the file has no IPTC data.

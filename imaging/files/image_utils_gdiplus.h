@@ -42,6 +42,7 @@ public:
                             int& height) override;
     // ".jp2" files from their header boxes; others through the wrapper (depth of the pixel format).
     bool GetImageFileSize(const QString& fileName, int& width, int& height, int& bitsPerPixel) override;
+    bool ReadPhotoFileHead(const QString& fileName, int fittedEdge, TPhotoFileHead& head) override;
     // FillBox: the picture scaled to cover the box (or, with fitInside, to fit it) less twice the
     // margin, drawn centred on the background with a frame line in borderColor. Otherwise the
     // picture fitted inside the box (never enlarged) is composed by ComposeScaledBitmap.

@@ -126,6 +126,61 @@ bool TImageUtilsGDIPlus::GetImageFileSize(const QString& fileName, int& width, i
     }
 }
 
+namespace {
+
+// LoadFittedBitmap's picture out of the opened file; raises as the wrapper does.
+QImage FittedPicture(TBitmapWrapper& wrapper, int maxWidth, int maxHeight, int& width, int& height)
+{
+    width = wrapper.Width();
+    height = wrapper.Height();
+    if (width == 0 || height == 0)
+        return {};
+
+    int targetWidth = width;
+    int targetHeight = height;
+    if (maxWidth != -1 && maxHeight != -1) {
+        const float aspect = float(width) / float(height);
+        if (double(maxWidth) / double(maxHeight) >= double(aspect)) {
+            targetHeight = std::min(height, maxHeight);
+            targetWidth = RoundToInt(double(aspect) * targetHeight);
+        } else {
+            targetWidth = std::min(width, maxWidth);
+            targetHeight = RoundToInt(targetWidth / double(aspect));
+        }
+        // A very slim picture keeps at least one pixel across.
+        targetWidth = std::max(targetWidth, 1);
+        targetHeight = std::max(targetHeight, 1);
+    }
+
+    wrapper.RequestedWidth = targetWidth;
+    wrapper.RequestedHeight = targetHeight;
+    const QImage picture = std::max(targetWidth, targetHeight) <= kThumbnailLimit
+        ? wrapper.GetThumbnail(targetWidth, targetHeight)
+        : wrapper.GetScaledPicture(targetWidth, targetHeight, Qt::FastTransformation);
+    // A file that cannot be decoded (cut short, damaged tables) gives no picture rather than
+    // a blank one of the header's size.
+    if (picture.isNull())
+        return {};
+    // An opaque picture of the size covers the white canvas: converted, the same pixels, with
+    // no painter, which splits a larger picture over Qt's one shared thread pool and waits
+    // for it (the preload threads and the window's painting queued there).
+    const QImage::Format format = PixelFormatToImageFormat(pf24bit);
+    if (picture.width() == targetWidth && picture.height() == targetHeight
+        && (picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_RGB888))
+        return picture.convertToFormat(format);
+    QImage result(targetWidth, targetHeight, format);
+    if (result.isNull())
+        return {};
+    result.fill(Qt::white);
+    QPainter canvas(&result);
+    canvas.setCompositionMode(QPainter::CompositionMode_Source);
+    canvas.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    canvas.drawImage(QRect(0, 0, targetWidth, targetHeight), picture);
+    return result;
+}
+
+} // namespace
+
 QImage TImageUtilsGDIPlus::LoadFittedBitmap(const QString& fileName, int maxWidth, int maxHeight, int& width,
                                             int& height)
 {
@@ -136,54 +191,36 @@ QImage TImageUtilsGDIPlus::LoadFittedBitmap(const QString& fileName, int maxWidt
         if (file.WorkFileName.isEmpty())
             return {};
         TBitmapWrapper wrapper(file.WorkFileName, ExtendedFormats);
-        width = wrapper.Width();
-        height = wrapper.Height();
-        if (width == 0 || height == 0)
-            return {};
-
-        int targetWidth = width;
-        int targetHeight = height;
-        if (maxWidth != -1 && maxHeight != -1) {
-            const float aspect = float(width) / float(height);
-            if (double(maxWidth) / double(maxHeight) >= double(aspect)) {
-                targetHeight = std::min(height, maxHeight);
-                targetWidth = RoundToInt(double(aspect) * targetHeight);
-            } else {
-                targetWidth = std::min(width, maxWidth);
-                targetHeight = RoundToInt(targetWidth / double(aspect));
-            }
-            // A very slim picture keeps at least one pixel across.
-            targetWidth = std::max(targetWidth, 1);
-            targetHeight = std::max(targetHeight, 1);
-        }
-
-        wrapper.RequestedWidth = targetWidth;
-        wrapper.RequestedHeight = targetHeight;
-        const QImage picture = std::max(targetWidth, targetHeight) <= kThumbnailLimit
-            ? wrapper.GetThumbnail(targetWidth, targetHeight)
-            : wrapper.GetScaledPicture(targetWidth, targetHeight, Qt::FastTransformation);
-        // A file that cannot be decoded (cut short, damaged tables) gives no picture rather than
-        // a blank one of the header's size.
-        if (picture.isNull())
-            return {};
-        // An opaque picture of the size covers the white canvas: converted, the same pixels, with
-        // no painter, which splits a larger picture over Qt's one shared thread pool and waits
-        // for it (the preload threads and the window's painting queued there).
-        const QImage::Format format = PixelFormatToImageFormat(pf24bit);
-        if (picture.width() == targetWidth && picture.height() == targetHeight
-            && (picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_RGB888))
-            return picture.convertToFormat(format);
-        QImage result(targetWidth, targetHeight, format);
-        if (result.isNull())
-            return {};
-        result.fill(Qt::white);
-        QPainter canvas(&result);
-        canvas.setCompositionMode(QPainter::CompositionMode_Source);
-        canvas.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        canvas.drawImage(QRect(0, 0, targetWidth, targetHeight), picture);
-        return result;
+        return FittedPicture(wrapper, maxWidth, maxHeight, width, height);
     } catch (const std::exception&) {
         return {};
+    }
+}
+
+bool TImageUtilsGDIPlus::ReadPhotoFileHead(const QString& fileName, int fittedEdge, TPhotoFileHead& head)
+{
+    // A JPEG 2000 file goes through its converter, a protected picture through its reader.
+    if (IsJp2FileName(fileName) || IsInsideProgramFolder(fileName))
+        return false;
+    const QByteArray bytes = ReadJpegHead(fileName);
+    if (bytes.isEmpty())
+        return false;
+    try {
+        TBitmapWrapper wrapper(fileName, bytes);
+        head.Width = wrapper.Width();
+        head.Height = wrapper.Height();
+        head.BitsPerPixel = PixelFormatDepth(wrapper.PixelFormat());
+        if (head.Width <= 0 || head.Height <= 0)
+            return false;
+        head.Metadata = PhotoFileMetadataOfHead(bytes);
+        if (fittedEdge > 0) {
+            int width = 0;
+            int height = 0;
+            head.Fitted = FittedPicture(wrapper, fittedEdge, fittedEdge, width, height);
+        }
+        return true;
+    } catch (const std::exception&) {
+        return false;
     }
 }
 

@@ -89,6 +89,31 @@ QStringList AnsiKeywords(const QList<QByteArray>& stored)
     return keywords;
 }
 
+// The kinds of GetEXIFText the scan's metadata hold.
+constexpr int kPhotoFileKinds[] = {1, 2, 4, 5};
+
+// The texts and keywords of metadata read with the keys of PhotoFileMetadataKeys.
+TPhotoFileMetadata PhotoFileMetadataOf(const TPhotoMetadata& metadata)
+{
+    TPhotoFileMetadata result;
+    if (!metadata.Opened)
+        return result;
+    for (const int kind : kPhotoFileKinds)
+        result.ExifTexts[kind] = ExifTextOf(metadata.Exif, kind);
+    if (metadata.IptcKeywords)
+        result.IPTCKeywords = AnsiKeywords(*metadata.IptcKeywords);
+    result.XPKeywords = metadata.XPKeywords ? XPKeywordsOfValue(*metadata.XPKeywords) : QStringList();
+    return result;
+}
+
+QList<QByteArray> PhotoFileMetadataKeys()
+{
+    QList<QByteArray> keys;
+    for (const int kind : kPhotoFileKinds)
+        keys << QByteArray(ExifTextKey(kind));
+    return keys;
+}
+
 } // namespace
 
 QString TImageUtils::GetEXIFText(const QString& fileName, int kind)
@@ -105,24 +130,20 @@ QString TImageUtils::GetEXIFText(const QString& fileName, int kind)
 
 TPhotoFileMetadata TImageUtils::ReadPhotoFileMetadata(const QString& fileName)
 {
-    static const int kinds[] = {1, 2, 4, 5};
-    QList<QByteArray> keys;
-    for (const int kind : kinds)
-        keys << QByteArray(ExifTextKey(kind));
-    TPhotoFileMetadata result;
     try {
-        const TPhotoMetadata metadata = ReadPhotoMetadata(fileName, keys);
-        if (!metadata.Opened)
-            return result;
-        for (const int kind : kinds)
-            result.ExifTexts[kind] = ExifTextOf(metadata.Exif, kind);
-        if (metadata.IptcKeywords)
-            result.IPTCKeywords = AnsiKeywords(*metadata.IptcKeywords);
-        result.XPKeywords = metadata.XPKeywords ? XPKeywordsOfValue(*metadata.XPKeywords) : QStringList();
+        return PhotoFileMetadataOf(ReadPhotoMetadata(fileName, PhotoFileMetadataKeys()));
     } catch (const std::exception&) {
         return {};
     }
-    return result;
+}
+
+TPhotoFileMetadata TImageUtils::PhotoFileMetadataOfHead(const QByteArray& head)
+{
+    try {
+        return PhotoFileMetadataOf(ReadPhotoMetadataFromHead(head, PhotoFileMetadataKeys()));
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 std::optional<QStringList> TImageUtils::GetImageInfoLines(const QString& fileName)

@@ -359,6 +359,26 @@ std::optional<QList<QByteArray>> ReadIptcKeywords(const QString& fileName)
     return KeywordsOf(image->iptcData());
 }
 
+TPhotoMetadata ReadPhotoMetadataFromHead(const QByteArray& head, const QList<QByteArray>& exifKeys)
+{
+    TPhotoMetadata metadata;
+    try {
+        InitExiv2Library();
+        Exiv2::Image::AutoPtr image =
+            Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(head.constData()), long(head.size()));
+        if (image.get() == nullptr)
+            return {};
+        image->readMetadata();
+        metadata.Exif = FieldsOf(image->exifData(), exifKeys);
+        metadata.IptcKeywords = KeywordsOf(image->iptcData());
+        metadata.XPKeywords = XPKeywordsOf(image->exifData());
+        metadata.Opened = true;
+    } catch (const std::exception&) {
+        return {};
+    }
+    return metadata;
+}
+
 TPhotoMetadata ReadPhotoMetadata(const QString& fileName, const QList<QByteArray>& exifKeys)
 {
     TPhotoMetadata metadata;

@@ -54,6 +54,9 @@ struct TPhotoMetadata {
     std::optional<QByteArray> XPKeywords;
 };
 TPhotoMetadata ReadPhotoMetadata(const QString& fileName, const QList<QByteArray>& exifKeys);
+// The same out of a JPEG file's head in memory (its segments up to the scan, as
+// ReadJpegHead reads them).
+TPhotoMetadata ReadPhotoMetadataFromHead(const QByteArray& head, const QList<QByteArray>& exifKeys);
 
 // Replaces the file's IPTC keywords by these. Raises std::runtime_error ("SetIPTCKeywords: "
 // and exiv2's message) when exiv2 fails, and std::exception when the file cannot be opened.

@@ -508,6 +508,55 @@ bool TFixedSizeBitmapCache::Load(const QString& fileName, int32_t requestedSize)
     return true;
 }
 
+int32_t TFixedSizeBitmapCache::FittedEdgeFor(const QString& fileName, int32_t requestedSize)
+{
+    if (IsLargeClass(requestedSize))
+        return 0;
+    {
+        std::lock_guard linkGuard(LinkLock);
+        if (SourceCache && SourceCache->Contains(fileName, requestedSize))
+            return 0;
+        if (SourceCache == nullptr && LargeEdgeSize.load() != 0) {
+            std::lock_guard guard(Lock);
+            TEntryList::iterator it;
+            if (FindEntry(fileName, true, it))
+                return 0;
+        }
+    }
+    return EdgeSize.load();
+}
+
+bool TFixedSizeBitmapCache::StoreFitted(const QString& fileName, int32_t requestedSize, const QImage& fitted,
+                                        const TFileStamp& stamp)
+{
+    if (fitted.isNull() || AppTerminating())
+        return false;
+    const bool large = IsLargeClass(requestedSize);
+    {
+        std::lock_guard guard(Lock);
+        if (TouchLocked(fileName, large))
+            return true;
+    }
+    // Packed without the lock, as CreateEntry packs.
+    auto entry = std::make_unique<TFSBMCacheEntry>();
+    entry->FileName = fileName;
+    entry->NameKey = HashFileNameTail(fileName);
+    entry->FileSize = stamp.Size;
+    entry->FileTime = stamp.Time;
+    entry->NeedsCheck = false;
+    if (!large && PackSmall.load())
+        entry->SetPackedBitmap(fitted);
+    else
+        entry->SetBitmap(fitted);
+    entry->Large = large;
+    std::lock_guard guard(Lock);
+    if (TouchLocked(fileName, large))
+        return true;
+    InsertFront(std::move(entry));
+    Trim();
+    return true;
+}
+
 QImage TFixedSizeBitmapCache::ShrinkToEdge(const QImage& bitmap) const
 {
     if (bitmap.isNull())

@@ -21,6 +21,7 @@
 
 #include "foundation/messages/message_numbers.h"
 #include "foundation/threads/woc_thread.h"
+#include "imaging/server/file_stamp.h"
 
 #include <QEvent>
 #include <QImage>
@@ -174,6 +175,15 @@ public:
     // Makes the entry GetBitmap would hand out, without handing one out (a packed entry is not
     // decoded): the preload thread's work. False when it cannot be made.
     bool Load(const QString& fileName, int32_t requestedSize);
+    // The edge of the bitmap a load of the size makes straight from the file (LoadFitted's
+    // square); 0 when it is made otherwise (of the large class, or shrunk from the source cache,
+    // which holds the file).
+    int32_t FittedEdgeFor(const QString& fileName, int32_t requestedSize);
+    // Files the bitmap a load of the size would make, made already by a caller that read the
+    // file for more than this (the picture fitted into FittedEdgeFor's square), with the stamp
+    // the file had before it was read. Nothing when an entry of the class is there. False when
+    // the bitmap is null.
+    bool StoreFitted(const QString& fileName, int32_t requestedSize, const QImage& fitted, const TFileStamp& stamp);
     // Cache hit only; a hit moves to the front.
     QImage Lookup(const QString& fileName, bool large, TFSBMCacheEntry* entry = nullptr);
     // An entry of the selected class exists, or, for class False, one of class True.

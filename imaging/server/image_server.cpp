@@ -199,6 +199,28 @@ QImage TImageServer::GetBitmapAsyncOneResolution(const QString& fileName, int32_
     return Placeholder;
 }
 
+bool TImageServer::LoadNow(const QString& fileName, int32_t requestedSize)
+{
+    TPreloadFSBMCache& cache =
+        LargeCache && requestedSize > SmallCache->GetEdgeSize() ? *LargeCache : *SmallCache;
+    return cache.Load(fileName, requestedSize);
+}
+
+int32_t TImageServer::FittedEdgeFor(const QString& fileName, int32_t requestedSize)
+{
+    TPreloadFSBMCache& cache =
+        LargeCache && requestedSize > SmallCache->GetEdgeSize() ? *LargeCache : *SmallCache;
+    return cache.FittedEdgeFor(fileName, requestedSize);
+}
+
+bool TImageServer::StoreFitted(const QString& fileName, int32_t requestedSize, const QImage& fitted,
+                               const TFileStamp& stamp)
+{
+    TPreloadFSBMCache& cache =
+        LargeCache && requestedSize > SmallCache->GetEdgeSize() ? *LargeCache : *SmallCache;
+    return cache.StoreFitted(fileName, requestedSize, fitted, stamp);
+}
+
 void TImageServer::Preload(const QString& fileName, int32_t requestedSize, intptr_t requesterParam,
                            int32_t requesterTag, QObject* requester)
 {

@@ -58,6 +58,14 @@ public:
     // caches only).
     QImage GetBitmapAsync(const QString& fileName, int32_t requestedSize, bool force, intptr_t requesterParam,
                           int32_t requesterTag, QObject* requester);
+    // Makes the bitmap a preload of the size would make, now and in the calling thread (any
+    // thread); nothing when it is cached already. False when it cannot be made.
+    bool LoadNow(const QString& fileName, int32_t requestedSize);
+    // For a caller that reads the file anyway: the edge of the square LoadNow would fit the
+    // picture into (0 when it would not fit it from the file), and the filing of that picture
+    // made by the caller, with the file's stamp from before the read.
+    int32_t FittedEdgeFor(const QString& fileName, int32_t requestedSize);
+    bool StoreFitted(const QString& fileName, int32_t requestedSize, const QImage& fitted, const TFileStamp& stamp);
     // Queues a background load at priority 0.
     void Preload(const QString& fileName, int32_t requestedSize, intptr_t requesterParam, int32_t requesterTag,
                  QObject* requester);

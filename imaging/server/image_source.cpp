@@ -408,6 +408,8 @@ void TImageSource::StartDirectoryScan(const TScanSettings& settings, bool force)
     };
     scan->OnFilter = settings.OnFilter;
     scan->KeywordsNeeded = settings.KeywordsNeeded;
+    scan->PreloadSize = settings.PreloadSize;
+    scan->StatFiles = false; // each reader reads its file's date
     scan->PostEndProgress = false;
     scan->Source = this;
     scan->RootFolder = settings.Folder;
@@ -489,37 +491,58 @@ void TImageSource::AddFoundFiles(TScanHDThread* sender, std::vector<std::pair<QS
     size_t published = 0;
     size_t handOver = 1; // the count of published pictures that goes to the views at once
     const auto stopped = [sender] { return sender && sender->Terminated(); };
+    const auto* scan = dynamic_cast<const TScanHDThread2*>(sender);
+    const int32_t preloadSize = scan != nullptr && Server != nullptr ? scan->PreloadSize : 0;
+
+    // Moves the read pictures that all before them are read into the pending list. Called with
+    // publishLock held. The main thread holds the source's lock while the views take a hand-over
+    // (they regroup then): a reader does not wait for it but goes on reading, and the next one
+    // that finishes, or the end of the scan, publishes what it left.
+    const auto publish = [&](bool wait) {
+        if (published >= count || !reads[published].Done)
+            return;
+        std::unique_lock guard(Lock, std::defer_lock);
+        if (wait)
+            guard.lock();
+        else if (!guard.try_lock())
+            return;
+        // A scan that was let go adds nothing more: the list may already belong to a new scan.
+        for (; published < count && reads[published].Done; ++published)
+            if (reads[published].Image && !stopped())
+                AddPendingLocked(std::move(reads[published].Image));
+        // The first pictures go to the views at once rather than with the next tick of the
+        // directory server's timer: the first screen waits for them. So do the following ones
+        // each time their count doubled, which keeps the hand-overs few (each costs the views a
+        // regrouping) while the screen fills at the pace of the reads. The call is dropped
+        // when the source (its window) is gone first.
+        if (published >= handOver && !stopped()) {
+            handOver = published * 2;
+            QMetaObject::invokeMethod(Window.get(), [this] { DispatchChanges(); }, Qt::QueuedConnection);
+        }
+    };
 
     const auto work = [&] {
         for (size_t i = next++; i < count && !stopped(); i = next++) {
-            const auto& [fileName, date] = files[i];
+            const QString& fileName = files[i].first;
             std::unique_ptr<TISImage> image;
             try {
-                const TPhotoFileFacts facts = ReadPhotoFileFacts(fileName);
+                // The read of the file's metadata brings the picture the views preload too, where
+                // that one is made from the file straight away (a thumbnail).
+                const int32_t fittedEdge = preloadSize > 0 ? Server->FittedEdgeFor(fileName, preloadSize) : 0;
+                const TPhotoFileFacts facts = ReadPhotoFileFacts(fileName, fittedEdge);
+                const double date = facts.Stamp.Time;
                 image = MakeImage(fileName, date, facts);
                 GetMetaDataSource()->GetValidMetaData(fileName, true, date, facts);
+                if (preloadSize > 0 && facts.SizeRead && !stopped()
+                    && !Server->StoreFitted(fileName, preloadSize, facts.Fitted, facts.Stamp))
+                    Server->LoadNow(fileName, preloadSize);
             } catch (const std::exception& error) {
                 LogMessage(QByteArray("Reading a found picture failed: ") + error.what());
             }
             std::lock_guard order(publishLock);
             reads[i].Image = std::move(image);
             reads[i].Done = true;
-            if (i != published)
-                continue;
-            std::lock_guard guard(Lock);
-            // A scan that was let go adds nothing more: the list may already belong to a new scan.
-            for (; published < count && reads[published].Done; ++published)
-                if (reads[published].Image && !stopped())
-                    AddPendingLocked(std::move(reads[published].Image));
-            // The first pictures go to the views at once rather than with the next tick of the
-            // directory server's timer: the first screen waits for them. So do the following ones
-            // each time their count doubled, which keeps the hand-overs few (each costs the views a
-            // regrouping) while the screen fills at the pace of the reads. The call is dropped
-            // when the source (its window) is gone first.
-            if (published >= handOver && !stopped()) {
-                handOver = published * 2;
-                QMetaObject::invokeMethod(Window.get(), [this] { DispatchChanges(); }, Qt::QueuedConnection);
-            }
+            publish(false);
         }
     };
 
@@ -532,6 +555,8 @@ void TImageSource::AddFoundFiles(TScanHDThread* sender, std::vector<std::pair<QS
     work();
     for (auto& worker : workers)
         worker.join();
+    std::lock_guard order(publishLock);
+    publish(true);
 }
 
 void TImageSource::ClearImagesLocked()
@@ -571,6 +596,10 @@ void TImageSource::ScanThreadDone(TWOCThread* sender)
         if (Scan == sender)
             Scan = nullptr;
     }
+    // The pictures read since the last hand-over go to the views now, not with the directory
+    // server's next tick: the views see the scan's end only once they have every picture.
+    if (!sender->Terminated())
+        DispatchChanges();
     const TScanSettings::TScanDoneEvent onScanDone = OnScanDone;
     if (onScanDone)
         onScanDone(this);

@@ -49,6 +49,10 @@ struct TScanSettings {
     TScanDoneEvent OnScanDone; // a full scan ended, or at once when an equal source is scanned
     TFilterEvent OnFilter;     // consulted by rescans for files they find new
     QString FormatSet;         // wanted extensions as comma text, each with its dot
+    // The size the views preload every picture at (0: none). The full scan's readers make that
+    // bitmap while they have the file at hand, before the picture reaches the views, so the
+    // views find it cached instead of queueing its load behind the scan.
+    int32_t PreloadSize = 0;
 
     // Folder, tag, recursion and format set (exact comparisons).
     bool Equals(const TScanSettings& other) const;
@@ -94,16 +98,17 @@ public:
 
     TImageSource* Source = nullptr;
     bool KeywordsNeeded = false;
+    int32_t PreloadSize = 0; // see TScanSettings
     TScanSettings::TFilterEvent OnFilter;
 };
 
-// The full scan: the listing collects the files, then the source reads them (AddFoundFiles) on
-// every core, each folder's files in the order of their names.
+// The full scan: the listing collects the files' names (it reads no file), then the source reads
+// them (AddFoundFiles) on every core, each folder's files in the order of their names.
 class TScanHDThread_IS : public TScanHDThread2 {
 public:
     explicit TScanHDThread_IS(const QByteArray& name);
 
-    // A file the listing found: full name and date. Scan thread only.
+    // A file the listing found: full name and date (0: the readers read it). Scan thread only.
     void Found(const QString& fileName, double date) { FoundFiles.emplace_back(fileName, date); }
 
 protected:
@@ -182,8 +187,9 @@ public:
     TImageServer* GetServer() const { return Server; }
 
     // Called by the full scan with the picture files it listed, in the scan thread: reads them on
-    // every core and adds them to the pending pictures in the order given. Returns when all are
-    // read or the scan was stopped.
+    // every core (each file once: its date, size, keywords and metadata, and the thumbnail of
+    // Settings' PreloadSize) and adds them to the pending pictures in the order given. Returns
+    // when all are read or the scan was stopped.
     void AddFoundFiles(TScanHDThread* sender, std::vector<std::pair<QString, double>> files);
 
     // Message 2025 (main thread).

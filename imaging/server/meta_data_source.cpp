@@ -614,23 +614,40 @@ void TMetaDataSource::DropIndexLocked()
     m_index.clear();
 }
 
-TPhotoFileFacts ReadPhotoFileFacts(const QString& path)
+TPhotoFileFacts ReadPhotoFileFacts(const QString& path, int fittedEdge)
 {
     TPhotoFileFacts facts;
-    int width = 0;
-    int height = 0;
-    int bitsPerPixel = 0;
+    facts.Stamp = GetFileStamp(path);
+    TPhotoFileHead head;
+    bool fromHead = false;
     try {
-        facts.SizeRead = GetImageUtils().GetImageFileSize(path, width, height, bitsPerPixel);
+        fromHead = GetImageUtils().ReadPhotoFileHead(path, fittedEdge, head);
     } catch (const std::exception&) {
-        facts.SizeRead = false;
+        fromHead = false;
     }
-    if (facts.SizeRead) {
-        facts.Width = width;
-        facts.Height = height;
-        facts.BitsPerPixel = bitsPerPixel;
+    if (fromHead) {
+        facts.SizeRead = true;
+        facts.Width = head.Width;
+        facts.Height = head.Height;
+        facts.BitsPerPixel = head.BitsPerPixel;
+        facts.Metadata = std::move(head.Metadata);
+        facts.Fitted = std::move(head.Fitted);
+    } else {
+        int width = 0;
+        int height = 0;
+        int bitsPerPixel = 0;
+        try {
+            facts.SizeRead = GetImageUtils().GetImageFileSize(path, width, height, bitsPerPixel);
+        } catch (const std::exception&) {
+            facts.SizeRead = false;
+        }
+        if (facts.SizeRead) {
+            facts.Width = width;
+            facts.Height = height;
+            facts.BitsPerPixel = bitsPerPixel;
+        }
+        facts.Metadata = TImageUtils::ReadPhotoFileMetadata(path);
     }
-    facts.Metadata = TImageUtils::ReadPhotoFileMetadata(path);
     TKeywords keywords;
     keywords.LoadFromMetadata(path, facts.Metadata);
     facts.FileKeywords = std::move(keywords.FileKeywords);
@@ -668,7 +685,7 @@ TMetaDataRef TMetaDataSource::GetMetaData(const QString& path, bool store, bool 
         return nullptr;
     TKeywords keywords;
     keywords.FileKeywords = facts.FileKeywords;
-    const TFileStamp stamp = GetFileStamp(path);
+    const TFileStamp stamp = facts.Stamp.Exists ? facts.Stamp : GetFileStamp(path);
     const double fileDate = stamp.Time;
     const int64_t fileSize = stamp.Size;
     const TExifFacts exif = ExifFactsOf(facts.Metadata);

@@ -8,10 +8,12 @@
 // Every operation of the database takes its lock; the scan threads and the main thread look up
 // at the same time.
 
+#include "imaging/server/file_stamp.h"
 #include "imaging/server/keywords.h"
 
 #include <QByteArray>
 #include <QHash>
+#include <QImage>
 #include <QString>
 
 #include <cstdint>
@@ -25,14 +27,18 @@ namespace woc {
 // metadata (exiv2 parses the file once) and its keywords as TKeywords reads them (the picture and
 // its database entry both take them).
 struct TPhotoFileFacts {
+    TFileStamp Stamp;      // the file's size and date, read first
     bool SizeRead = false; // false: the size could not be read (then all three are 0)
     int32_t Width = 0;
     int32_t Height = 0;
     int32_t BitsPerPixel = 0;
     TPhotoFileMetadata Metadata;
     std::optional<QStringList> FileKeywords;
+    QImage Fitted; // the picture fitted into the asked square, when it came with the read
 };
-TPhotoFileFacts ReadPhotoFileFacts(const QString& path);
+// With `fittedEdge` above 0 the read of a JPEG file brings the picture fitted into a square of
+// that edge as well (as the image utility's LoadFittedBitmap makes it).
+TPhotoFileFacts ReadPhotoFileFacts(const QString& path, int fittedEdge = 0);
 
 class TMetaData {
 public:

@@ -8,16 +8,61 @@
 #include "imaging/server/keywords.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 
 #include <algorithm>
+
+#include <dirent.h>
 
 namespace woc {
 
 namespace {
 
 constexpr char kScanExecuteTag[] = "BitmapCache.TScanHDThread.Execute";
+
+// The names of a folder's files and (when `folders`) of its subfolders that are no links, in the
+// order the folder keeps them, the subfolders sorted as a listing by name ignoring case sorts
+// them; false when the folder cannot be read. Hidden entries and special files (sockets,
+// devices, broken links) are left out, as QDir leaves them out of its files and folders. The
+// entry's type comes with its name: only a link, or an entry of a file system that does not
+// tell, is looked at.
+bool ListNames(const QString& folder, bool folders, QStringList& files, QStringList& subfolders)
+{
+    DIR* dir = opendir(QFile::encodeName(folder).constData());
+    if (dir == nullptr)
+        return false;
+    while (const dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue; // hidden, and the dot entries
+        const QString name = QFile::decodeName(entry->d_name);
+        switch (entry->d_type) {
+        case DT_REG:
+            files << name;
+            break;
+        case DT_DIR:
+            if (folders)
+                subfolders << name;
+            break;
+        case DT_LNK:
+        case DT_UNKNOWN: {
+            const QFileInfo info(folder + name);
+            if (info.isFile())
+                files << name;
+            else if (folders && info.isDir() && !info.isSymLink())
+                subfolders << name;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    closedir(dir);
+    std::stable_sort(subfolders.begin(), subfolders.end(),
+                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return true;
+}
 
 } // namespace
 
@@ -126,9 +171,30 @@ void TScanHDThread::ScanFolder(const QString& path)
     QDir::Filters filters = QDir::Files;
     if (Recursive)
         filters |= QDir::Dirs | QDir::NoDotAndDotDot;
+    QStringList subfolders;
+    if (!StatFiles) {
+        QStringList names;
+        if (ListNames(folder, Recursive, names, subfolders)) {
+            for (const QString& name : names) {
+                if (Terminated())
+                    break;
+                if (!IsWantedFile(name))
+                    continue;
+                Files.AddFile(folder + name, 0);
+                if (OnFileFound && !Terminated())
+                    OnFileFound(folder, name, 0, 0);
+            }
+            for (const QString& subfolder : subfolders) {
+                if (Terminated())
+                    break;
+                ScanFolder(folder + subfolder);
+            }
+            return;
+        }
+        subfolders.clear();
+    }
     const QFileInfoList entries = QDir(folder).entryInfoList(filters, QDir::Name | QDir::IgnoreCase);
 
-    QStringList subfolders;
     for (const QFileInfo& entry : entries) {
         if (Terminated())
             break;

@@ -58,6 +58,9 @@ public:
     TFileFoundEvent OnFileFound;
     TScanDoneEvent OnScanDone;
     bool ShowProgress = false;
+    // False: the listing reads no file's size and date (both reported as 0), for a caller that
+    // reads them later on several threads; the listing itself then never touches the files.
+    bool StatFiles = true;
     bool PostEndProgress = true;
     int32_t ProgressShare = 100;
 

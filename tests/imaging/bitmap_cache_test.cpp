@@ -242,6 +242,55 @@ TEST_F(BitmapCacheTest, PackedSmallClassChargesThePackedBytesAndTheLargeClassSta
     EXPECT_EQ(QSize(entries[0].Width, entries[0].Height), QSize(384, 288));
 }
 
+// A reader that has the file at hand (the folder scan) fits the picture itself and files it: the
+// entry is the one a load makes, stamped with the file, and an entry already there stays.
+TEST_F(BitmapCacheTest, APictureFittedByAReaderIsFiledAsALoadFilesIt)
+{
+    const QString file = Picture("a.png", 800, 600);
+    TFixedSizeBitmapCache source(384, 1 << 30);
+    TFixedSizeBitmapCache filed(96, 1 << 30);
+    TFixedSizeBitmapCache loaded(96, 1 << 30);
+    for (TFixedSizeBitmapCache* cache : {&filed, &loaded}) {
+        cache->SetPackSmallBitmaps(true);
+        cache->SetSourceCache(&source);
+    }
+    ASSERT_EQ(filed.FittedEdgeFor(file, 10), 96);
+    int width = 0;
+    int height = 0;
+    const QImage fitted = GetImageUtils().LoadFittedBitmap(file, 96, 96, width, height);
+    EXPECT_FALSE(filed.StoreFitted(file, 10, QImage(), GetFileStamp(file)));
+    ASSERT_TRUE(filed.StoreFitted(file, 10, fitted, GetFileStamp(file)));
+    ASSERT_TRUE(loaded.Load(file, 10));
+    const std::vector<TCacheEntryInfo> filedEntries = filed.GetEntries();
+    const std::vector<TCacheEntryInfo> loadedEntries = loaded.GetEntries();
+    ASSERT_EQ(filedEntries.size(), 1u);
+    ASSERT_EQ(loadedEntries.size(), 1u);
+    EXPECT_EQ(filedEntries[0].ByteSize, loadedEntries[0].ByteSize) << "packed alike";
+    EXPECT_EQ(filed.Lookup(file, false), loaded.Lookup(file, false));
+    // The stamp is the file's: a check finds the entry current.
+    filed.MarkAllForCheck();
+    EXPECT_TRUE(filed.Contains(file, 10));
+    // An entry there stays.
+    QImage red(96, 72, QImage::Format_RGB888);
+    red.fill(Qt::red);
+    EXPECT_TRUE(filed.StoreFitted(file, 10, red, GetFileStamp(file)));
+    EXPECT_EQ(filed.Lookup(file, false), loaded.Lookup(file, false));
+
+    // Where a load would shrink the source's bitmap, or decode a large one, there is nothing to
+    // fit from the file.
+    const QString other = Picture("b.png", 800, 600);
+    EXPECT_EQ(filed.FittedEdgeFor(other, 10), 96);
+    source.GetBitmap(other, 384);
+    EXPECT_EQ(filed.FittedEdgeFor(other, 10), 0);
+    TFixedSizeBitmapCache classes(96, 1 << 30);
+    classes.SetLargeEdgeSize(384);
+    classes.SetLargeBudget(int64_t(1) << 30);
+    EXPECT_EQ(classes.FittedEdgeFor(other, 300), 0);
+    EXPECT_EQ(classes.FittedEdgeFor(other, 96), 96);
+    classes.GetBitmap(other, 300);
+    EXPECT_EQ(classes.FittedEdgeFor(other, 96), 0);
+}
+
 TEST_F(BitmapCacheTest, DecodedCopiesOfTheLastLookedUpPackedEntriesAreKeptWithinTheirBudget)
 {
     const QString a = Picture("a.png"), b = Picture("b.png"), c = Picture("c.png");

@@ -551,6 +551,44 @@ TEST_F(ImageSourceTest, TheScanHandsOverThePhotosByNameWithWhatTheirFilesHold)
     }
 }
 
+// For views that preload every photo's thumbnail the scan files each thumbnail as the preload
+// would; the views have every photo when they hear of the scan's end.
+TEST_F(ImageSourceTest, AScanForThumbnailViewsFilesEachThumbnailAndHandsOverEveryPhotoByItsEnd)
+{
+    SetKeywordFileAccess({});
+    const QString folder = Folder();
+    const int count = 12;
+    QStringList paths;
+    for (int n = 0; n < count; ++n)
+        paths << Photo(folder, QStringLiteral("p%1.jpg").arg(n, 2, 10, QChar('0')), QColor::fromHsv(n * 30, 200, 200), 80, 60);
+    auto listener = std::make_shared<TRecordingListener>();
+    TScanSettings settings = Settings(folder);
+    settings.PreloadSize = 10;
+    int addedAtEnd = -1;
+    settings.OnScanDone = [&](TImageSource*) { addedAtEnd = int(listener->Added.size()); };
+    TImageSource* source = GetDirectoryServer()->GetImageSource(settings, false);
+    source->AddListener(listener);
+    ASSERT_TRUE(WaitUntil([&] { return addedAtEnd >= 0; }, kEventWaitMs));
+    EXPECT_EQ(addedAtEnd, count);
+    EXPECT_EQ(listener->Added, paths);
+
+    TPreloadFSBMCache* small = GetImageServer()->GetSmallCache();
+    TFixedSizeBitmapCache loaded(small->GetEdgeSize(), int64_t(1) << 30);
+    loaded.SetPackSmallBitmaps(small->GetPackSmallBitmaps());
+    const std::unique_ptr<TAbstractImageList> images = source->CopyImages({}, 0);
+    ASSERT_EQ(images->Count(), count);
+    for (int i = 0; i < count; ++i) {
+        const auto* image = dynamic_cast<const TISImage*>(images->GetItem(i));
+        ASSERT_NE(image, nullptr);
+        const QString& path = image->GetFileName();
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(image->GetFileDate(), GetFileStamp(path).Time);
+        ASSERT_TRUE(small->Contains(path, 10));
+        ASSERT_TRUE(loaded.Load(path, 10));
+        EXPECT_EQ(small->Lookup(path, false), loaded.Lookup(path, false));
+    }
+}
+
 // A recursive scan keeps a folder's photos before those of its subfolders, each folder by name.
 TEST_F(ImageSourceTest, ARecursiveScanOrdersByNameWithinEachFolder)
 {

@@ -1,7 +1,9 @@
 // The one read of a photo file that the folder scan and the metadata database share gives what
-// the separate readers give: the EXIF texts, the IPTC and XP keywords, the picture's size, and
-// the database entry made from it.
+// the separate readers give: the EXIF texts, the IPTC and XP keywords, the picture's size, the
+// thumbnail, and the database entry made from it.
 
+#include "imaging/files/bitmap_wrapper.h"
+#include "imaging/files/gp_bitmap.h"
 #include "imaging/files/image_utils.h"
 #include "imaging/files/property_item_io.h"
 #include "imaging/server/file_stamp.h"
@@ -44,7 +46,26 @@ struct TPhotoCase {
     const char* XP;    // XP keywords as comma text, or none
     QList<QByteArray> Iptc;
     bool Picture;      // false: a text file named like a photo
+    bool Thumbnail = false; // a red EXIF thumbnail of the picture's shape
+    int Comments = 0;  // comment segments of 64 kB before the metadata
+    int CutAt = 0;     // the file cut to this many bytes
 };
+
+constexpr QRgb kThumbnailColour = qRgb(220, 20, 30);
+
+// The file with `count` comment segments of the largest size right behind its start marker.
+void InsertComments(const QString& path, int count)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    QByteArray segments;
+    for (int i = 0; i < count; ++i)
+        segments += QByteArray("\xFF\xFE\xFF\xFF", 4) + QByteArray(0xFFFF - 2, char('a' + i));
+    bytes.insert(2, segments);
+    test::WriteBytes(path, bytes);
+}
 
 class PhotoFileReadTest : public ::testing::Test {
 protected:
@@ -62,6 +83,14 @@ protected:
             return path;
         }
         test::SaveImage(test::Photo(64, 48), path, "JPEG");
+        if (c.Thumbnail) {
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray bytes = file.readAll();
+            file.close();
+            test::WriteBytes(path, EmbedPropertyItemsInJpeg(bytes, {MakeBytesItem(PropertyTagThumbnailData, PropertyTypeByte,
+                                                                                  test::JpegBytes(test::Filled(32, 24, kThumbnailColour)))}));
+        }
         if (c.Exif || c.XP)
             test::EditExif(path, [&](Exiv2::ExifData& exif) {
                 if (c.Exif) {
@@ -75,6 +104,11 @@ protected:
             });
         if (!c.Iptc.isEmpty())
             WriteIptcKeywords(path, c.Iptc);
+        if (c.Comments > 0)
+            InsertComments(path, c.Comments);
+        if (c.CutAt > 0) {
+            EXPECT_TRUE(QFile::resize(path, c.CutAt));
+        }
         return path;
     }
 
@@ -88,6 +122,11 @@ const TPhotoCase kCases[] = {
     {"iptc_only.jpg", false, nullptr, {"Garten"}, true},
     {"plain.jpg", false, nullptr, {}, true},
     {"text.jpg", false, nullptr, {}, false},
+    // The reads of a file with a thumbnail, of a head longer than the first read, and of a head
+    // cut short.
+    {"thumbnail.jpg", true, "Hund", {"Garten"}, true, true},
+    {"long_head.jpg", true, "Hund", {"Garten"}, true, true, 3},
+    {"cut_head.jpg", true, "Hund", {"Garten"}, true, true, 1, 2 + 0xFFFF + 2 + 20},
 };
 
 TEST_F(PhotoFileReadTest, OneReadGivesWhatTheSeparateReadersGive)
@@ -111,13 +150,31 @@ TEST_F(PhotoFileReadTest, OneReadGivesWhatTheSeparateReadersGive)
         int height = 0;
         int depth = 0;
         const bool sized = GetImageUtils().GetImageFileSize(path, width, height, depth);
-        const TPhotoFileFacts facts = ReadPhotoFileFacts(path);
+        // The scan's read, with the thumbnail the thumbnail cache would load.
+        const TPhotoFileFacts facts = ReadPhotoFileFacts(path, 96);
         EXPECT_EQ(facts.SizeRead, sized);
         EXPECT_EQ(facts.Width, sized ? width : 0);
         EXPECT_EQ(facts.Height, sized ? height : 0);
         EXPECT_EQ(facts.BitsPerPixel, sized ? depth : 0);
-        EXPECT_EQ(sized, c.Picture);
+        EXPECT_EQ(sized, c.Picture && c.CutAt == 0);
+        for (const int kind : {1, 2, 4, 5})
+            EXPECT_EQ(facts.Metadata.ExifTexts[kind], metadata.ExifTexts[kind]) << "kind " << kind;
+        EXPECT_EQ(facts.Metadata.IPTCKeywords, metadata.IPTCKeywords);
+        EXPECT_EQ(facts.Metadata.XPKeywords, metadata.XPKeywords);
+        EXPECT_EQ(facts.FileKeywords, separate.FileKeywords);
+        EXPECT_EQ(facts.Stamp.Time, GetFileStamp(path).Time);
+        const QImage fitted = GetImageUtils().LoadFittedBitmap(path, 96, 96, width, height);
+        EXPECT_EQ(facts.Fitted, sized ? fitted : QImage());
+        if (c.Thumbnail && sized) {
+            ASSERT_FALSE(facts.Fitted.isNull());
+            EXPECT_TRUE(test::Near(facts.Fitted.pixel(facts.Fitted.width() / 2, facts.Fitted.height() / 2), kThumbnailColour))
+                << "made from the EXIF thumbnail";
+        }
+        // The head the read takes holds the metadata however far into the file they lie, and
+        // nothing of a file cut inside them.
+        EXPECT_EQ(ReadJpegHead(path).isEmpty(), !c.Picture || c.CutAt > 0);
     }
+    EXPECT_GT(ReadJpegHead(m_dir.filePath("long_head.jpg")).size(), 3 * 0xFFFF);
     // The case with everything reads as a camera writes it.
     const TPhotoFileMetadata all = TImageUtils::ReadPhotoFileMetadata(m_dir.filePath("all.jpg"));
     EXPECT_EQ(all.ExifTexts[1], QStringLiteral("Kamerawerk"));
@@ -160,7 +217,7 @@ TEST_F(PhotoFileReadTest, ADatabaseEntryMadeFromTheReadEqualsOneReadByTheDatabas
     EXPECT_EQ(all->Camera, QByteArray("Kamerawerk KW 7"));
     EXPECT_EQ(all->Orientation, 6);
     EXPECT_NE(all->ExifDate, 0);
-    EXPECT_EQ(given.TotalEntries(), 5) << "the text file gets no entry";
+    EXPECT_EQ(given.TotalEntries(), 7) << "the text file and the file cut short get no entry";
 }
 
 // The stamp's time is the one the database compared before, Qt's local modification time, with

@@ -19,6 +19,8 @@
 #include <memory>
 #include <mutex>
 
+#include <sys/stat.h>
+
 namespace woc {
 namespace {
 
@@ -173,6 +175,46 @@ TEST_F(ScanHDThreadTest, LinkedFoldersAreNotEntered)
     auto scan = MakeScan(m_dir.path(), true);
     Run(*scan);
     EXPECT_EQ(scan->GetFiles().Count(), 5);
+}
+
+// A listing that leaves the files' size and date to its caller finds the same files and enters
+// the same folders in the same order: links to files count, broken links, special files, hidden
+// entries and linked folders do not.
+TEST_F(ScanHDThreadTest, AListingWithoutTheFilesStampsFindsTheSameFilesAndFolders)
+{
+    for (const char* name : {"Beta/g.jpg", "alpha/h.jpg", "sub/Gamma/i.jpg"})
+        Touch(name);
+    ASSERT_TRUE(QFile::link(m_dir.filePath("a.JPG"), m_dir.filePath("sub/linked.jpg")));
+    ASSERT_TRUE(QFile::link(m_dir.filePath("missing.jpg"), m_dir.filePath("broken.jpg")));
+    ASSERT_TRUE(QFile::link(m_dir.path(), m_dir.filePath("sub/loop")));
+    ASSERT_EQ(mkfifo(QFile::encodeName(m_dir.filePath("pipe.jpg")).constData(), 0600), 0);
+
+    struct TListing {
+        QStringList Files;
+        QStringList Folders;
+    };
+    const auto list = [this](bool stamps) {
+        auto scan = MakeScan(m_dir.path(), true);
+        scan->StatFiles = stamps;
+        TListing listing;
+        scan->OnFolder = [&](TScanHDThread*, const QString& folder) { listing.Folders << folder.mid(Root().size()); };
+        scan->OnFileFound = [&, stamps](const QString& folder, const QString& name, int64_t size, double date) {
+            EXPECT_EQ(size, stamps ? 1 : 0);
+            EXPECT_EQ(date != 0, stamps);
+            EXPECT_EQ(scan->GetFiles().GetString(scan->GetFiles().Count() - 1), folder + name);
+        };
+        Run(*scan);
+        listing.Files = Relative(scan->GetFiles().Strings());
+        listing.Files.sort();
+        return listing;
+    };
+    const TListing stated = list(true);
+    const TListing named = list(false);
+    EXPECT_EQ(named.Files, stated.Files);
+    EXPECT_EQ(named.Folders, stated.Folders);
+    EXPECT_EQ(stated.Files, (QStringList{"Beta/g.jpg", "a.JPG", "alpha/h.jpg", "b.jpeg", "sub/Gamma/i.jpg", "sub/d.jpg",
+                                         "sub/deeper/e.JPEG", "sub/linked.jpg", "z.jpg"}));
+    EXPECT_EQ(stated.Folders, (QStringList{"", "alpha/", "Beta/", "empty/", "sub/", "sub/deeper/", "sub/Gamma/"}));
 }
 
 TEST_F(ScanHDThreadTest, FailingHandlerBecomesTheReturnValue)
