@@ -145,7 +145,7 @@ def run(args, work):
         check("The maximum size of the photobook has been reached." in text, "the message after the add: %r" % text)
         h.click_control(client, click, "FormInfoBox/OKButton")
         h.wait_until(lambda: not visible(client, "FormInfoBox"), 30, "the message to close", process)
-        wanted = "%d pictures selected" % PHOTO_COUNT
+        wanted = "You have chosen %d photo(s) for your Photobook." % PHOTO_COUNT
         h.wait_until(lambda: selected_count(client) == wanted, 30,
                      "%r (it reads %r)" % (wanted, selected_count(client)), process)
 

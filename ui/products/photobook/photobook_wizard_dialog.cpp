@@ -2,6 +2,7 @@
 
 #include "app/catalogue/active_product.h"
 #include "app/catalogue/product_item.h"
+#include "app/catalogue/stock_background.h"
 #include "app/catalogue/photobook_generation.h"
 #include "app/core/language_texts.h"
 #include "app/core/modal_dialogs.h"
@@ -24,6 +25,7 @@
 #include "controls/base/ec_text_controls.h"
 #include "controls/xnf/xnf_viewer.h"
 #include "editor/photobook/area_thumb_view.h"
+#include "editor/photobook/filter_menus.h"
 #include "editor/wizard/wizard_pages.h"
 #include "foundation/files/path_macros.h"
 #include "foundation/log/log.h"
@@ -32,11 +34,13 @@
 #include "foundation/text/utf8_text.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
+#include "foundation/ui/drag_object.h"
 #include "foundation/ui/file_usage_db.h"
 #include "foundation/ui/form_utils.h"
 #include "imaging/rotation/base_image_transformations.h"
 #include "imaging/server/meta_data_source.h"
 #include "imaging/server/option_list_view.h"
+#include "imaging/server/photo_file_data.h"
 #include "ui/shell/page_registry.h"
 #include "ui/shell/shell_styles.h"
 
@@ -54,6 +58,7 @@
 #include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -76,6 +81,8 @@ const char kWizardUsageGroup[] = "Photobook Wizard Selection";
 const char kDuplicatesQuestionText[] = "Some of the photos you want to add have already been added. Should they be "
                                        "newly added and appear repeated in the photo album?";
 const char kBookFullNoAddText[] = "The maximal size of the photo album has been reached. The photos cannot be added.";
+const char kChosenCountText[] = "You have chosen %d photo(s) for your Photobook.";
+const QString kBackgroundRoot = QStringLiteral("{Data}\\Images\\Backgrounds");
 const char kCloseQuestion[] = "If you stop using the Wizard now, all the settings you have made will be lost. Do you "
                               "really want to close the Wizard?";
 
@@ -206,6 +213,52 @@ public:
     }
 };
 
+// The composition: photos dragged in from the photos tab's views are added.
+class TWizardCompositionView : public TECImageView, public IDragTarget {
+public:
+    using TECImageView::TECImageView;
+    std::function<void()> OnPhotosDropped;
+
+    void DragOver(TDragObject* source, const QPoint& /*pos*/, TDragState state, bool& accept) override
+    {
+        accept = state != TDragState::Leave && IsPhotoDragFromElsewhere(source);
+    }
+    void DragDrop(TDragObject* source, const QPoint& /*pos*/) override
+    {
+        if (IsPhotoDragFromElsewhere(source) && OnPhotosDropped)
+            Guarded("TPhotobookWizard3.PicturesDragDrop", OnPhotosDropped);
+    }
+
+private:
+    bool IsPhotoDragFromElsewhere(TDragObject* source) const
+    {
+        const auto* photos = dynamic_cast<TPhotoFileDragObject*>(source);
+        return photos && photos->Data && !photos->Data->IsFolder && !photos->Data->FileNames.isEmpty()
+               && photos->GetControl() != this;
+    }
+};
+
+// The tabs' bar: a photo dragged over a tab opens it, so the photos reach the composition.
+class TWizardTabBar : public QTabBar, public IDragTarget {
+public:
+    using QTabBar::QTabBar;
+    void DragOver(TDragObject* source, const QPoint& pos, TDragState state, bool& accept) override
+    {
+        accept = false;
+        if (state == TDragState::Leave || !dynamic_cast<TPhotoFileDragObject*>(source))
+            return;
+        const int tab = tabAt(pos);
+        if (tab >= 0 && tab != currentIndex())
+            setCurrentIndex(tab);
+    }
+    void DragDrop(TDragObject* /*source*/, const QPoint& /*pos*/) override {}
+};
+
+class TWizardTabs : public QTabWidget {
+public:
+    explicit TWizardTabs(QWidget* parent) : QTabWidget(parent) { setTabBar(new TWizardTabBar(this)); }
+};
+
 } // namespace
 
 // ---- TAnchorRecall ----
@@ -279,6 +332,11 @@ TPhotobookWizard3::~TPhotobookWizard3()
     QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
     // The picture views clear their selection as they go, after this body.
     CoverPicImageView->OnSelectionChanged = nullptr;
+    for (TECImageView* view : {PictureSelectImageView, ImportImageView, PicturesImageView}) {
+        view->OnSelectionChanged = nullptr;
+        view->OnScanFinished = nullptr;
+    }
+    PicturesImageView->OnAfterDelete = nullptr;
     if (TWOCApp* app = App();
         app && PictureSelectImageView && app->ActiveImageView == static_cast<IImageViewEx*>(PictureSelectImageView))
         app->SetActiveImageView(nullptr);
@@ -360,7 +418,7 @@ void TPhotobookWizard3::BuildPages()
     SetBounds(CoverTextEdit, QRect(420, 358, kClientWidth - 420 - kGap, 26));
 
     InsidePage = page("InsidePage");
-    InsideTabs = new QTabWidget(InsidePage);
+    InsideTabs = new TWizardTabs(InsidePage);
     InsideTabs->setObjectName(QStringLiteral("InsideTabs"));
     InsideTabs->setGeometry(kGap, 4, kClientWidth - 2 * kGap, kTabHeight);
     BuildPhotosTab();
@@ -444,11 +502,19 @@ void TPhotobookWizard3::BuildPhotosTab()
 
     // The button style keeps a caption's whole width: the column leaves room for the longest.
     const int right = w - 154;
+    // "Add all" and "Remove all" while nothing is selected, the selection's pair in their place
+    // while something is.
     AddAllButton = MakeButton(PictureSelectPage, "AddAllButton", "Add all", QRect(right, 34, 146, 28));
-    AddSelectionButton = MakeButton(PictureSelectPage, "AddSelectionButton", "Add selection", QRect(right, 66, 146, 28));
+    AddSelectionButton = MakeButton(PictureSelectPage, "AddSelectionButton", "Add selection", QRect(right, 34, 146, 28));
+    RemoveAllButton = MakeButton(PictureSelectPage, "RemoveAllButton", "Remove all", QRect(right, 66, 146, 28));
     RemoveSelectionButton =
-        MakeButton(PictureSelectPage, "RemoveSelectionButton", "Remove selection", QRect(right, 110, 146, 28));
-    RemoveAllButton = MakeButton(PictureSelectPage, "RemoveAllButton", "Remove all", QRect(right, 142, 146, 28));
+        MakeButton(PictureSelectPage, "RemoveSelectionButton", "Remove selection", QRect(right, 66, 146, 28));
+    AddPicturesButton = MakeButton(PictureSelectPage, "AddPicturesButton", "Add pictures", QRect(right, 110, 146, 28));
+    RemovePicturesButton =
+        MakeButton(PictureSelectPage, "RemovePicturesButton", "Remove pictures", QRect(right, 142, 146, 28));
+    AddAllPicturesButton =
+        MakeButton(PictureSelectPage, "AddAllPicturesButton", "Add all photos", QRect(right, 186, 146, 28));
+    AddPicSelectionCountLabel = MakeLabel(PictureSelectPage, "AddPicSelectionCountLabel", "", QRect(right, 220, 146, 20));
 
     const int row = h - 30;
     RotateLeftButton = MakeButton(PictureSelectPage, "RotateLeftButton", "", QRect(4, row, 34, 26), "ImageeditorTool");
@@ -469,10 +535,29 @@ void TPhotobookWizard3::BuildPhotosTab()
     };
     AddAllButton->OnClick = guarded("TPhotobookWizard3.AddAll", [this] { AddPictures(true); });
     AddSelectionButton->OnClick = guarded("TPhotobookWizard3.AddSelection", [this] { AddPictures(false); });
-    const auto sourceView = [this] { return !ImportImageView->isHidden() ? ImportImageView : PictureSelectImageView; };
+    const auto sourceView = [this] { return SourceView(); };
     RemoveAllButton->OnClick = guarded("TPhotobookWizard3.RemoveAll", [this, sourceView] { RemovePictures(sourceView(), true); });
     RemoveSelectionButton->OnClick =
         guarded("TPhotobookWizard3.RemoveSelection", [this, sourceView] { RemovePictures(sourceView(), false); });
+    // The selection when there is one, else all of the view.
+    AddPicturesButton->OnClick = guarded("TPhotobookWizard3.AddPictures", [this] {
+        AddPictures(SourceView()->GetSelectedCount() == 0, false, m_wizard && m_wizard->Settings().AskAboutDuplicates);
+    });
+    RemovePicturesButton->OnClick = guarded("TPhotobookWizard3.RemovePictures", [this] {
+        TECImageView* from = SourceView();
+        RemovePictures(from, from->GetSelectedCount() == 0);
+    });
+    AddAllPicturesButton->OnClick = guarded("TPhotobookWizard3.AddAllPictures", [this] {
+        AddPictures(true, true, m_wizard && m_wizard->Settings().AskAboutDuplicates);
+    });
+    for (TECImageView* view : {PictureSelectImageView, ImportImageView}) {
+        view->OnSelectionChanged = [this](TImageView*) {
+            Guarded("TPhotobookWizard3.SourceSelectionChanged", [this] { UpdatePhotoButtons(); });
+        };
+        view->OnScanFinished = [this](TImageViewEx*) {
+            Guarded("TPhotobookWizard3.SourceScanFinished", [this] { UpdatePhotoButtons(); });
+        };
+    }
 
     // The source menu is the application's (its entries change the folder tree's root); it is
     // filled each time it opens. The entry chosen decides what the photos tab shows.
@@ -528,11 +613,36 @@ void TPhotobookWizard3::BuildCompositionTab()
     const int h = kTabHeight - 30;
     PicturesCountLabel = MakeLabel(PicturesPage, "PicturesCountLabel", "0 pictures selected for your photobook",
                                    QRect(4, 8, w - 150, 20), "BG01_Text_Bold");
-    PicturesImageView = MakeView(PicturesPage, "PicturesImageView");
+    auto* composition = new TWizardCompositionView(PicturesPage);
+    composition->setObjectName(QStringLiteral("PicturesImageView"));
+    composition->SetStyle(PickStyle("imageview", "Standard", {}));
+    // A drop adds the photos selected in the photos tab, asking about those chosen already.
+    composition->OnPhotosDropped = [this] { AddPictures(false, true, true); };
+    PicturesImageView = composition;
     SetBounds(PicturesImageView, QRect(4, 34, w - 150, h - 34 - 34));
+    // Its own Delete takes the selected photos out of the book's selection.
+    PicturesImageView->MayDeleteImages = true;
+    PicturesImageView->OnBeforeDelete = [this](TImageView*, bool& allow) {
+        allow = true;
+        m_deleting = PicturesImageView->GetFileNames(false);
+    };
+    PicturesImageView->OnAfterDelete = [this](TImageView*) {
+        Guarded("TPhotobookWizard3.PicturesDeleted", [this] { CompositionPhotosDeleted(std::exchange(m_deleting, {})); });
+    };
+    PicturesImageView->OnSelectionChanged = [this](TImageView*) {
+        Guarded("TPhotobookWizard3.CompositionSelectionChanged", [this] { UpdatePhotoButtons(); });
+    };
     PicturesRemoveSelectionButton =
         MakeButton(PicturesPage, "PicturesRemoveSelectionButton", "Remove selection", QRect(w - 154, 34, 146, 28));
     PicturesRemoveAllButton = MakeButton(PicturesPage, "PicturesRemoveAllButton", "Remove all", QRect(w - 154, 66, 146, 28));
+    RemovePicRemovePicturesButton =
+        MakeButton(PicturesPage, "RemovePicRemovePicturesButton", "Remove pictures", QRect(w - 154, 110, 146, 28));
+    RemovePicSelectionCountLabel =
+        MakeLabel(PicturesPage, "RemovePicSelectionCountLabel", "", QRect(w - 154, 144, 146, 20));
+    // The selection when there is one, else all after a question (as the menu's Delete).
+    RemovePicRemovePicturesButton->OnClick = [this](QObject*) {
+        Guarded("TPhotobookWizard3.RemovePicRemovePictures", [this] { DeleteCompositionPictures(); });
+    };
     PicturesSlider = MakeSlider(PicturesPage, "PicturesSlider", QRect(w - 150 - 200, h - 30, 200, 26));
     PicturesMenu = new QMenu(this);
     PicturesMenu->setObjectName(QStringLiteral("PicturesMenu"));
@@ -677,7 +787,10 @@ void TPhotobookWizard3::BuildBackgroundTab()
     BkGndCombo->setObjectName(QStringLiteral("BkGndCombo"));
     SetBounds(BkGndCombo, QRect(88, 34, 220, 24));
     BkInnerImageView = MakeView(BackgroundPage, "BkInnerImageView");
+    BkInnerImageView->SetMultiSelect(false);
     SetBounds(BkInnerImageView, QRect(4, 64, w - 8, h - 68));
+    connect(BkGndCombo, &QComboBox::currentIndexChanged, this,
+            [this] { Guarded("TPhotobookWizard3.BkGndComboChange", [this] { ShowBackgrounds(); }); });
 }
 
 void TPhotobookWizard3::BuildBottom()
@@ -736,9 +849,10 @@ void TPhotobookWizard3::SetTabOrder()
     const std::vector<QWidget*> order = {
         FormatSelector, FormatDescriptionHTMLViewer,
         FolderButton, GroupingButton, TreeView, PictureSelectImageView, ImportImageView, AddAllButton,
-        AddSelectionButton, RemoveSelectionButton, RemoveAllButton, RotateLeftButton, RotateRightButton,
-        PictureSelectSlider,
-        PicturesImageView, PicturesRemoveSelectionButton, PicturesRemoveAllButton, PicturesSlider,
+        AddSelectionButton, RemoveSelectionButton, RemoveAllButton, AddPicturesButton, RemovePicturesButton,
+        AddAllPicturesButton, RotateLeftButton, RotateRightButton, PictureSelectSlider,
+        PicturesImageView, PicturesRemoveSelectionButton, PicturesRemoveAllButton, RemovePicRemovePicturesButton,
+        PicturesSlider,
         LayoutOstrevoRadio, LayoutManualRadio, OstrevoRadios[0], OstrevoRadios[1], OstrevoRadios[2], LayoutFilterCombo,
         LayoutImageView, SortChronologicallyRB, SortAlphabeticallyRB,
         BkGndCombo, BkInnerImageView,
@@ -836,6 +950,8 @@ void TPhotobookWizard3::FormCreate()
     connect(InsideTabs, &QTabWidget::currentChanged, this, [this] {
         if (InsideTabs->currentWidget() == LayoutPage)
             Guarded("TPhotobookWizard3.InnerPreview", [this] { UpdateInnerPreview(); });
+        else if (InsideTabs->currentWidget() == BackgroundPage)
+            Guarded("TPhotobookWizard3.Backgrounds", [this] { ShowBackgrounds(); });
     });
     LayoutOstrevoRadioClick();
     if (app->ActiveImageView != static_cast<IImageViewEx*>(PictureSelectImageView))
@@ -1060,6 +1176,17 @@ void TPhotobookWizard3::UpdateFillCount(bool warn)
 
 void TPhotobookWizard3::AddPictures(bool all)
 {
+    const bool ask = m_wizard && m_wizard->Settings().AskAboutDuplicates;
+    AddPictures(all, ask, ask);
+}
+
+TECImageView* TPhotobookWizard3::SourceView() const
+{
+    return !ImportImageView->isHidden() ? ImportImageView : PictureSelectImageView;
+}
+
+void TPhotobookWizard3::AddPictures(bool all, bool clear, bool ask)
+{
     if (!m_wizard)
         return;
     if (!m_wizard->Settings().AllowAddWhenFull && BookFull()) {
@@ -1067,10 +1194,9 @@ void TPhotobookWizard3::AddPictures(bool all)
             app->ShowMessageDialogW(LanguageTextOrKey(kBookFullNoAddText), mlLeft, mkWarning, {TAppMsgDlgBtn::bOK}, 0, 0);
         return;
     }
-    TECImageView* from = !ImportImageView->isHidden() ? ImportImageView : PictureSelectImageView;
+    TECImageView* from = SourceView();
     const QStringList names = from->GetFileNames(all);
     // Photos already chosen are skipped, unless the customer, asked, wants them twice.
-    const bool ask = m_wizard->Settings().AskAboutDuplicates;
     bool addDuplicates = false;
     if (ask && std::any_of(names.begin(), names.end(),
                            [this](const QString& name) { return m_wizard->Selection.contains(name); })) {
@@ -1089,8 +1215,118 @@ void TPhotobookWizard3::AddPictures(bool all)
     m_wizard->Selection = OrderedSelection();
     ShowSelection();
     UpdateFillCount(m_wizard->Settings().ImmediateWarningIfFull);
-    if (ask)
+    if (clear)
         from->ClearSelection();
+    UpdatePhotoButtons();
+}
+
+void TPhotobookWizard3::CompositionPhotosDeleted(const QStringList& names)
+{
+    if (!m_wizard)
+        return;
+    // One photo of the selection per deleted cell: a photo chosen twice keeps its other place.
+    for (const QString& name : names)
+        m_wizard->Selection.removeOne(name);
+    RemoveNamesFromChunks(m_chunks, names);
+    ReorderSelection();
+}
+
+void TPhotobookWizard3::UpdatePhotoButtons()
+{
+    TECImageView* source = SourceView();
+    const int images = source->GetImageCount();
+    const int selected = source->GetSelectedCount();
+    AddAllButton->setVisible(images > 0 && selected == 0);
+    RemoveAllButton->setVisible(images > 0 && selected == 0);
+    AddSelectionButton->setVisible(selected > 0);
+    RemoveSelectionButton->setVisible(selected > 0);
+    AddPicSelectionCountLabel->SetWideCaption(SelectionCountCaption(selected, images));
+    TWOCApp* app = App();
+    const auto caption = [app](const char* text) {
+        return WideToUtf8(app ? app->TranslateSourceCaption(text) : LanguageTextOrKey(text));
+    };
+    AddPicturesButton->SetCaption(caption("Add photos"));
+    RemovePicturesButton->SetCaption(caption("Remove photos"));
+    AddPicturesButton->setEnabled(images > 0);
+    AddAllPicturesButton->setEnabled(images > 0);
+    const int chosen = PicturesImageView->GetImageCount();
+    RemovePicturesButton->setEnabled(chosen > 0);
+    const int chosenSelected = PicturesImageView->GetSelectedCount();
+    PicturesRemoveSelectionButton->setEnabled(chosenSelected > 0);
+    RemovePicSelectionCountLabel->SetWideCaption(SelectionCountCaption(chosenSelected, chosen));
+    RemovePicRemovePicturesButton->SetCaption(caption("Remove photos"));
+    RemovePicRemovePicturesButton->setEnabled(chosen > 0);
+}
+
+bool TPhotobookWizard3::StaticLayoutsDisabled() const
+{
+    const TWOCApp* app = App();
+    return app && app->GetBoolSetting("disable_static_layouts", false);
+}
+
+// ---- Backgrounds ----
+
+void TPhotobookWizard3::FillBackgroundChoice()
+{
+    TWOCApp* app = App();
+    TBackgroundList* stock = app ? app->Backgrounds.get() : nullptr;
+    m_backgroundCategories = QStringList{LanguageTextOrKey("All ")};
+    m_backgroundFolders.clear();
+    if (stock) {
+        for (const QString& name : stock->GetFilterValues(bftKeywords))
+            if (!name.startsWith(u'#'))
+                m_backgroundCategories << name;
+    } else {
+        // Without the lab's list the backgrounds folder's sub-folders are the categories.
+        m_backgroundFolders = QStringList{QString()} + ListBackgroundFolders(ExpandPathMacros(kBackgroundRoot));
+        m_backgroundCategories += m_backgroundFolders.mid(1);
+    }
+    {
+        const QSignalBlocker quiet(BkGndCombo);
+        BkGndCombo->clear();
+        for (const QString& name : m_backgroundCategories)
+            BkGndCombo->addItem(ExpandTextTags(name, 0));
+        BkGndCombo->setCurrentIndex(0);
+    }
+    ShowBackgrounds();
+}
+
+void TPhotobookWizard3::ShowBackgrounds()
+{
+    const int index = std::max(0, BkGndCombo->currentIndex());
+    TWOCApp* app = App();
+    TBackgroundList* stock = app ? app->Backgrounds.get() : nullptr;
+    const QString chosen = BkInnerImageView->FirstSelectedFileImage();
+    QStringList files;
+    if (stock) {
+        const TProductItem* product = ActiveProductInfo().Product;
+        files = stock->GetFilteredBackgrounds(bftKeywords, m_backgroundCategories.value(index),
+                                              product ? product->GetFullId() : ActiveProductInfo().ProductId);
+    } else {
+        files = BackgroundFilesForItem(ExpandPathMacros(kBackgroundRoot), m_backgroundFolders, index);
+    }
+    BkInnerImageView->AddImageFiles(files, false, false);
+    // The one chosen before stays chosen; else the lab's default when it is listed.
+    QString wanted = chosen;
+    if (wanted.isEmpty() && stock && stock->DefaultBackground)
+        wanted = stock->DefaultBackground->ExpandedFileName;
+    const int at = wanted.isEmpty() ? -1 : int(BkInnerImageView->GetFileNames(true).indexOf(wanted));
+    if (at >= 0)
+        BkInnerImageView->SelectImage(at, false);
+}
+
+QString TPhotobookWizard3::ChosenBackground() const
+{
+    const QString chosen = BkInnerImageView->FirstSelectedFileImage();
+    if (!chosen.isEmpty())
+        return chosen;
+    const TWOCApp* app = App();
+    const TBackgroundList* stock = app ? app->Backgrounds.get() : nullptr;
+    if (!stock)
+        return {};
+    if (stock->DefaultBackground)
+        return stock->DefaultBackground->ExpandedFileName;
+    return stock->Count() > 0 ? stock->Items(0)->ExpandedFileName : QString();
 }
 
 void TPhotobookWizard3::RemovePictures(TECImageView* from, bool all)
@@ -1152,10 +1388,11 @@ void TPhotobookWizard3::ShowSelection()
     PicturesImageView->AddImageFiles(selection, false, false);
     PicturesCountLabel->SetLabelCaption(
         WideToUtf8(LanguageTextOrKey("%d pictures selected for your photobook").replace(QLatin1String("%d"), QString::number(selection.size()))));
-    SelectionCountLabel->SetLabelCaption(
-        WideToUtf8(LanguageTextOrKey("%d pictures selected").replace(QLatin1String("%d"), QString::number(selection.size()))));
+    SelectionCountLabel->SetWideCaption(
+        LanguageTextOrKey(kChosenCountText).replace(QLatin1String("%d"), QString::number(selection.size())));
     // The photo views mark the chosen photos as used.
     GetFileUsageDB()->InvalidateUsage();
+    UpdatePhotoButtons();
 }
 
 void TPhotobookWizard3::FillSourceEntries()
@@ -1211,6 +1448,7 @@ void TPhotobookWizard3::ShowPictureSource(bool clipboard)
     }
     if (clipboard)
         ShowExternalPictures(*static_cast<TWizardImportView*>(ImportImageView));
+    UpdatePhotoButtons();
 }
 
 void TPhotobookWizard3::PreparePictureSelectMenu()
@@ -1406,6 +1644,7 @@ bool TPhotobookWizard3::event(QEvent* e)
                 clipboard->setVisible(available);
             if (available)
                 ShowExternalPictures(*static_cast<TWizardImportView*>(ImportImageView));
+            UpdatePhotoButtons();
         });
         return true;
     case kPictureSourceChangedMessage:
@@ -1574,6 +1813,14 @@ void TPhotobookWizard3::SetUpPhotosPage()
     PrepareFillCount();
     FillLayoutChoice();
     FillPhotoSizePanels();
+    FillBackgroundChoice();
+    // Without static layouts the automatic layout is the only one: no choice is offered.
+    if (StaticLayoutsDisabled()) {
+        for (QWidget* choice : {static_cast<QWidget*>(LayoutOstrevoRadio), static_cast<QWidget*>(LayoutOstrevoLabel),
+                                static_cast<QWidget*>(LayoutManualRadio), static_cast<QWidget*>(LayoutManualLabel)})
+            choice->hide();
+        LayoutOstrevoRadioClick();
+    }
     // The folder tree serves this page now: it opens the folder the user looked at last, and
     // the photos tab shows the application's photo source.
     if (TWOCApp* app = App()) {
@@ -1626,14 +1873,19 @@ void TPhotobookWizard3::StoreInput(TWizardPage page)
             input->SetCoverPicture(cover.value(0));
         }
         if (all || page == TWizardPage::Inside) {
-            input->SetLayoutMode(LayoutOstrevoRadio->isChecked() ? TUserInput::AutomaticLayout
-                                                                 : TUserInput::SpecificLayout);
+            input->SetLayoutMode(LayoutOstrevoRadio->isChecked() || StaticLayoutsDisabled()
+                                     ? TUserInput::AutomaticLayout
+                                     : TUserInput::SpecificLayout);
             // The panels offer large, medium and small photos (sizes 2, 1, 0).
             for (int i = 0; i < 3; ++i)
                 if (OstrevoRadios[i]->isChecked())
                     input->SetPictureSize(2 - i);
             if (!m_layouts.empty())
                 input->SetPageLayout(m_chosenLayout);
+            // The inner pages and the cover take the chosen background.
+            const QString background = ChosenBackground();
+            input->SetPageBackground(background);
+            input->SetCoverBackground(background);
         }
         if (all && m_wizard)
             input->SetPictures(m_wizard->Selection);
