@@ -256,7 +256,12 @@ public:
 
 class TWizardTabs : public QTabWidget {
 public:
-    explicit TWizardTabs(QWidget* parent) : QTabWidget(parent) { setTabBar(new TWizardTabBar(this)); }
+    explicit TWizardTabs(QWidget* parent) : QTabWidget(parent)
+    {
+        auto* bar = new TWizardTabBar(this);
+        bar->setObjectName(QStringLiteral("qt_tabwidget_tabbar")); // the name Qt gives its own bar
+        setTabBar(bar);
+    }
 };
 
 } // namespace
@@ -551,6 +556,8 @@ void TPhotobookWizard3::BuildPhotosTab()
         AddPictures(true, true, m_wizard && m_wizard->Settings().AskAboutDuplicates);
     });
     for (TECImageView* view : {PictureSelectImageView, ImportImageView}) {
+        // Their photos drag into the composition.
+        view->SetDragBehaviour(dbStartPhotoFileDragObject);
         view->OnSelectionChanged = [this](TImageView*) {
             Guarded("TPhotobookWizard3.SourceSelectionChanged", [this] { UpdatePhotoButtons(); });
         };
