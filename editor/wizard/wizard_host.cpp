@@ -4,6 +4,7 @@
 #include "app/catalogue/photobook_generation.h"
 #include "app/catalogue/product_item.h"
 #include "app/core/action_table.h"
+#include "app/core/language_texts.h"
 #include "app/core/price_texts.h"
 #include "app/core/woc_app.h"
 #include "editor/photobook/photobook_editor.h"
@@ -175,8 +176,13 @@ void TEditorWizardHost::ApplyFormat(const QByteArray& fullId)
 
 void TEditorWizardHost::BuildBook()
 {
-    if (m_input)
-        m_input->CreateBook();
+    if (!m_input)
+        return;
+    m_input->CreateBook();
+    if (const auto* input = dynamic_cast<const TWizardBookInput*>(m_input.get()); input && input->Incorrect > 0)
+        m_app.ShowMessageDialogW(LanguageTextOrKey("%d incorrect photo files could not be inserted.")
+                                     .replace(QLatin1String("%d"), QString::number(input->Incorrect)),
+                                 mlLeft, mkWarning, {TAppMsgDlgBtn::bOK}, 0, 0);
 }
 
 QString TEditorWizardHost::FormatName() const

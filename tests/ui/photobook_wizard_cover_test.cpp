@@ -22,6 +22,7 @@
 #include "model/layout/quillmar.h"
 #include "ui_fixture.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QScopeGuard>
@@ -181,6 +182,39 @@ TEST_F(PhotobookWizardCoverTest, OneLayoutForAllPagesTakesTheSmallestSizeThatHol
         else
             EXPECT_LE(pages, smallestMax);
     }
+}
+
+TEST_F(PhotobookWizardCoverTest, TheBuildTellsHowManyPhotoFilesCouldNotBeRead)
+{
+    ASSERT_TRUE(m_files.isValid());
+    const QString photo = Photo(QStringLiteral("photo.jpg"), QSize(480, 320));
+    const QString broken = m_files.filePath(QStringLiteral("broken.jpg"));
+    {
+        QFile file(broken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a picture");
+    }
+    ActiveProductInfo().InitWithDocumentFile(DemoBookPath(), false);
+    TFramePhotoBook page;
+    page.resize(1100, 760);
+    page.show();
+    SendWOCMessage(&page, kPageRefreshMessage, 0);
+    TPhotoBookBase& editor = *page.Editor();
+    ASSERT_NE(editor.GetPhotoBookDef(), nullptr);
+    TEditorWizardHost host(App, editor);
+    auto* input = dynamic_cast<TWizardBookInput*>(host.BookInput());
+    ASSERT_NE(input, nullptr);
+    input->SetLayoutMode(0);
+    input->SetPageLayout(-1);
+    input->SetPictures({photo, broken, broken, photo});
+    std::vector<TAskedDialog> asked;
+    InstallScriptedDialogs(App, asked, {kMrYes, kMrYes});
+    host.BuildBook();
+    EXPECT_EQ(input->Incorrect, 2);
+    int told = 0;
+    for (const TAskedDialog& dialog : asked)
+        told += dialog.Text.contains(QLatin1String("2 incorrect photo files could not be inserted."));
+    EXPECT_EQ(told, 1);
 }
 
 } // namespace
