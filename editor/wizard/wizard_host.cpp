@@ -19,6 +19,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace woc {
 
 std::vector<TWizardSizeOption> ActiveBookSizeOptions(const TWOCApp& app)
@@ -277,6 +279,33 @@ int TEditorWizardHost::DefaultPhotoSize() const
         return book->GetDefaultDensityChoice();
     } catch (const std::exception&) {
         return -1; // no layout library: no proposal
+    }
+}
+
+std::vector<int> TEditorWizardHost::PhotoSizeOptions(int& defaultIndex) const
+{
+    defaultIndex = -1;
+    TPhotoBookBase* base = m_plain ? nullptr : m_base.data();
+    TPhotoBookDef* book = base ? base->GetPhotoBookDef() : nullptr;
+    if (!book)
+        return {};
+    try {
+        const std::unique_ptr<QStringList> choices = book->GetPageCountChoicesWithDefault(defaultIndex);
+        // Each entry of the book's list stands for one photo size.
+        std::vector<int> sizes(size_t(choices->size()), -1);
+        for (int size = 0; size <= 3; ++size)
+            if (const int at = book->IndexOfPageCountChoice(size, *choices); at >= 0)
+                sizes[size_t(at)] = size;
+        if (std::find(sizes.begin(), sizes.end(), -1) != sizes.end()) {
+            defaultIndex = -1;
+            return {};
+        }
+        if (defaultIndex >= int(sizes.size()))
+            defaultIndex = -1;
+        return sizes;
+    } catch (const std::exception&) {
+        defaultIndex = -1;
+        return {}; // no layout library: no choice the book can tell
     }
 }
 

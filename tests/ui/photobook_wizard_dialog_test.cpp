@@ -993,6 +993,68 @@ TEST_F(PhotobookWizardDialogTest, TheCompositionDeletesWithItsKeyAndTakesPhotosD
     FreeMetaDataSource();
 }
 
+// An editor whose book offers the photo sizes given, at two to four pictures a page each.
+struct TSizedEditor : TFakeEditor {
+    std::vector<int> PhotoSizeOptions(int& defaultIndex) const override
+    {
+        defaultIndex = Proposed;
+        return Sizes;
+    }
+    bool PicturesPerPage(int size, int& minimum, int& maximum) const override
+    {
+        minimum = 2 + size;
+        maximum = 4 + size;
+        return true;
+    }
+    std::vector<int> Sizes;
+    int Proposed = -1;
+};
+
+TEST_F(PhotobookWizardDialogTest, ThePhotoSizePanelsFollowTheBooksPhotoSizes)
+{
+    const struct {
+        std::vector<int> sizes;
+        int proposed;
+        std::vector<const char*> titles; // of the panels shown, in order
+        int checked;                     // the panel checked at first
+        int clicked;                     // the panel whose title is clicked then
+        int built;                       // the size the build gets
+    } cases[] = {
+        {{}, -1, {"Large photo size", "Medium photo size", "Small photo size"}, 1, 0, 2},
+        {{1, 0}, 1, {"Medium photo size", "Small photo size"}, 1, 0, 1},
+        {{3}, 0, {"Standard photo size"}, 0, 0, 3},
+        {{2, 0}, -1, {"Large photo size", "Small photo size"}, 0, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sizes.size() << " sizes");
+        TSizedEditor editor;
+        editor.Sizes = c.sizes;
+        editor.Proposed = c.proposed;
+        auto dialog = std::make_unique<TPhotobookWizard3>(App, nullptr, &editor, false);
+        dialog->show();
+        for (size_t i = 0; i < 3; ++i) {
+            const bool shown = i < c.titles.size();
+            EXPECT_EQ(!dialog->OstrevoPanels[i]->isHidden(), shown) << i;
+            if (shown)
+                EXPECT_EQ(dialog->OstrevoLabels[i]->Caption(), QByteArray(c.titles[i])) << i;
+        }
+        EXPECT_TRUE(dialog->OstrevoRadios[c.checked]->isChecked());
+        EXPECT_EQ(dialog->OstrevoConfigCombo->count(), int(c.titles.size()));
+        // The first panel's description from its size's pictures per page.
+        const int first = c.sizes.empty() ? 2 : c.sizes[0];
+        EXPECT_EQ(dialog->OstrevoDescriptions[0]->Caption(),
+                  QByteArray("This will place ") + QByteArray::number(2 + first) + " to " + QByteArray::number(4 + first)
+                      + " photos on a single page.");
+        QTest::mouseClick(dialog->OstrevoLabels[c.clicked], Qt::LeftButton, {}, QPoint(3, 3));
+        EXPECT_TRUE(dialog->OstrevoRadios[c.clicked]->isChecked());
+        EXPECT_EQ(dialog->OstrevoConfigCombo->currentIndex(), c.clicked);
+        BuildWith(*dialog, DemoPhotos());
+        EXPECT_EQ(editor.Input.Size, c.built);
+        dialog.reset();
+    }
+    FreeMetaDataSource();
+}
+
 TEST_F(PhotobookWizardDialogTest, WithoutStaticLayoutsOnlyTheAutomaticLayoutIsOffered)
 {
     for (const bool disabled : {false, true}) {

@@ -1030,22 +1030,48 @@ void TPhotobookWizard3::FillLayoutChoice()
 
 void TPhotobookWizard3::FillPhotoSizePanels()
 {
-    // The panels offer large, medium and small photos (sizes 2, 1, 0).
-    bool chosen = false;
+    // A size chosen before stays chosen while the book offers it.
+    const int before = ChosenPhotoSize(-1);
+    int proposed = -1;
+    std::vector<int> sizes = m_host ? m_host->PhotoSizeOptions(proposed) : std::vector<int>{};
+    if (sizes.empty()) {
+        // The book cannot tell: large, medium and small photos, its proposal (else medium).
+        sizes = {2, 1, 0};
+        const int size = m_host ? m_host->DefaultPhotoSize() : -1;
+        proposed = size >= 0 && size <= 2 ? 2 - size : 1;
+    }
+    if (sizes.size() > 3)
+        sizes.resize(3); // three panels
+    m_photoSizes = sizes;
+    const QSignalBlocker quiet(OstrevoConfigCombo);
+    OstrevoConfigCombo->clear();
+    for (const int size : sizes)
+        OstrevoConfigCombo->addItem(LanguageTextOrKey(PhotoSizeTitle(size).toUtf8()), size);
     for (int i = 0; i < 3; ++i) {
+        const bool offered = size_t(i) < sizes.size();
+        OstrevoPanels[i]->setVisible(offered);
+        if (!offered)
+            continue;
+        OstrevoLabels[i]->SetLabelCaption(Tr(PhotoSizeTitle(sizes[size_t(i)]).toUtf8()));
         int minimum = 0;
         int maximum = 0;
-        const bool known = m_host && m_host->PicturesPerPage(2 - i, minimum, maximum);
+        const bool known = m_host && m_host->PicturesPerPage(sizes[size_t(i)], minimum, maximum);
         OstrevoDescriptions[i]->SetWideCaption(known ? LanguageTextOrKey(PhotoSizeDescription(minimum, maximum).toUtf8())
                                                      : QString());
-        chosen = chosen || OstrevoRadios[i]->isChecked();
     }
-    if (chosen)
-        return;
-    const int proposed = m_host ? m_host->DefaultPhotoSize() : -1;
-    const int panel = proposed >= 0 && proposed <= 2 ? 2 - proposed : 1;
-    OstrevoRadios[panel]->setChecked(true);
-    OstrevoConfigCombo->setCurrentIndex(panel);
+    int chosen = int(std::find(sizes.begin(), sizes.end(), before) - sizes.begin());
+    if (before < 0 || chosen >= int(sizes.size()))
+        chosen = proposed >= 0 && proposed < int(sizes.size()) ? proposed : 0;
+    OstrevoRadios[chosen]->setChecked(true);
+    OstrevoConfigCombo->setCurrentIndex(chosen);
+}
+
+int TPhotobookWizard3::ChosenPhotoSize(int none) const
+{
+    for (int i = 0; i < 3 && size_t(i) < m_photoSizes.size(); ++i)
+        if (OstrevoRadios[i]->isChecked())
+            return m_photoSizes[size_t(i)];
+    return none;
 }
 
 void TPhotobookWizard3::ReleaseLayouts()
@@ -1154,11 +1180,8 @@ void TPhotobookWizard3::UpdateFillCount(bool warn)
     // Each added photo's place in the selection, as the photo list gives them.
     MapChunksToSelection(m_chunks, m_wizard->Selection);
     const bool automatic = LayoutOstrevoRadio->isChecked();
-    // The panels offer large, medium and small photos (sizes 2, 1, 0); medium until one is chosen.
-    int size = 1;
-    for (int i = 0; i < 3; ++i)
-        if (OstrevoRadios[i]->isChecked())
-            size = 2 - i;
+    // Medium photos until a size is chosen.
+    const int size = ChosenPhotoSize(1);
     m_fillInput->Mode = automatic ? TUserInput::AutomaticLayout : TUserInput::SpecificLayout;
     m_fillInput->PhotoSize = uint8_t(size);
     if (!automatic) {
@@ -1883,10 +1906,8 @@ void TPhotobookWizard3::StoreInput(TWizardPage page)
             input->SetLayoutMode(LayoutOstrevoRadio->isChecked() || StaticLayoutsDisabled()
                                      ? TUserInput::AutomaticLayout
                                      : TUserInput::SpecificLayout);
-            // The panels offer large, medium and small photos (sizes 2, 1, 0).
-            for (int i = 0; i < 3; ++i)
-                if (OstrevoRadios[i]->isChecked())
-                    input->SetPictureSize(2 - i);
+            if (const int size = ChosenPhotoSize(-1); size >= 0)
+                input->SetPictureSize(size);
             if (!m_layouts.empty())
                 input->SetPageLayout(m_chosenLayout);
             // The inner pages and the cover take the chosen background.

@@ -157,9 +157,12 @@ public:
     // layouts of the filter's count, the one chosen before (else the first) chosen again.
     void FillLayoutChoice();
     void ShowFilteredLayouts();
-    // The option panels' descriptions from the book's pictures per page, and the proposed size
-    // chosen while none is.
+    // The option panels for the book's photo sizes (a panel each, up to three; the rest hidden)
+    // with their titles and their pictures per page, and the size chosen before (else the
+    // proposed one) chosen.
     void FillPhotoSizePanels();
+    // The photo size of the checked panel; `none` when none is checked.
+    int ChosenPhotoSize(int none) const;
     // The view lets go of the layouts' areas (before they may go).
     void ReleaseLayouts();
     // The chosen layout goes to the build and the count follows it.
@@ -377,6 +380,7 @@ private:
     std::shared_ptr<std::atomic<int>> m_photoSize = std::make_shared<std::atomic<int>>(1);
     bool m_trialFilled = false;
     bool m_innerPreviewDue = false;
+    std::vector<int> m_photoSizes{2, 1, 0}; // the option panels' photo sizes
     // The background categories as their filter knows them (index 0: all).
     QStringList m_backgroundCategories;
     QStringList m_backgroundFolders; // without a stock list: "" then the category folders
