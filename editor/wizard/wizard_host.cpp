@@ -342,7 +342,9 @@ QImage TEditorWizardHost::CoverPreview(const QSize& size, const QString& photo, 
     TWizardPreviewBook* previews = Previews();
     if (!previews)
         return {};
-    QImage picture = previews->Cover(size, photo, title, background);
+    // The cover background the build will give it: the one stored when the photos page was left.
+    const auto* input = dynamic_cast<const TWizardBookInput*>(m_input.get());
+    QImage picture = previews->Cover(size, photo, title, background, input ? input->CoverBackground : QString());
     // Said once per title, not again for every photo the customer tries with it.
     if (!previews->TitleTooLong()) {
         m_tooLongTitle.reset();
