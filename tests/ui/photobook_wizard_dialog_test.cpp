@@ -32,6 +32,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMenu>
 #include <QStackedWidget>
@@ -122,6 +123,9 @@ TEST_F(PhotobookWizardDialogTest, StartsOnThePhotosPageWithTheFormsSize)
     EXPECT_TRUE(dialog->LayoutOstrevoRadio->isChecked());
     EXPECT_TRUE(dialog->OstrevoConfigCombo->isHidden());
     EXPECT_TRUE(dialog->SortChronologicallyRB->isChecked());
+    // The layouts' frames and text fields show the placeholder pictures of the data folder.
+    EXPECT_TRUE(QFileInfo(dialog->LayoutImageView->GetRenderInfo().EmptyFrameImage).isFile());
+    EXPECT_TRUE(QFileInfo(dialog->LayoutImageView->GetRenderInfo().EmptyLabelImage).isFile());
     dialog.reset();
     EXPECT_EQ(App.ActiveImageView, nullptr);
 }

@@ -749,6 +749,13 @@ void TPhotobookWizard3::BuildLayoutTab()
     LayoutImageView->SetThumbWidth(110);
     LayoutImageView->SetThumbHeight(110);
     LayoutImageView->SetThumbHSpacing(10);
+    {
+        // The layouts show their frames and text fields with the placeholder pictures.
+        TRenderInfo info = LayoutImageView->GetRenderInfo();
+        info.EmptyFrameImage = ExpandPathMacros(QStringLiteral("{Data}\\Images\\PhotoBook\\EmptyPhoto.jpg"));
+        info.EmptyLabelImage = ExpandPathMacros(QStringLiteral("{Data}\\Images\\PhotoBook\\EmptyText.bmp"));
+        LayoutImageView->SetRenderInfo(info);
+    }
     SetBounds(LayoutImageView, QRect(4, 32, sideRect.width() - 8, sideRect.height() - 32 - 30));
     connect(LayoutFilterCombo, &QComboBox::currentIndexChanged, this,
             [this] { Guarded("TPhotobookWizard3.LayoutFilterChange", [this] { ShowFilteredLayouts(); }); });
