@@ -794,7 +794,6 @@ QStringList Sorted(QStringList names)
 void BuildWith(TPhotobookWizard3& dialog, const QStringList& photos)
 {
     dialog.PictureSelectImageView->AddImageFiles(photos, false, false);
-    dialog.UpdatePhotoButtons(); // as the folder scan's end does
     dialog.AddAllButton->Click();
     dialog.NextButton->Click();
     ASSERT_EQ(dialog.Wizard().CurrentPage(), TWizardPage::Cover);
@@ -900,7 +899,6 @@ TEST_F(PhotobookWizardDialogTest, ThePhotosButtonsFollowTheSourceViewsSelectionA
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.photos << " photos, " << c.selected << " selected");
         source->AddImageFiles(DemoPhotos().mid(0, c.photos), false, false);
-        dialog->UpdatePhotoButtons(); // as the folder scan's end does
         source->ClearSelection();
         for (int i = 0; i < c.selected; ++i)
             source->SelectImage(i, true);

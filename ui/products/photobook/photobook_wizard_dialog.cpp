@@ -195,10 +195,46 @@ void BindAction(TECButton* button, QAction* action)
     button->OnClick = [action](QObject*) { action->trigger(); };
 }
 
-// The clipboard view: it takes the picture list other programs handed over.
-class TWizardImportView : public TECImageView, public IExternalPictureView {
+// A source view of the photos tab: the tab's buttons follow its photos as they come, also while
+// a folder is still being read.
+class TWizardSourceView : public TECImageView {
 public:
     using TECImageView::TECImageView;
+    std::function<void()> OnPhotosChanged;
+
+    void SetImages(TAbstractImageList& images, bool ownsImages) override
+    {
+        TECImageView::SetImages(images, ownsImages);
+        Changed();
+    }
+    void AddImages(const TAbstractImageList& images) override
+    {
+        TECImageView::AddImages(images);
+        Changed();
+    }
+    void RemoveImages(const TAbstractImageList& images) override
+    {
+        TECImageView::RemoveImages(images);
+        Changed();
+    }
+    void SourceCleared(TImageSource* source) override
+    {
+        TECImageView::SourceCleared(source);
+        Changed();
+    }
+
+private:
+    void Changed()
+    {
+        if (OnPhotosChanged)
+            Guarded("TPhotobookWizard3.SourcePhotosChanged", OnPhotosChanged);
+    }
+};
+
+// The clipboard view: it takes the picture list other programs handed over.
+class TWizardImportView : public TWizardSourceView, public IExternalPictureView {
+public:
+    using TWizardSourceView::TWizardSourceView;
     QStringList SelectedPictureFiles() const override
     {
         return const_cast<TWizardImportView*>(this)->GetFileNames(false);
@@ -341,6 +377,8 @@ TPhotobookWizard3::~TPhotobookWizard3()
         view->OnSelectionChanged = nullptr;
         view->OnScanFinished = nullptr;
     }
+    for (TECImageView* view : {PictureSelectImageView, ImportImageView})
+        static_cast<TWizardSourceView*>(view)->OnPhotosChanged = nullptr;
     PicturesImageView->OnAfterDelete = nullptr;
     if (TWOCApp* app = App();
         app && PictureSelectImageView && app->ActiveImageView == static_cast<IImageViewEx*>(PictureSelectImageView))
@@ -494,7 +532,9 @@ void TPhotobookWizard3::BuildPhotosTab()
     SetAlign(ImageViewPanel, alClient);
     InfoBarPlaceholderPanel = MakePanel(ImageViewPanel, "InfoBarPlaceholderPanel");
     InfoBarPlaceholderPanel->hide();
-    PictureSelectImageView = MakeView(ImageViewPanel, "PictureSelectImageView");
+    PictureSelectImageView = new TWizardSourceView(ImageViewPanel);
+    PictureSelectImageView->setObjectName(QStringLiteral("PictureSelectImageView"));
+    PictureSelectImageView->SetStyle(PickStyle("imageview", "Standard", {}));
     SetAlign(PictureSelectImageView, alClient);
     // The folder scan keeps only the picture types the program reads.
     if (const TWOCApp* app = App())
@@ -564,6 +604,7 @@ void TPhotobookWizard3::BuildPhotosTab()
         view->OnScanFinished = [this](TImageViewEx*) {
             Guarded("TPhotobookWizard3.SourceScanFinished", [this] { UpdatePhotoButtons(); });
         };
+        static_cast<TWizardSourceView*>(view)->OnPhotosChanged = [this] { UpdatePhotoButtons(); };
     }
 
     // The source menu is the application's (its entries change the folder tree's root); it is
