@@ -1,6 +1,9 @@
 // The photo book wizard's window over a fake editor: the pages and controls the wizard logic
 // gets, the zoom sliders' setting, the close question once settings were made, label clicks and
-// the automatic layout's option panels, and the anchors frozen while the window settles.
+// the automatic layout's option panels (following the book's photo sizes), the anchors frozen
+// while the window settles, the photos tab's buttons following the selection, the composition's
+// drop and Delete key, the background tab (the lab's list or the backgrounds folder) and what
+// the build is given.
 #include "ui/products/photobook/photobook_wizard_dialog.h"
 
 #include "controls/base/ec_button.h"
