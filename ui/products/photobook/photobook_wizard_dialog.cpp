@@ -1311,6 +1311,9 @@ void TPhotobookWizard3::CompositionPhotosDeleted(const QStringList& names)
 
 void TPhotobookWizard3::UpdatePhotoButtons()
 {
+    // A view may report before the window has made all its tabs (the composition's made last).
+    if (!RemovePicSelectionCountLabel)
+        return;
     TECImageView* source = SourceView();
     const int images = source->GetImageCount();
     const int selected = source->GetSelectedCount();
