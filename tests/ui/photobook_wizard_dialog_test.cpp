@@ -1060,6 +1060,25 @@ TEST_F(PhotobookWizardDialogTest, ThePhotoSizePanelsFollowTheBooksPhotoSizes)
     FreeMetaDataSource();
 }
 
+TEST_F(PhotobookWizardDialogTest, ThePriceNoteShowsWhereThePricesCarryItsMark)
+{
+    const struct {
+        const char* star;
+        const char* note;
+        bool shown;
+    } cases[] = {{"*", "* All prices include VAT.", true}, {"", "* All prices include VAT.", false}, {"*", "", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.star << " " << c.note);
+        App.Settings.SetValue("price_info_star", QByteArray(c.star));
+        SetTextOverride("PriceFootnote", QString::fromUtf8(c.note));
+        auto dialog = Open();
+        EXPECT_EQ(!dialog->PriceConditionsLabel->isHidden(), c.shown);
+        if (c.shown)
+            EXPECT_EQ(dialog->PriceConditionsLabel->Caption(), QByteArray(c.note));
+    }
+    ClearLanguageTexts();
+}
+
 TEST_F(PhotobookWizardDialogTest, WithoutStaticLayoutsOnlyTheAutomaticLayoutIsOffered)
 {
     for (const bool disabled : {false, true}) {

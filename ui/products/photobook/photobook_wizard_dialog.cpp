@@ -479,8 +479,10 @@ void TPhotobookWizard3::BuildPages()
     PriceLabel = MakeLabel(InsidePage, "PriceLabel", "-", QRect(498, y + 30, 110, 20), "BG01_Text_Bold");
     BookFullInfoButton = MakeButton(InsidePage, "BookFullInfoButton", "Info", QRect(kClientWidth - kGap - 70, y + 2, 70, 24));
     PhotobookSizeLabel = MakeLabel(InsidePage, "PhotobookSizeLabel", "", QRect(kGap, y + 64, 420, 20));
-    PriceConditionsLabel = MakeLabel(InsidePage, "PriceConditionsLabel", "", QRect(440, y + 64, kClientWidth - 440 - kGap, 20));
-    NotPlacedLabel = MakeLabel(InsidePage, "NotPlacedLabel", "", QRect(kGap, y + 88, kClientWidth - 2 * kGap, 20));
+    PriceConditionsLabel = MakeLabel(InsidePage, "PriceConditionsLabel", "", QRect(440, y + 60, kClientWidth - 440 - kGap, 40));
+    PriceConditionsLabel->WordWrap = true;
+    PriceConditionsLabel->hide();
+    NotPlacedLabel = MakeLabel(InsidePage, "NotPlacedLabel", "", QRect(kGap, y + 88, 420, 20));
     NotPlacedLabel->hide();
     BookFullInfoButton->hide();
 
@@ -1029,6 +1031,10 @@ void TPhotobookWizard3::FormCreate()
         }
     // 5.
     UpdateGroupingCaptions();
+    // The lab's note on its prices, where its prices carry the note's mark.
+    const QString note = GetLanguageText("PriceFootnote");
+    PriceConditionsLabel->SetWideCaption(note);
+    PriceConditionsLabel->setVisible(!note.isEmpty() && !app->Settings.Value("price_info_star").isEmpty());
 }
 
 void TPhotobookWizard3::FillFormatList()
