@@ -7,6 +7,7 @@
 #include "editor/commands/undo_buffer.h"
 #include "editor/photobook/book_size.h"
 #include "editor/photobook/layout_transfer.h"
+#include "imaging/files/image_utils.h"
 #include "imaging/server/photo_file_data.h"
 #include "editor/photobook/ostrevo_fill.h"
 #include "editor/photobook/photobook_editor.h"
@@ -90,6 +91,7 @@ bool PageCountRange(TPhotoBookBase& base, int& minimum, int& maximum)
 void TWizardBookInput::CreateBook()
 {
     NotPlaced = 0;
+    Incorrect = 0;
     int minPages = 0;
     int maxPages = 0;
     const bool oneLayout = Input.Mode == TUserInput::SpecificLayout && ChosenLayout() && SpecificLayoutFrames() > 0
@@ -170,6 +172,14 @@ bool HoldsLinkedFrame(const TMultiPageDef& document, const TPrintDef* area)
         if (reference && reference->Picture && reference->Picture->Owner == area)
             return true;
     return false;
+}
+
+bool IsReadablePhoto(const QString& fileName)
+{
+    int width = 0;
+    int height = 0;
+    int depth = 0;
+    return GetImageUtils().GetImageFileSize(fileName, width, height, depth) && width > 0 && height > 0;
 }
 
 void SetAreaBackgrounds(TPageDef& page, const QString& fileName)
@@ -278,6 +288,13 @@ int TWizardBookInput::FillWithChosenLayout(int firstPageIndex)
             if (a >= page->PrintDefs.Count())
                 break;
             for (int f = 0; f < page->PrintDefs.GetItem(a)->PictureDefs.Count() && next < Pictures.size(); ++f) {
+                // A file that cannot be read gives its frame to the next photo.
+                while (next < Pictures.size() && !IsReadablePhoto(Pictures[next])) {
+                    ++Incorrect;
+                    ++next;
+                }
+                if (next >= Pictures.size())
+                    break;
                 TPhotoFileData photo;
                 photo.FileName = Pictures[next++];
                 // Each command may replace the area by a copy: the frame is looked up afresh.
@@ -288,6 +305,7 @@ int TWizardBookInput::FillWithChosenLayout(int firstPageIndex)
             }
         }
     }
+    // The photos less those placed; the unreadable ones count as neither.
     return int(Pictures.size()) - next;
 }
 

@@ -51,6 +51,9 @@ public:
     int CoverPage = -1;
     // Photos of the last build that found no place.
     int NotPlaced = 0;
+    // Photos of the last build with one layout whose files could not be read: left out, the next
+    // photo taking their frame.
+    int Incorrect = 0;
     // Where the photos' dates are read (none: the process-wide database).
     TMetaDataSource* MetaData = nullptr;
     // The format's page layouts read for the wizard when the editor holds none of its own (not

@@ -130,6 +130,14 @@ public:
     virtual bool PicturesPerPage(int /*size*/, int& /*minimum*/, int& /*maximum*/) const { return false; }
     // The photo size the book proposes; -1 none.
     virtual int DefaultPhotoSize() const { return -1; }
+    // The photo sizes automatic layout offers for the book (0 small, 1 medium, 2 large,
+    // 3 standard) in the book's order, and the position of the one it proposes (-1 none). None:
+    // the book cannot tell.
+    virtual std::vector<int> PhotoSizeOptions(int& defaultIndex) const
+    {
+        defaultIndex = -1;
+        return {};
+    }
     // The format's layouts the specific-layout choice offers, in the format's order; their areas
     // stay valid until the format changes.
     virtual std::vector<TWizardLayout> SpecificLayouts() const { return {}; }

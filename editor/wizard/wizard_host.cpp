@@ -4,6 +4,7 @@
 #include "app/catalogue/photobook_generation.h"
 #include "app/catalogue/product_item.h"
 #include "app/core/action_table.h"
+#include "app/core/language_texts.h"
 #include "app/core/price_texts.h"
 #include "app/core/woc_app.h"
 #include "editor/photobook/photobook_editor.h"
@@ -17,6 +18,8 @@
 #include "model/pages/print_def.h"
 
 #include <QDir>
+
+#include <algorithm>
 
 namespace woc {
 
@@ -175,8 +178,13 @@ void TEditorWizardHost::ApplyFormat(const QByteArray& fullId)
 
 void TEditorWizardHost::BuildBook()
 {
-    if (m_input)
-        m_input->CreateBook();
+    if (!m_input)
+        return;
+    m_input->CreateBook();
+    if (const auto* input = dynamic_cast<const TWizardBookInput*>(m_input.get()); input && input->Incorrect > 0)
+        m_app.ShowMessageDialogW(LanguageTextOrKey("%d incorrect photo files could not be inserted.")
+                                     .replace(QLatin1String("%d"), QString::number(input->Incorrect)),
+                                 mlLeft, mkWarning, {TAppMsgDlgBtn::bOK}, 0, 0);
 }
 
 QString TEditorWizardHost::FormatName() const
@@ -274,6 +282,33 @@ int TEditorWizardHost::DefaultPhotoSize() const
     }
 }
 
+std::vector<int> TEditorWizardHost::PhotoSizeOptions(int& defaultIndex) const
+{
+    defaultIndex = -1;
+    TPhotoBookBase* base = m_plain ? nullptr : m_base.data();
+    TPhotoBookDef* book = base ? base->GetPhotoBookDef() : nullptr;
+    if (!book)
+        return {};
+    try {
+        const std::unique_ptr<QStringList> choices = book->GetPageCountChoicesWithDefault(defaultIndex);
+        // Each entry of the book's list stands for one photo size.
+        std::vector<int> sizes(size_t(choices->size()), -1);
+        for (int size = 0; size <= 3; ++size)
+            if (const int at = book->IndexOfPageCountChoice(size, *choices); at >= 0)
+                sizes[size_t(at)] = size;
+        if (std::find(sizes.begin(), sizes.end(), -1) != sizes.end()) {
+            defaultIndex = -1;
+            return {};
+        }
+        if (defaultIndex >= int(sizes.size()))
+            defaultIndex = -1;
+        return sizes;
+    } catch (const std::exception&) {
+        defaultIndex = -1;
+        return {}; // no layout library: no choice the book can tell
+    }
+}
+
 TComputeFillCountThread::TPass TEditorWizardHost::MakeFillCountPass(const TTrialOptions& options)
 {
     const TPhotoBookBase* base = m_plain ? nullptr : m_base.data();
@@ -307,7 +342,9 @@ QImage TEditorWizardHost::CoverPreview(const QSize& size, const QString& photo, 
     TWizardPreviewBook* previews = Previews();
     if (!previews)
         return {};
-    QImage picture = previews->Cover(size, photo, title, background);
+    // The cover background the build will give it: the one stored when the photos page was left.
+    const auto* input = dynamic_cast<const TWizardBookInput*>(m_input.get());
+    QImage picture = previews->Cover(size, photo, title, background, input ? input->CoverBackground : QString());
     // Said once per title, not again for every photo the customer tries with it.
     if (!previews->TitleTooLong()) {
         m_tooLongTitle.reset();

@@ -51,6 +51,7 @@ public:
     std::vector<TWizardLayout> SpecificLayouts() const override;
     bool PicturesPerPage(int size, int& minimum, int& maximum) const override;
     int DefaultPhotoSize() const override;
+    std::vector<int> PhotoSizeOptions(int& defaultIndex) const override;
     TComputeFillCountThread::TPass MakeFillCountPass(const TTrialOptions& options) override;
     QImage CoverPreview(const QSize& size, const QString& photo, const QString& title, const QColor& background) override;
     QImage InnerPagesPreview(const QSize& size, const QStringList& photos, bool specificLayout,

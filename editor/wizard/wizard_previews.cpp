@@ -21,6 +21,7 @@
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
 
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 
@@ -293,7 +294,8 @@ TPhotoBookDef* TWizardPreviewBook::Book()
     return m_book.get();
 }
 
-QImage TWizardPreviewBook::Cover(const QSize& size, const QString& photo, const QString& title, const QColor& background)
+QImage TWizardPreviewBook::Cover(const QSize& size, const QString& photo, const QString& title, const QColor& background,
+                                 const QString& coverBackground)
 {
     TPhotoBookDef* book = Book();
     const TPhotoBookDef* original = m_editor.GetPhotoBookDef();
@@ -318,6 +320,10 @@ QImage TWizardPreviewBook::Cover(const QSize& size, const QString& photo, const 
             const bool fits = FitFrontTitle(*cover, m_editor.GetFontAttrList(),
                                             m_app != nullptr && m_app->IsFontCompatibilityCheckOn(), rightToLeft);
             m_titleTooLong = !fits && !m_editor.IsCoverEditable();
+            // The cover background as the build puts it (a linked title page takes it instead).
+            if (!coverBackground.isEmpty() && QFileInfo(coverBackground).isFile())
+                for (int a = 0; a < cover->PrintDefs.Count(); ++a)
+                    cover->PrintDefs.GetItem(a)->SetBackgroundPhoto(coverBackground);
         }
     } catch (const std::exception& error) {
         LogMessage(QByteArray("Wizard cover picture: ") + error.what());

@@ -98,8 +98,10 @@ public:
     TWizardPreviewBook& operator=(const TWizardPreviewBook&) = delete;
 
     // The cover with the photo in its first picture frame on the front and the title (the
-    // proposed one when empty) in its first text field there; the front half of the spread.
-    QImage Cover(const QSize& size, const QString& photo, const QString& title, const QColor& background);
+    // proposed one when empty) in its first text field there, and the cover background (a
+    // picture file; none keeps the cover's) as the build gives it; the front half of the spread.
+    QImage Cover(const QSize& size, const QString& photo, const QString& title, const QColor& background,
+                 const QString& coverBackground = {});
     // The first inner page that shows one of the photos (or has no frames), else the first
     // inner page.
     QImage InnerPage(const QSize& size, const TInnerPreviewInput& input, const QColor& background);

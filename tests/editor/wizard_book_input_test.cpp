@@ -194,8 +194,9 @@ TEST_F(WizardBookInputTest, SpecificLayoutTakesTheChosenLayoutsFrames)
 }
 
 // Builds with a layout of two frames side by side over the whole page: the photos placed, in
-// page and frame order, and those left over.
-void BuildWithTwoFrameLayout(WizardBookInputTest& t, int photos, int notPlaced, const std::vector<int>& perPage)
+// page and frame order, and those left over. The photos at `broken` are files that cannot be read.
+void BuildWithTwoFrameLayout(WizardBookInputTest& t, int photos, int notPlaced, const std::vector<int>& perPage,
+                             const std::vector<int>& broken = {})
 {
     auto layout = std::make_unique<TPrintDef>(nullptr);
     layout->LayoutId = 12;
@@ -211,12 +212,23 @@ void BuildWithTwoFrameLayout(WizardBookInputTest& t, int photos, int notPlaced, 
     }
     t.Editor->FLayouts.push_back(std::move(layout));
     const QStringList names = t.Pictures(photos);
+    QStringList readable;
+    for (int i = 0; i < photos; ++i) {
+        if (std::find(broken.begin(), broken.end(), i) == broken.end()) {
+            readable << names[i];
+            continue;
+        }
+        QFile file(names[i]);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("not a picture");
+    }
     TWizardBookInput input(*t.Editor);
     input.SetLayoutMode(0);
     input.SetPageLayout(12);
     input.SetPictures(names);
     input.CreateBook();
     EXPECT_EQ(input.NotPlaced, notPlaced);
+    EXPECT_EQ(input.Incorrect, int(broken.size()));
     QStringList placed;
     for (int p = 1; p <= 4; ++p) {
         EXPECT_EQ(t.Area(p)->CountFilledPictureDefs(), perPage[size_t(p - 1)]) << p;
@@ -224,7 +236,7 @@ void BuildWithTwoFrameLayout(WizardBookInputTest& t, int photos, int notPlaced, 
             if (!t.Area(p)->PictureDefs.GetItem(f)->Photo->File.isEmpty())
                 placed << t.Area(p)->PictureDefs.GetItem(f)->Photo->File;
     }
-    EXPECT_EQ(placed, names.mid(0, photos - notPlaced)) << "in the listed order";
+    EXPECT_EQ(placed, readable.mid(0, int(readable.size()) - notPlaced)) << "in the listed order";
     EXPECT_EQ(t.Area(0)->CountFilledPictureDefs(), 0) << "the cover takes no inner photo";
 }
 
@@ -236,6 +248,16 @@ TEST_F(WizardBookInputTest, ChosenLayoutFillsFrameAfterFrame)
 TEST_F(WizardBookInputTest, ChosenLayoutCountsThePhotosLeftOver)
 {
     BuildWithTwoFrameLayout(*this, 10, 2, {2, 2, 2, 2});
+}
+
+TEST_F(WizardBookInputTest, ChosenLayoutGivesTheFrameOfAnUnreadablePhotoToTheNext)
+{
+    BuildWithTwoFrameLayout(*this, 6, 0, {2, 2, 0, 0}, {1, 4});
+}
+
+TEST_F(WizardBookInputTest, ChosenLayoutCountsTheLeftOverWithoutTheUnreadablePhotos)
+{
+    BuildWithTwoFrameLayout(*this, 10, 1, {2, 2, 2, 2}, {0});
 }
 
 TEST_F(WizardBookInputTest, ChosenLayoutLeavesAnAreaOthersLinkToAlone)

@@ -192,6 +192,21 @@ TEST_F(WizardPreviewBookTest, TheCoverTakesPhotoAndTitleOnItsFrontInACopy)
     EXPECT_EQ(TextOf(own, 1), QStringLiteral("Old title"));
 }
 
+TEST_F(WizardPreviewBookTest, TheCoverShowsTheChosenBackgroundAndTheEditorsCoverKeepsItsOwn)
+{
+    TWizardPreviewBook previews(*Editor, &m_app);
+    const QString blue = Photo(QStringLiteral("blue.png"), Qt::blue);
+    const QString red = Photo(QStringLiteral("red.png"), Qt::red);
+    const QImage plain = previews.Cover(QSize(120, 120), blue, QStringLiteral("Summer"), Qt::white);
+    const QImage dressed = previews.Cover(QSize(120, 120), blue, QStringLiteral("Summer"), Qt::white, red);
+    EXPECT_EQ(previews.Book()->Pages.GetItem(0)->PrintDefs.GetItem(0)->Photo->File, red);
+    EXPECT_NE(dressed, plain);
+    // A name that is no file changes nothing; the editor's own cover never takes it.
+    EXPECT_EQ(previews.Cover(QSize(120, 120), blue, QStringLiteral("Summer"), Qt::white, m_dir.filePath("none.png")),
+              plain);
+    EXPECT_TRUE(Editor->FDocument->Pages.GetItem(0)->PrintDefs.GetItem(0)->Photo->File.isEmpty());
+}
+
 TEST_F(WizardPreviewBookTest, TheInnerPageShowsThePhotosInOrderAndEachFillStartsAfresh)
 {
     TWizardPreviewBook previews(*Editor, &m_app);

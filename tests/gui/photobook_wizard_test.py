@@ -1,6 +1,7 @@
 """The photo book wizard's rules on the built program under an X server (with_xvfb.py), with real X
 input: the wizard, started from the navigation bar, opens its photos on the customer's pictures
-folder; it shows a folder of the customer's, chosen in its folder tree, that holds more photos than
+folder; a photo pressed there and dragged over the "Composition" tab opens that tab and, dropped
+on the composition, is chosen, and the composition's Delete key takes it out again; the wizard shows a folder of the customer's, chosen in its folder tree, that holds more photos than
 the book has pages; with a specific layout chosen on the "Page Layout" tab, "Add all" fills the book and tells how many photos found no place; a further "Add all" is refused with
 "The maximal size of the photo album has been reached. The photos cannot be added." and the
 selection stays as it was. The wizard's Help button opens the help on the wizard. No sanitizer
@@ -71,6 +72,33 @@ def show_tab(client, click, shown, process):
                  "the tab with %s (a message reads %r)" % (shown, text_of(client, "FormInfoBox/Browser")), process)
 
 
+def steps(start, end, count):
+    """The points of a hand's move from start to end, without start."""
+    return [(start[0] + (end[0] - start[0]) * i // count, start[1] + (end[1] - start[1]) * i // count)
+            for i in range(1, count + 1)]
+
+
+def drag_into_composition(client, start, process):
+    """Presses on the photo at `start`, moves up to the tabs and along them until the composition
+    shows, then down into the composition, and releases there."""
+    move = h.move_to(*start)
+    if move:
+        h.xdotool(*move)
+    h.xdotool("mousedown", "1")
+    bar = client.find(WIZARD + "qt_tabwidget_tabbar")
+    x, y = bar["x"] + 10, bar["y"] + bar["height"] // 2
+    for point in steps(start, (x, y), 12):
+        h.xdotool("mousemove", "--sync", *point)
+    while not visible(client, WIZARD + "PicturesImageView"):
+        check(x < bar["x"] + bar["width"], "no tab opened the composition while a photo was dragged over it")
+        x += 8
+        h.xdotool("mousemove", "--sync", x, y)
+        wait_idle(client, process)
+    for point in steps((x, y), h.centre(client.find(WIZARD + "PicturesImageView")), 12):
+        h.xdotool("mousemove", "--sync", *point)
+    h.xdotool("mouseup", "1")
+
+
 def pass_to_photos_page(client, click, process):
     """Past the introduction and the format list, where they show, each Next click waited out
     (a second click on the photos page would ask for photos)."""
@@ -129,6 +157,22 @@ def run(args, work):
                      % client.find(WIZARD + "TreeView").get("text"), process)
         check(client.find(WIZARD + "TreeView").get("text") == "Pictures",
               "the tree is on %r" % client.find(WIZARD + "TreeView").get("text"))
+        # A photo dragged into the composition is chosen; Delete there takes it out again.
+        dragged = client.find(view)["cells"][0]
+        drag_into_composition(client, h.centre(dragged), process)
+        composition = WIZARD + "PicturesImageView"
+        h.wait_until(lambda: [c["file"] for c in client.find(composition)["cells"]] == [dragged["file"]], 30,
+                     "%s in the composition" % os.path.basename(dragged["file"]), process)
+        chosen = "You have chosen %d photo(s) for your photo book."
+        check(selected_count(client) == chosen % 1, "after the drop: %r" % selected_count(client))
+        click(*h.centre(client.find(composition)["cells"][0]))
+        wait_idle(client, process)
+        keys("Delete")
+        h.wait_until(lambda: not client.find(composition)["cells"], 30, "an empty composition", process)
+        h.wait_until(lambda: selected_count(client) == chosen % 0, 30,
+                     "%r (it reads %r)" % (chosen % 0, selected_count(client)), process)
+        show_tab(client, click, "PictureSelectImageView", process)
+
         # The customer's folder, in the tree: "home" below the desktop, opened, and the folder
         # found by typing its name.
         tree = client.find(WIZARD + "TreeView")
@@ -145,7 +189,7 @@ def run(args, work):
         check("The maximum size of the photobook has been reached." in text, "the message after the add: %r" % text)
         h.click_control(client, click, "FormInfoBox/OKButton")
         h.wait_until(lambda: not visible(client, "FormInfoBox"), 30, "the message to close", process)
-        wanted = "%d pictures selected" % PHOTO_COUNT
+        wanted = "You have chosen %d photo(s) for your photo book." % PHOTO_COUNT
         h.wait_until(lambda: selected_count(client) == wanted, 30,
                      "%r (it reads %r)" % (wanted, selected_count(client)), process)
 

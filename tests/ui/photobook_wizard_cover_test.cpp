@@ -22,6 +22,7 @@
 #include "model/layout/quillmar.h"
 #include "ui_fixture.h"
 
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QScopeGuard>
@@ -85,8 +86,15 @@ TEST_F(PhotobookWizardCoverTest, TheBuiltCoverDrawsAsThePreviewShowedIt)
     ASSERT_TRUE(m_files.isValid());
     const QSize size(260, 250);
     const QColor around(0xF0, 0xF0, 0xF0);
-    for (const QSize shape : {QSize(480, 320), QSize(320, 480)}) {
-        SCOPED_TRACE(shape.width());
+    // A background the customer chose: a plain green picture (the demo book's cover links its
+    // title page, which takes it: the cover drawn and built stay alike).
+    QImage green(400, 300, QImage::Format_RGB32);
+    green.fill(QColor(20, 160, 60));
+    const QString chosenBackground = m_files.filePath(QStringLiteral("green.jpg"));
+    ASSERT_TRUE(green.save(chosenBackground, "JPG", 95));
+    for (const auto& [shape, coverBackground] : {std::pair{QSize(480, 320), QString()}, std::pair{QSize(320, 480), QString()},
+                                                 std::pair{QSize(480, 320), chosenBackground}}) {
+        SCOPED_TRACE(testing::Message() << shape.width() << " " << coverBackground.toStdString());
         const QString photo = Photo(QStringLiteral("%1x%2.jpg").arg(shape.width()).arg(shape.height()), shape);
         ActiveProductInfo().InitWithDocumentFile(DemoBookPath(), false);
         TFramePhotoBook page;
@@ -97,10 +105,13 @@ TEST_F(PhotobookWizardCoverTest, TheBuiltCoverDrawsAsThePreviewShowedIt)
         ASSERT_NE(editor.GetPhotoBookDef(), nullptr);
 
         TEditorWizardHost host(App, editor);
-        const QImage preview = host.CoverPreview(size, photo, QStringLiteral("Summer"), around);
-        ASSERT_EQ(preview.size(), size);
         IBookWizardInput* input = host.BookInput();
         ASSERT_NE(input, nullptr);
+        // Stored as the photos page is left, before the cover page shows.
+        input->SetCoverBackground(coverBackground);
+        const QImage preview = host.CoverPreview(size, photo, QStringLiteral("Summer"), around);
+        ASSERT_EQ(preview.size(), size);
+
         input->SetCoverPicture(photo);
         input->SetCoverText("Summer");
         input->SetPictures({photo});
@@ -181,6 +192,39 @@ TEST_F(PhotobookWizardCoverTest, OneLayoutForAllPagesTakesTheSmallestSizeThatHol
         else
             EXPECT_LE(pages, smallestMax);
     }
+}
+
+TEST_F(PhotobookWizardCoverTest, TheBuildTellsHowManyPhotoFilesCouldNotBeRead)
+{
+    ASSERT_TRUE(m_files.isValid());
+    const QString photo = Photo(QStringLiteral("photo.jpg"), QSize(480, 320));
+    const QString broken = m_files.filePath(QStringLiteral("broken.jpg"));
+    {
+        QFile file(broken);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a picture");
+    }
+    ActiveProductInfo().InitWithDocumentFile(DemoBookPath(), false);
+    TFramePhotoBook page;
+    page.resize(1100, 760);
+    page.show();
+    SendWOCMessage(&page, kPageRefreshMessage, 0);
+    TPhotoBookBase& editor = *page.Editor();
+    ASSERT_NE(editor.GetPhotoBookDef(), nullptr);
+    TEditorWizardHost host(App, editor);
+    auto* input = dynamic_cast<TWizardBookInput*>(host.BookInput());
+    ASSERT_NE(input, nullptr);
+    input->SetLayoutMode(0);
+    input->SetPageLayout(-1);
+    input->SetPictures({photo, broken, broken, photo});
+    std::vector<TAskedDialog> asked;
+    InstallScriptedDialogs(App, asked, {kMrYes, kMrYes});
+    host.BuildBook();
+    EXPECT_EQ(input->Incorrect, 2);
+    int told = 0;
+    for (const TAskedDialog& dialog : asked)
+        told += dialog.Text.contains(QLatin1String("2 incorrect photo files could not be inserted."));
+    EXPECT_EQ(told, 1);
 }
 
 } // namespace

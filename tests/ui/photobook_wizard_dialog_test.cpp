@@ -1,6 +1,9 @@
 // The photo book wizard's window over a fake editor: the pages and controls the wizard logic
 // gets, the zoom sliders' setting, the close question once settings were made, label clicks and
-// the automatic layout's option panels, and the anchors frozen while the window settles.
+// the automatic layout's option panels (following the book's photo sizes), the anchors frozen
+// while the window settles, the photos tab's buttons following the selection, the composition's
+// drop and Delete key, the background tab (the lab's list or the backgrounds folder) and what
+// the build is given.
 #include "ui/products/photobook/photobook_wizard_dialog.h"
 
 #include "controls/base/ec_button.h"
@@ -9,6 +12,7 @@
 #include "controls/base/ec_slider.h"
 #include "app/catalogue/photobook_generation.h"
 #include "app/catalogue/product_item.h"
+#include "app/catalogue/stock_background.h"
 #include "browser/folders/folder_tree.h"
 #include "browser/folders/ec_image_view.h"
 #include "controls/base/ec_html.h"
@@ -18,6 +22,10 @@
 #include "model/pages/print_def.h"
 #include "editor/photobook/area_thumb_view.h"
 #include "imaging/server/option_list_view.h"
+#include "imaging/server/photo_file_data.h"
+#include "foundation/ui/drag_object.h"
+#include "foundation/xml/xml_dom.h"
+#include "foundation/files/path_macros.h"
 #include "ui_fixture.h"
 
 #include "app/core/language_texts.h"
@@ -27,9 +35,11 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMenu>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,8 +56,8 @@ struct TRecordedInput : IBookWizardInput {
     void SetLayoutMode(int32_t mode) override { Mode = mode; }
     void SetPageLayout(int32_t number) override { Layout = number; }
     void SetCoverText(const QByteArray& text) override { CoverText = text; }
-    void SetCoverBackground(const QString&) override {}
-    void SetPageBackground(const QString&) override {}
+    void SetCoverBackground(const QString& name) override { CoverBackground = name; }
+    void SetPageBackground(const QString& name) override { PageBackground = name; }
     void SetCoverPicture(const QString&) override {}
     void SetCoverPage(int) override {}
     void SetPictureSize(int32_t size) override { Size = size; }
@@ -58,6 +68,8 @@ struct TRecordedInput : IBookWizardInput {
     int32_t Layout = -2;
     QByteArray CoverText = "unset";
     QStringList Pictures;
+    QString CoverBackground = QStringLiteral("unset");
+    QString PageBackground = QStringLiteral("unset");
 };
 
 // The editor's side as the wizard sees it: a cover with frames, a book that always fills.
@@ -114,6 +126,9 @@ TEST_F(PhotobookWizardDialogTest, StartsOnThePhotosPageWithTheFormsSize)
     EXPECT_TRUE(dialog->LayoutOstrevoRadio->isChecked());
     EXPECT_TRUE(dialog->OstrevoConfigCombo->isHidden());
     EXPECT_TRUE(dialog->SortChronologicallyRB->isChecked());
+    // The layouts' frames and text fields show the placeholder pictures of the data folder.
+    EXPECT_TRUE(QFileInfo(dialog->LayoutImageView->GetRenderInfo().EmptyFrameImage).isFile());
+    EXPECT_TRUE(QFileInfo(dialog->LayoutImageView->GetRenderInfo().EmptyLabelImage).isFile());
     dialog.reset();
     EXPECT_EQ(App.ActiveImageView, nullptr);
 }
@@ -268,6 +283,7 @@ TEST_F(PhotobookWizardDialogTest, TheBuildGetsThePhotosAndTheChoices)
     EXPECT_EQ(dialog->Wizard().Selection, files);
     EXPECT_EQ(dialog->PicturesImageView->GetFileNames(true), files);
     EXPECT_EQ(dialog->PicturesCountLabel->Caption(), QByteArray("2 pictures selected for your photobook"));
+    EXPECT_EQ(dialog->SelectionCountLabel->Caption(), QByteArray("You have chosen 2 photo(s) for your Photobook."));
     Click(dialog->OstrevoLabels[1]); // medium photos
     dialog->NextButton->Click();
     ASSERT_EQ(dialog->Wizard().CurrentPage(), TWizardPage::Cover);
@@ -761,4 +777,326 @@ TEST(AnchorRecall, PinsTheChosenClassesAndRestoresThem)
 }
 
 } // namespace
+} // namespace woc::test
+
+namespace woc::test {
+namespace {
+
+QString BackgroundFile(const QString& name)
+{
+    return ExpandPathMacros(QStringLiteral("{Data}/Images/Backgrounds/") + name);
+}
+
+QStringList Sorted(QStringList names)
+{
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Through the photos page and the cover to the build, with the photos given.
+void BuildWith(TPhotobookWizard3& dialog, const QStringList& photos)
+{
+    dialog.PictureSelectImageView->AddImageFiles(photos, false, false);
+    dialog.AddAllButton->Click();
+    dialog.NextButton->Click();
+    ASSERT_EQ(dialog.Wizard().CurrentPage(), TWizardPage::Cover);
+    dialog.CreateButton->Click();
+}
+
+QStringList DemoPhotos()
+{
+    return {DemoDataPath(QStringLiteral("Samples/Demo-files/File_001.jpg")),
+            DemoDataPath(QStringLiteral("Samples/Demo-files/File_002.jpg")),
+            DemoDataPath(QStringLiteral("Samples/Demo-files/File_003.jpg"))};
+}
+
+} // namespace
+
+TEST_F(PhotobookWizardDialogTest, WithoutAStockListTheBackgroundsFolderOffersItsCategoriesAndTheBookTakesTheChoice)
+{
+    auto dialog = Open();
+    QStringList categories;
+    for (int i = 0; i < dialog->BkGndCombo->count(); ++i)
+        categories << dialog->BkGndCombo->itemText(i);
+    EXPECT_EQ(categories, (QStringList{LanguageTextOrKey("All "), QStringLiteral("Gradient"), QStringLiteral("Paper"),
+                                       QStringLiteral("Pattern")}));
+    // "All" holds the sub-folders' pictures too; a category only its own.
+    EXPECT_EQ(dialog->BkGndCombo->currentIndex(), 0);
+    EXPECT_TRUE(dialog->BkInnerImageView->GetFileNames(true).contains(BackgroundFile(QStringLiteral("Sky.jpg"))));
+    EXPECT_TRUE(dialog->BkInnerImageView->GetFileNames(true).contains(BackgroundFile(QStringLiteral("Paper/Kraft.jpg"))));
+    EXPECT_EQ(dialog->BkInnerImageView->GetSelectedCount(), 0); // no list, no default
+    dialog->BkGndCombo->setCurrentIndex(2);
+    const QStringList paper = {BackgroundFile(QStringLiteral("Paper/Cream.jpg")),
+                               BackgroundFile(QStringLiteral("Paper/Cream_InnerLeft.jpg")),
+                               BackgroundFile(QStringLiteral("Paper/Kraft.jpg")),
+                               BackgroundFile(QStringLiteral("Paper/Kraft_InnerLeft.jpg"))};
+    ASSERT_EQ(Sorted(dialog->BkInnerImageView->GetFileNames(true)), paper);
+    dialog->BkInnerImageView->SelectImage(int(dialog->BkInnerImageView->GetFileNames(true).indexOf(paper[2])), false);
+    BuildWith(*dialog, DemoPhotos());
+    EXPECT_EQ(Editor.Builds, 1);
+    // The inner pages and the cover take the chosen background.
+    EXPECT_EQ(Editor.Input.PageBackground, paper[2]);
+    EXPECT_EQ(Editor.Input.CoverBackground, paper[2]);
+
+    // Nothing chosen and no list: no background.
+    Editor.Input = {};
+    dialog = Open();
+    BuildWith(*dialog, DemoPhotos());
+    EXPECT_EQ(Editor.Input.PageBackground, QString());
+    EXPECT_EQ(Editor.Input.CoverBackground, QString());
+    dialog.reset();
+    FreeMetaDataSource();
+}
+
+TEST_F(PhotobookWizardDialogTest, TheLabsStockListGivesTheCategoriesAndItsDefaultIsTakenUnlessAnotherIsChosen)
+{
+    const QByteArray inventory = "<background_inventory>"
+                                 "<group keywords=\"Summer\"><background file=\"{Data}\\Images\\Backgrounds\\Sand.jpg\"/>"
+                                 "<background file=\"{Data}\\Images\\Backgrounds\\Sky.jpg\"/></group>"
+                                 "<group keywords=\"Winter\"><background file=\"{Data}\\Images\\Backgrounds\\Pine.jpg\" "
+                                 "default=\"true\"/></group>"
+                                 "<group keywords=\"#internal\"><background file=\"{Data}\\Images\\Backgrounds\\Linen.jpg\"/>"
+                                 "</group></background_inventory>";
+    SetBackgroundList(App, std::make_unique<TBackgroundList>(*TXMLDocument::Parse(inventory), nullptr, QByteArray()));
+    auto dialog = Open();
+    QStringList categories;
+    for (int i = 0; i < dialog->BkGndCombo->count(); ++i)
+        categories << dialog->BkGndCombo->itemText(i);
+    EXPECT_EQ(categories, (QStringList{LanguageTextOrKey("All "), QStringLiteral("Summer"), QStringLiteral("Winter")}));
+    // All of the list's backgrounds, the lab's default chosen.
+    EXPECT_EQ(dialog->BkInnerImageView->GetImageCount(), 4);
+    EXPECT_EQ(dialog->BkInnerImageView->FirstSelectedFileImage(), BackgroundFile(QStringLiteral("Pine.jpg")));
+    dialog->BkGndCombo->setCurrentIndex(1);
+    EXPECT_EQ(Sorted(dialog->BkInnerImageView->GetFileNames(true)),
+              (QStringList{BackgroundFile(QStringLiteral("Sand.jpg")), BackgroundFile(QStringLiteral("Sky.jpg"))}));
+    // Nothing chosen in the category shown: the default still goes to the book.
+    dialog->BkInnerImageView->ClearSelection();
+    BuildWith(*dialog, DemoPhotos());
+    EXPECT_EQ(Editor.Input.PageBackground, BackgroundFile(QStringLiteral("Pine.jpg")));
+
+    Editor.Input = {};
+    dialog = Open();
+    dialog->BkGndCombo->setCurrentIndex(1);
+    dialog->BkInnerImageView->SelectImage(
+        int(dialog->BkInnerImageView->GetFileNames(true).indexOf(BackgroundFile(QStringLiteral("Sky.jpg")))), false);
+    BuildWith(*dialog, DemoPhotos());
+    EXPECT_EQ(Editor.Input.PageBackground, BackgroundFile(QStringLiteral("Sky.jpg")));
+    EXPECT_EQ(Editor.Input.CoverBackground, BackgroundFile(QStringLiteral("Sky.jpg")));
+    dialog.reset();
+    SetBackgroundList(App, nullptr);
+    FreeMetaDataSource();
+}
+
+TEST_F(PhotobookWizardDialogTest, ThePhotosButtonsFollowTheSourceViewsSelectionAndTheComposition)
+{
+    auto dialog = Open();
+    TECImageView* source = dialog->PictureSelectImageView;
+    const auto shown = [](QWidget* w) { return !w->isHidden(); };
+    const struct {
+        int photos;
+        int selected;
+        bool wholeButtons, selectionButtons;
+        const char* count;
+    } cases[] = {{0, 0, false, false, "0 photos"}, {3, 0, true, false, "3 photos"}, {3, 1, false, true, "1 photo"},
+                 {3, 2, false, true, "2 photos"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.photos << " photos, " << c.selected << " selected");
+        source->AddImageFiles(DemoPhotos().mid(0, c.photos), false, false);
+        source->ClearSelection();
+        for (int i = 0; i < c.selected; ++i)
+            source->SelectImage(i, true);
+        EXPECT_EQ(shown(dialog->AddAllButton), c.wholeButtons);
+        EXPECT_EQ(shown(dialog->RemoveAllButton), c.wholeButtons);
+        EXPECT_EQ(shown(dialog->AddSelectionButton), c.selectionButtons);
+        EXPECT_EQ(shown(dialog->RemoveSelectionButton), c.selectionButtons);
+        EXPECT_EQ(dialog->AddPicturesButton->isEnabled(), c.photos > 0);
+        EXPECT_EQ(dialog->AddAllPicturesButton->isEnabled(), c.photos > 0);
+        EXPECT_EQ(dialog->AddPicSelectionCountLabel->Caption(), QByteArray(c.count));
+        EXPECT_FALSE(dialog->RemovePicturesButton->isEnabled()); // nothing chosen yet
+    }
+    // "Add pictures" takes the selection (the second photo) and leaves it selected.
+    source->ClearSelection();
+    source->SelectImage(1, false);
+    dialog->AddPicturesButton->Click();
+    EXPECT_EQ(dialog->Wizard().Selection, QStringList{source->GetFileNames(false)});
+    EXPECT_EQ(dialog->SelectionCountLabel->Caption(), QByteArray("You have chosen 1 photo(s) for your Photobook."));
+    EXPECT_TRUE(dialog->RemovePicturesButton->isEnabled());
+    EXPECT_TRUE(dialog->RemovePicRemovePicturesButton->isEnabled());
+    EXPECT_FALSE(dialog->PicturesRemoveSelectionButton->isEnabled());
+    // "Add all photos" takes all and clears the view's selection.
+    dialog->AddAllPicturesButton->Click();
+    EXPECT_EQ(Sorted(dialog->Wizard().Selection), Sorted(DemoPhotos()));
+    EXPECT_EQ(source->GetSelectedCount(), 0);
+    EXPECT_EQ(dialog->SelectionCountLabel->Caption(), QByteArray("You have chosen 3 photo(s) for your Photobook."));
+    // The composition's remove follows its selection.
+    dialog->PicturesImageView->SelectImage(0, false);
+    EXPECT_TRUE(dialog->PicturesRemoveSelectionButton->isEnabled());
+    EXPECT_EQ(dialog->RemovePicSelectionCountLabel->Caption(), QByteArray("1 photo"));
+    dialog->RemovePicRemovePicturesButton->Click();
+    EXPECT_EQ(dialog->Wizard().Selection.size(), 2);
+    // "Remove pictures" with nothing selected in the source view takes all of its photos out.
+    dialog->RemovePicturesButton->Click();
+    EXPECT_TRUE(dialog->Wizard().Selection.isEmpty());
+    EXPECT_FALSE(dialog->RemovePicturesButton->isEnabled());
+    EXPECT_FALSE(dialog->RemovePicRemovePicturesButton->isEnabled());
+    dialog.reset();
+    FreeMetaDataSource();
+}
+
+TEST_F(PhotobookWizardDialogTest, TheCompositionDeletesWithItsKeyAndTakesPhotosDraggedIn)
+{
+    auto dialog = Open();
+    TECImageView* source = dialog->PictureSelectImageView;
+    source->AddImageFiles(DemoPhotos(), false, false);
+    for (int i = 0; i < 2; ++i)
+        source->SelectImage(i, true);
+    const QStringList first = source->GetFileNames(false);
+    dialog->AddSelectionButton->Click();
+    ASSERT_EQ(Sorted(dialog->Wizard().Selection), Sorted(first));
+
+    // A photo drag over the tabs opens the one under the pointer: the composition.
+    source->ClearSelection();
+    source->SelectImage(2, false);
+    TPhotoFileDragObject drag(source);
+    drag.Data = TPhotoFileDataObject::CreateForView(source);
+    for (const QString& name : source->GetFileNames(false))
+        drag.Data->AddFile(name, name, QString(), 0, 0);
+    QTabBar* bar = dialog->InsideTabs->tabBar();
+    auto* tabs = dynamic_cast<IDragTarget*>(bar);
+    ASSERT_NE(tabs, nullptr);
+    bool accept = true;
+    tabs->DragOver(&drag, bar->tabRect(1).center(), TDragState::Enter, accept);
+    EXPECT_FALSE(accept);
+    EXPECT_EQ(dialog->InsideTabs->currentWidget(), dialog->PicturesPage);
+    // The composition takes the drop: the photo selected in the source view is added, and that
+    // selection cleared.
+    auto* composition = dynamic_cast<IDragTarget*>(static_cast<QWidget*>(dialog->PicturesImageView));
+    ASSERT_NE(composition, nullptr);
+    composition->DragOver(&drag, QPoint(10, 10), TDragState::Move, accept);
+    EXPECT_TRUE(accept);
+    composition->DragDrop(&drag, QPoint(10, 10));
+    EXPECT_EQ(Sorted(dialog->Wizard().Selection), Sorted(DemoPhotos()));
+    EXPECT_EQ(source->GetSelectedCount(), 0);
+    // Its own photos dragged within it are no drop.
+    TPhotoFileDragObject own(dialog->PicturesImageView);
+    own.Data = TPhotoFileDataObject::CreateForView(dialog->PicturesImageView);
+    own.Data->AddFile(DemoPhotos()[0], DemoPhotos()[0], QString(), 0, 0);
+    composition->DragOver(&own, QPoint(10, 10), TDragState::Move, accept);
+    EXPECT_FALSE(accept);
+
+    // Delete takes the selected photo out of the book's photos; the others stay.
+    dialog->PicturesImageView->ClearSelection();
+    dialog->PicturesImageView->SelectImage(0, false);
+    const QString deleted = dialog->PicturesImageView->FirstSelectedFileImage();
+    dialog->PicturesImageView->setFocus();
+    QTest::keyClick(dialog->PicturesImageView, Qt::Key_Delete);
+    EXPECT_EQ(dialog->Wizard().Selection.size(), 2);
+    EXPECT_FALSE(dialog->Wizard().Selection.contains(deleted));
+    EXPECT_EQ(dialog->PicturesImageView->GetImageCount(), 2);
+    EXPECT_EQ(dialog->SelectionCountLabel->Caption(), QByteArray("You have chosen 2 photo(s) for your Photobook."));
+    dialog.reset();
+    FreeMetaDataSource();
+}
+
+// An editor whose book offers the photo sizes given, at two to four pictures a page each.
+struct TSizedEditor : TFakeEditor {
+    std::vector<int> PhotoSizeOptions(int& defaultIndex) const override
+    {
+        defaultIndex = Proposed;
+        return Sizes;
+    }
+    bool PicturesPerPage(int size, int& minimum, int& maximum) const override
+    {
+        minimum = 2 + size;
+        maximum = 4 + size;
+        return true;
+    }
+    std::vector<int> Sizes;
+    int Proposed = -1;
+};
+
+TEST_F(PhotobookWizardDialogTest, ThePhotoSizePanelsFollowTheBooksPhotoSizes)
+{
+    const struct {
+        std::vector<int> sizes;
+        int proposed;
+        std::vector<const char*> titles; // of the panels shown, in order
+        int checked;                     // the panel checked at first
+        int clicked;                     // the panel whose title is clicked then
+        int built;                       // the size the build gets
+    } cases[] = {
+        {{}, -1, {"Large photo size", "Medium photo size", "Small photo size"}, 1, 0, 2},
+        {{1, 0}, 1, {"Medium photo size", "Small photo size"}, 1, 0, 1},
+        {{3}, 0, {"Standard photo size"}, 0, 0, 3},
+        {{2, 0}, -1, {"Large photo size", "Small photo size"}, 0, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sizes.size() << " sizes");
+        TSizedEditor editor;
+        editor.Sizes = c.sizes;
+        editor.Proposed = c.proposed;
+        auto dialog = std::make_unique<TPhotobookWizard3>(App, nullptr, &editor, false);
+        dialog->show();
+        for (size_t i = 0; i < 3; ++i) {
+            const bool shown = i < c.titles.size();
+            EXPECT_EQ(!dialog->OstrevoPanels[i]->isHidden(), shown) << i;
+            if (shown)
+                EXPECT_EQ(dialog->OstrevoLabels[i]->Caption(), QByteArray(c.titles[i])) << i;
+        }
+        EXPECT_TRUE(dialog->OstrevoRadios[c.checked]->isChecked());
+        EXPECT_EQ(dialog->OstrevoConfigCombo->count(), int(c.titles.size()));
+        // The first panel's description from its size's pictures per page.
+        const int first = c.sizes.empty() ? 2 : c.sizes[0];
+        EXPECT_EQ(dialog->OstrevoDescriptions[0]->Caption(),
+                  QByteArray("This will place ") + QByteArray::number(2 + first) + " to " + QByteArray::number(4 + first)
+                      + " photos on a single page.");
+        QTest::mouseClick(dialog->OstrevoLabels[c.clicked], Qt::LeftButton, {}, QPoint(3, 3));
+        EXPECT_TRUE(dialog->OstrevoRadios[c.clicked]->isChecked());
+        EXPECT_EQ(dialog->OstrevoConfigCombo->currentIndex(), c.clicked);
+        BuildWith(*dialog, DemoPhotos());
+        EXPECT_EQ(editor.Input.Size, c.built);
+        dialog.reset();
+    }
+    FreeMetaDataSource();
+}
+
+TEST_F(PhotobookWizardDialogTest, ThePriceNoteShowsWhereThePricesCarryItsMark)
+{
+    const struct {
+        const char* star;
+        const char* note;
+        bool shown;
+    } cases[] = {{"*", "* All prices include VAT.", true}, {"", "* All prices include VAT.", false}, {"*", "", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.star << " " << c.note);
+        App.Settings.SetValue("price_info_star", QByteArray(c.star));
+        SetTextOverride("PriceFootnote", QString::fromUtf8(c.note));
+        auto dialog = Open();
+        EXPECT_EQ(!dialog->PriceConditionsLabel->isHidden(), c.shown);
+        if (c.shown)
+            EXPECT_EQ(dialog->PriceConditionsLabel->Caption(), QByteArray(c.note));
+    }
+    ClearLanguageTexts();
+}
+
+TEST_F(PhotobookWizardDialogTest, WithoutStaticLayoutsOnlyTheAutomaticLayoutIsOffered)
+{
+    for (const bool disabled : {false, true}) {
+        SCOPED_TRACE(disabled);
+        App.Settings.SetValue("disable_static_layouts", QByteArray(disabled ? "true" : "false"));
+        Editor.Input = {};
+        auto dialog = Open();
+        for (QWidget* choice : {static_cast<QWidget*>(dialog->LayoutOstrevoRadio),
+                                static_cast<QWidget*>(dialog->LayoutOstrevoLabel),
+                                static_cast<QWidget*>(dialog->LayoutManualRadio),
+                                static_cast<QWidget*>(dialog->LayoutManualLabel)})
+            EXPECT_EQ(choice->isHidden(), disabled) << choice->objectName().toStdString();
+        // A specific layout chosen before the lab switched them off still builds automatically.
+        dialog->LayoutManualRadio->setChecked(true);
+        BuildWith(*dialog, DemoPhotos());
+        EXPECT_EQ(Editor.Input.Mode, disabled ? 1 : 0);
+    }
+    FreeMetaDataSource();
+}
+
 } // namespace woc::test

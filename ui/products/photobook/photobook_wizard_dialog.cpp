@@ -2,6 +2,7 @@
 
 #include "app/catalogue/active_product.h"
 #include "app/catalogue/product_item.h"
+#include "app/catalogue/stock_background.h"
 #include "app/catalogue/photobook_generation.h"
 #include "app/core/language_texts.h"
 #include "app/core/modal_dialogs.h"
@@ -24,6 +25,7 @@
 #include "controls/base/ec_text_controls.h"
 #include "controls/xnf/xnf_viewer.h"
 #include "editor/photobook/area_thumb_view.h"
+#include "editor/photobook/filter_menus.h"
 #include "editor/wizard/wizard_pages.h"
 #include "foundation/files/path_macros.h"
 #include "foundation/log/log.h"
@@ -32,11 +34,13 @@
 #include "foundation/text/utf8_text.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
+#include "foundation/ui/drag_object.h"
 #include "foundation/ui/file_usage_db.h"
 #include "foundation/ui/form_utils.h"
 #include "imaging/rotation/base_image_transformations.h"
 #include "imaging/server/meta_data_source.h"
 #include "imaging/server/option_list_view.h"
+#include "imaging/server/photo_file_data.h"
 #include "ui/shell/page_registry.h"
 #include "ui/shell/shell_styles.h"
 
@@ -54,6 +58,7 @@
 #include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -76,6 +81,8 @@ const char kWizardUsageGroup[] = "Photobook Wizard Selection";
 const char kDuplicatesQuestionText[] = "Some of the photos you want to add have already been added. Should they be "
                                        "newly added and appear repeated in the photo album?";
 const char kBookFullNoAddText[] = "The maximal size of the photo album has been reached. The photos cannot be added.";
+const char kChosenCountText[] = "You have chosen %d photo(s) for your Photobook.";
+const QString kBackgroundRoot = QStringLiteral("{Data}\\Images\\Backgrounds");
 const char kCloseQuestion[] = "If you stop using the Wizard now, all the settings you have made will be lost. Do you "
                               "really want to close the Wizard?";
 
@@ -188,10 +195,46 @@ void BindAction(TECButton* button, QAction* action)
     button->OnClick = [action](QObject*) { action->trigger(); };
 }
 
-// The clipboard view: it takes the picture list other programs handed over.
-class TWizardImportView : public TECImageView, public IExternalPictureView {
+// A source view of the photos tab: the tab's buttons follow its photos as they come, also while
+// a folder is still being read.
+class TWizardSourceView : public TECImageView {
 public:
     using TECImageView::TECImageView;
+    std::function<void()> OnPhotosChanged;
+
+    void SetImages(TAbstractImageList& images, bool ownsImages) override
+    {
+        TECImageView::SetImages(images, ownsImages);
+        Changed();
+    }
+    void AddImages(const TAbstractImageList& images) override
+    {
+        TECImageView::AddImages(images);
+        Changed();
+    }
+    void RemoveImages(const TAbstractImageList& images) override
+    {
+        TECImageView::RemoveImages(images);
+        Changed();
+    }
+    void SourceCleared(TImageSource* source) override
+    {
+        TECImageView::SourceCleared(source);
+        Changed();
+    }
+
+private:
+    void Changed()
+    {
+        if (OnPhotosChanged)
+            Guarded("TPhotobookWizard3.SourcePhotosChanged", OnPhotosChanged);
+    }
+};
+
+// The clipboard view: it takes the picture list other programs handed over.
+class TWizardImportView : public TWizardSourceView, public IExternalPictureView {
+public:
+    using TWizardSourceView::TWizardSourceView;
     QStringList SelectedPictureFiles() const override
     {
         return const_cast<TWizardImportView*>(this)->GetFileNames(false);
@@ -203,6 +246,57 @@ public:
             engine->MarkForRegroup();
             engine->Regroup();
         }
+    }
+};
+
+// The composition: photos dragged in from the photos tab's views are added.
+class TWizardCompositionView : public TECImageView, public IDragTarget {
+public:
+    using TECImageView::TECImageView;
+    std::function<void()> OnPhotosDropped;
+
+    void DragOver(TDragObject* source, const QPoint& /*pos*/, TDragState state, bool& accept) override
+    {
+        accept = state != TDragState::Leave && IsPhotoDragFromElsewhere(source);
+    }
+    void DragDrop(TDragObject* source, const QPoint& /*pos*/) override
+    {
+        if (IsPhotoDragFromElsewhere(source) && OnPhotosDropped)
+            Guarded("TPhotobookWizard3.PicturesDragDrop", OnPhotosDropped);
+    }
+
+private:
+    bool IsPhotoDragFromElsewhere(TDragObject* source) const
+    {
+        const auto* photos = dynamic_cast<TPhotoFileDragObject*>(source);
+        return photos && photos->Data && !photos->Data->IsFolder && !photos->Data->FileNames.isEmpty()
+               && photos->GetControl() != this;
+    }
+};
+
+// The tabs' bar: a photo dragged over a tab opens it, so the photos reach the composition.
+class TWizardTabBar : public QTabBar, public IDragTarget {
+public:
+    using QTabBar::QTabBar;
+    void DragOver(TDragObject* source, const QPoint& pos, TDragState state, bool& accept) override
+    {
+        accept = false;
+        if (state == TDragState::Leave || !dynamic_cast<TPhotoFileDragObject*>(source))
+            return;
+        const int tab = tabAt(pos);
+        if (tab >= 0 && tab != currentIndex())
+            setCurrentIndex(tab);
+    }
+    void DragDrop(TDragObject* /*source*/, const QPoint& /*pos*/) override {}
+};
+
+class TWizardTabs : public QTabWidget {
+public:
+    explicit TWizardTabs(QWidget* parent) : QTabWidget(parent)
+    {
+        auto* bar = new TWizardTabBar(this);
+        bar->setObjectName(QStringLiteral("qt_tabwidget_tabbar")); // the name Qt gives its own bar
+        setTabBar(bar);
     }
 };
 
@@ -279,6 +373,13 @@ TPhotobookWizard3::~TPhotobookWizard3()
     QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
     // The picture views clear their selection as they go, after this body.
     CoverPicImageView->OnSelectionChanged = nullptr;
+    for (TECImageView* view : {PictureSelectImageView, ImportImageView, PicturesImageView}) {
+        view->OnSelectionChanged = nullptr;
+        view->OnScanFinished = nullptr;
+    }
+    for (TECImageView* view : {PictureSelectImageView, ImportImageView})
+        static_cast<TWizardSourceView*>(view)->OnPhotosChanged = nullptr;
+    PicturesImageView->OnAfterDelete = nullptr;
     if (TWOCApp* app = App();
         app && PictureSelectImageView && app->ActiveImageView == static_cast<IImageViewEx*>(PictureSelectImageView))
         app->SetActiveImageView(nullptr);
@@ -360,7 +461,7 @@ void TPhotobookWizard3::BuildPages()
     SetBounds(CoverTextEdit, QRect(420, 358, kClientWidth - 420 - kGap, 26));
 
     InsidePage = page("InsidePage");
-    InsideTabs = new QTabWidget(InsidePage);
+    InsideTabs = new TWizardTabs(InsidePage);
     InsideTabs->setObjectName(QStringLiteral("InsideTabs"));
     InsideTabs->setGeometry(kGap, 4, kClientWidth - 2 * kGap, kTabHeight);
     BuildPhotosTab();
@@ -378,8 +479,10 @@ void TPhotobookWizard3::BuildPages()
     PriceLabel = MakeLabel(InsidePage, "PriceLabel", "-", QRect(498, y + 30, 110, 20), "BG01_Text_Bold");
     BookFullInfoButton = MakeButton(InsidePage, "BookFullInfoButton", "Info", QRect(kClientWidth - kGap - 70, y + 2, 70, 24));
     PhotobookSizeLabel = MakeLabel(InsidePage, "PhotobookSizeLabel", "", QRect(kGap, y + 64, 420, 20));
-    PriceConditionsLabel = MakeLabel(InsidePage, "PriceConditionsLabel", "", QRect(440, y + 64, kClientWidth - 440 - kGap, 20));
-    NotPlacedLabel = MakeLabel(InsidePage, "NotPlacedLabel", "", QRect(kGap, y + 88, kClientWidth - 2 * kGap, 20));
+    PriceConditionsLabel = MakeLabel(InsidePage, "PriceConditionsLabel", "", QRect(440, y + 60, kClientWidth - 440 - kGap, 40));
+    PriceConditionsLabel->WordWrap = true;
+    PriceConditionsLabel->hide();
+    NotPlacedLabel = MakeLabel(InsidePage, "NotPlacedLabel", "", QRect(kGap, y + 88, 420, 20));
     NotPlacedLabel->hide();
     BookFullInfoButton->hide();
 
@@ -431,7 +534,9 @@ void TPhotobookWizard3::BuildPhotosTab()
     SetAlign(ImageViewPanel, alClient);
     InfoBarPlaceholderPanel = MakePanel(ImageViewPanel, "InfoBarPlaceholderPanel");
     InfoBarPlaceholderPanel->hide();
-    PictureSelectImageView = MakeView(ImageViewPanel, "PictureSelectImageView");
+    PictureSelectImageView = new TWizardSourceView(ImageViewPanel);
+    PictureSelectImageView->setObjectName(QStringLiteral("PictureSelectImageView"));
+    PictureSelectImageView->SetStyle(PickStyle("imageview", "Standard", {}));
     SetAlign(PictureSelectImageView, alClient);
     // The folder scan keeps only the picture types the program reads.
     if (const TWOCApp* app = App())
@@ -444,11 +549,19 @@ void TPhotobookWizard3::BuildPhotosTab()
 
     // The button style keeps a caption's whole width: the column leaves room for the longest.
     const int right = w - 154;
+    // "Add all" and "Remove all" while nothing is selected, the selection's pair in their place
+    // while something is.
     AddAllButton = MakeButton(PictureSelectPage, "AddAllButton", "Add all", QRect(right, 34, 146, 28));
-    AddSelectionButton = MakeButton(PictureSelectPage, "AddSelectionButton", "Add selection", QRect(right, 66, 146, 28));
+    AddSelectionButton = MakeButton(PictureSelectPage, "AddSelectionButton", "Add selection", QRect(right, 34, 146, 28));
+    RemoveAllButton = MakeButton(PictureSelectPage, "RemoveAllButton", "Remove all", QRect(right, 66, 146, 28));
     RemoveSelectionButton =
-        MakeButton(PictureSelectPage, "RemoveSelectionButton", "Remove selection", QRect(right, 110, 146, 28));
-    RemoveAllButton = MakeButton(PictureSelectPage, "RemoveAllButton", "Remove all", QRect(right, 142, 146, 28));
+        MakeButton(PictureSelectPage, "RemoveSelectionButton", "Remove selection", QRect(right, 66, 146, 28));
+    AddPicturesButton = MakeButton(PictureSelectPage, "AddPicturesButton", "Add pictures", QRect(right, 110, 146, 28));
+    RemovePicturesButton =
+        MakeButton(PictureSelectPage, "RemovePicturesButton", "Remove pictures", QRect(right, 142, 146, 28));
+    AddAllPicturesButton =
+        MakeButton(PictureSelectPage, "AddAllPicturesButton", "Add all photos", QRect(right, 186, 146, 28));
+    AddPicSelectionCountLabel = MakeLabel(PictureSelectPage, "AddPicSelectionCountLabel", "", QRect(right, 220, 146, 20));
 
     const int row = h - 30;
     RotateLeftButton = MakeButton(PictureSelectPage, "RotateLeftButton", "", QRect(4, row, 34, 26), "ImageeditorTool");
@@ -469,10 +582,32 @@ void TPhotobookWizard3::BuildPhotosTab()
     };
     AddAllButton->OnClick = guarded("TPhotobookWizard3.AddAll", [this] { AddPictures(true); });
     AddSelectionButton->OnClick = guarded("TPhotobookWizard3.AddSelection", [this] { AddPictures(false); });
-    const auto sourceView = [this] { return !ImportImageView->isHidden() ? ImportImageView : PictureSelectImageView; };
+    const auto sourceView = [this] { return SourceView(); };
     RemoveAllButton->OnClick = guarded("TPhotobookWizard3.RemoveAll", [this, sourceView] { RemovePictures(sourceView(), true); });
     RemoveSelectionButton->OnClick =
         guarded("TPhotobookWizard3.RemoveSelection", [this, sourceView] { RemovePictures(sourceView(), false); });
+    // The selection when there is one, else all of the view.
+    AddPicturesButton->OnClick = guarded("TPhotobookWizard3.AddPictures", [this] {
+        AddPictures(SourceView()->GetSelectedCount() == 0, false, m_wizard && m_wizard->Settings().AskAboutDuplicates);
+    });
+    RemovePicturesButton->OnClick = guarded("TPhotobookWizard3.RemovePictures", [this] {
+        TECImageView* from = SourceView();
+        RemovePictures(from, from->GetSelectedCount() == 0);
+    });
+    AddAllPicturesButton->OnClick = guarded("TPhotobookWizard3.AddAllPictures", [this] {
+        AddPictures(true, true, m_wizard && m_wizard->Settings().AskAboutDuplicates);
+    });
+    for (TECImageView* view : {PictureSelectImageView, ImportImageView}) {
+        // Their photos drag into the composition.
+        view->SetDragBehaviour(dbStartPhotoFileDragObject);
+        view->OnSelectionChanged = [this](TImageView*) {
+            Guarded("TPhotobookWizard3.SourceSelectionChanged", [this] { UpdatePhotoButtons(); });
+        };
+        view->OnScanFinished = [this](TImageViewEx*) {
+            Guarded("TPhotobookWizard3.SourceScanFinished", [this] { UpdatePhotoButtons(); });
+        };
+        static_cast<TWizardSourceView*>(view)->OnPhotosChanged = [this] { UpdatePhotoButtons(); };
+    }
 
     // The source menu is the application's (its entries change the folder tree's root); it is
     // filled each time it opens. The entry chosen decides what the photos tab shows.
@@ -528,11 +663,36 @@ void TPhotobookWizard3::BuildCompositionTab()
     const int h = kTabHeight - 30;
     PicturesCountLabel = MakeLabel(PicturesPage, "PicturesCountLabel", "0 pictures selected for your photobook",
                                    QRect(4, 8, w - 150, 20), "BG01_Text_Bold");
-    PicturesImageView = MakeView(PicturesPage, "PicturesImageView");
+    auto* composition = new TWizardCompositionView(PicturesPage);
+    composition->setObjectName(QStringLiteral("PicturesImageView"));
+    composition->SetStyle(PickStyle("imageview", "Standard", {}));
+    // A drop adds the photos selected in the photos tab, asking about those chosen already.
+    composition->OnPhotosDropped = [this] { AddPictures(false, true, true); };
+    PicturesImageView = composition;
     SetBounds(PicturesImageView, QRect(4, 34, w - 150, h - 34 - 34));
+    // Its own Delete takes the selected photos out of the book's selection.
+    PicturesImageView->MayDeleteImages = true;
+    PicturesImageView->OnBeforeDelete = [this](TImageView*, bool& allow) {
+        allow = true;
+        m_deleting = PicturesImageView->GetFileNames(false);
+    };
+    PicturesImageView->OnAfterDelete = [this](TImageView*) {
+        Guarded("TPhotobookWizard3.PicturesDeleted", [this] { CompositionPhotosDeleted(std::exchange(m_deleting, {})); });
+    };
+    PicturesImageView->OnSelectionChanged = [this](TImageView*) {
+        Guarded("TPhotobookWizard3.CompositionSelectionChanged", [this] { UpdatePhotoButtons(); });
+    };
     PicturesRemoveSelectionButton =
         MakeButton(PicturesPage, "PicturesRemoveSelectionButton", "Remove selection", QRect(w - 154, 34, 146, 28));
     PicturesRemoveAllButton = MakeButton(PicturesPage, "PicturesRemoveAllButton", "Remove all", QRect(w - 154, 66, 146, 28));
+    RemovePicRemovePicturesButton =
+        MakeButton(PicturesPage, "RemovePicRemovePicturesButton", "Remove pictures", QRect(w - 154, 110, 146, 28));
+    RemovePicSelectionCountLabel =
+        MakeLabel(PicturesPage, "RemovePicSelectionCountLabel", "", QRect(w - 154, 144, 146, 20));
+    // The selection when there is one, else all after a question (as the menu's Delete).
+    RemovePicRemovePicturesButton->OnClick = [this](QObject*) {
+        Guarded("TPhotobookWizard3.RemovePicRemovePictures", [this] { DeleteCompositionPictures(); });
+    };
     PicturesSlider = MakeSlider(PicturesPage, "PicturesSlider", QRect(w - 150 - 200, h - 30, 200, 26));
     PicturesMenu = new QMenu(this);
     PicturesMenu->setObjectName(QStringLiteral("PicturesMenu"));
@@ -632,6 +792,13 @@ void TPhotobookWizard3::BuildLayoutTab()
     LayoutImageView->SetThumbWidth(110);
     LayoutImageView->SetThumbHeight(110);
     LayoutImageView->SetThumbHSpacing(10);
+    {
+        // The layouts show their frames and text fields with the placeholder pictures.
+        TRenderInfo info = LayoutImageView->GetRenderInfo();
+        info.EmptyFrameImage = ExpandPathMacros(QStringLiteral("{Data}\\Images\\PhotoBook\\EmptyPhoto.jpg"));
+        info.EmptyLabelImage = ExpandPathMacros(QStringLiteral("{Data}\\Images\\PhotoBook\\EmptyText.bmp"));
+        LayoutImageView->SetRenderInfo(info);
+    }
     SetBounds(LayoutImageView, QRect(4, 32, sideRect.width() - 8, sideRect.height() - 32 - 30));
     connect(LayoutFilterCombo, &QComboBox::currentIndexChanged, this,
             [this] { Guarded("TPhotobookWizard3.LayoutFilterChange", [this] { ShowFilteredLayouts(); }); });
@@ -677,7 +844,10 @@ void TPhotobookWizard3::BuildBackgroundTab()
     BkGndCombo->setObjectName(QStringLiteral("BkGndCombo"));
     SetBounds(BkGndCombo, QRect(88, 34, 220, 24));
     BkInnerImageView = MakeView(BackgroundPage, "BkInnerImageView");
+    BkInnerImageView->SetMultiSelect(false);
     SetBounds(BkInnerImageView, QRect(4, 64, w - 8, h - 68));
+    connect(BkGndCombo, &QComboBox::currentIndexChanged, this,
+            [this] { Guarded("TPhotobookWizard3.BkGndComboChange", [this] { ShowBackgrounds(); }); });
 }
 
 void TPhotobookWizard3::BuildBottom()
@@ -736,9 +906,10 @@ void TPhotobookWizard3::SetTabOrder()
     const std::vector<QWidget*> order = {
         FormatSelector, FormatDescriptionHTMLViewer,
         FolderButton, GroupingButton, TreeView, PictureSelectImageView, ImportImageView, AddAllButton,
-        AddSelectionButton, RemoveSelectionButton, RemoveAllButton, RotateLeftButton, RotateRightButton,
-        PictureSelectSlider,
-        PicturesImageView, PicturesRemoveSelectionButton, PicturesRemoveAllButton, PicturesSlider,
+        AddSelectionButton, RemoveSelectionButton, RemoveAllButton, AddPicturesButton, RemovePicturesButton,
+        AddAllPicturesButton, RotateLeftButton, RotateRightButton, PictureSelectSlider,
+        PicturesImageView, PicturesRemoveSelectionButton, PicturesRemoveAllButton, RemovePicRemovePicturesButton,
+        PicturesSlider,
         LayoutOstrevoRadio, LayoutManualRadio, OstrevoRadios[0], OstrevoRadios[1], OstrevoRadios[2], LayoutFilterCombo,
         LayoutImageView, SortChronologicallyRB, SortAlphabeticallyRB,
         BkGndCombo, BkInnerImageView,
@@ -836,6 +1007,8 @@ void TPhotobookWizard3::FormCreate()
     connect(InsideTabs, &QTabWidget::currentChanged, this, [this] {
         if (InsideTabs->currentWidget() == LayoutPage)
             Guarded("TPhotobookWizard3.InnerPreview", [this] { UpdateInnerPreview(); });
+        else if (InsideTabs->currentWidget() == BackgroundPage)
+            Guarded("TPhotobookWizard3.Backgrounds", [this] { ShowBackgrounds(); });
     });
     LayoutOstrevoRadioClick();
     if (app->ActiveImageView != static_cast<IImageViewEx*>(PictureSelectImageView))
@@ -858,6 +1031,10 @@ void TPhotobookWizard3::FormCreate()
         }
     // 5.
     UpdateGroupingCaptions();
+    // The lab's note on its prices, where its prices carry the note's mark.
+    const QString note = GetLanguageText("PriceFootnote");
+    PriceConditionsLabel->SetWideCaption(note);
+    PriceConditionsLabel->setVisible(!note.isEmpty() && !app->Settings.Value("price_info_star").isEmpty());
 }
 
 void TPhotobookWizard3::FillFormatList()
@@ -907,22 +1084,48 @@ void TPhotobookWizard3::FillLayoutChoice()
 
 void TPhotobookWizard3::FillPhotoSizePanels()
 {
-    // The panels offer large, medium and small photos (sizes 2, 1, 0).
-    bool chosen = false;
+    // A size chosen before stays chosen while the book offers it.
+    const int before = ChosenPhotoSize(-1);
+    int proposed = -1;
+    std::vector<int> sizes = m_host ? m_host->PhotoSizeOptions(proposed) : std::vector<int>{};
+    if (sizes.empty()) {
+        // The book cannot tell: large, medium and small photos, its proposal (else medium).
+        sizes = {2, 1, 0};
+        const int size = m_host ? m_host->DefaultPhotoSize() : -1;
+        proposed = size >= 0 && size <= 2 ? 2 - size : 1;
+    }
+    if (sizes.size() > 3)
+        sizes.resize(3); // three panels
+    m_photoSizes = sizes;
+    const QSignalBlocker quiet(OstrevoConfigCombo);
+    OstrevoConfigCombo->clear();
+    for (const int size : sizes)
+        OstrevoConfigCombo->addItem(LanguageTextOrKey(PhotoSizeTitle(size).toUtf8()), size);
     for (int i = 0; i < 3; ++i) {
+        const bool offered = size_t(i) < sizes.size();
+        OstrevoPanels[i]->setVisible(offered);
+        if (!offered)
+            continue;
+        OstrevoLabels[i]->SetLabelCaption(Tr(PhotoSizeTitle(sizes[size_t(i)]).toUtf8()));
         int minimum = 0;
         int maximum = 0;
-        const bool known = m_host && m_host->PicturesPerPage(2 - i, minimum, maximum);
+        const bool known = m_host && m_host->PicturesPerPage(sizes[size_t(i)], minimum, maximum);
         OstrevoDescriptions[i]->SetWideCaption(known ? LanguageTextOrKey(PhotoSizeDescription(minimum, maximum).toUtf8())
                                                      : QString());
-        chosen = chosen || OstrevoRadios[i]->isChecked();
     }
-    if (chosen)
-        return;
-    const int proposed = m_host ? m_host->DefaultPhotoSize() : -1;
-    const int panel = proposed >= 0 && proposed <= 2 ? 2 - proposed : 1;
-    OstrevoRadios[panel]->setChecked(true);
-    OstrevoConfigCombo->setCurrentIndex(panel);
+    int chosen = int(std::find(sizes.begin(), sizes.end(), before) - sizes.begin());
+    if (before < 0 || chosen >= int(sizes.size()))
+        chosen = proposed >= 0 && proposed < int(sizes.size()) ? proposed : 0;
+    OstrevoRadios[chosen]->setChecked(true);
+    OstrevoConfigCombo->setCurrentIndex(chosen);
+}
+
+int TPhotobookWizard3::ChosenPhotoSize(int none) const
+{
+    for (int i = 0; i < 3 && size_t(i) < m_photoSizes.size(); ++i)
+        if (OstrevoRadios[i]->isChecked())
+            return m_photoSizes[size_t(i)];
+    return none;
 }
 
 void TPhotobookWizard3::ReleaseLayouts()
@@ -1031,11 +1234,8 @@ void TPhotobookWizard3::UpdateFillCount(bool warn)
     // Each added photo's place in the selection, as the photo list gives them.
     MapChunksToSelection(m_chunks, m_wizard->Selection);
     const bool automatic = LayoutOstrevoRadio->isChecked();
-    // The panels offer large, medium and small photos (sizes 2, 1, 0); medium until one is chosen.
-    int size = 1;
-    for (int i = 0; i < 3; ++i)
-        if (OstrevoRadios[i]->isChecked())
-            size = 2 - i;
+    // Medium photos until a size is chosen.
+    const int size = ChosenPhotoSize(1);
     m_fillInput->Mode = automatic ? TUserInput::AutomaticLayout : TUserInput::SpecificLayout;
     m_fillInput->PhotoSize = uint8_t(size);
     if (!automatic) {
@@ -1060,6 +1260,17 @@ void TPhotobookWizard3::UpdateFillCount(bool warn)
 
 void TPhotobookWizard3::AddPictures(bool all)
 {
+    const bool ask = m_wizard && m_wizard->Settings().AskAboutDuplicates;
+    AddPictures(all, ask, ask);
+}
+
+TECImageView* TPhotobookWizard3::SourceView() const
+{
+    return !ImportImageView->isHidden() ? ImportImageView : PictureSelectImageView;
+}
+
+void TPhotobookWizard3::AddPictures(bool all, bool clear, bool ask)
+{
     if (!m_wizard)
         return;
     if (!m_wizard->Settings().AllowAddWhenFull && BookFull()) {
@@ -1067,10 +1278,9 @@ void TPhotobookWizard3::AddPictures(bool all)
             app->ShowMessageDialogW(LanguageTextOrKey(kBookFullNoAddText), mlLeft, mkWarning, {TAppMsgDlgBtn::bOK}, 0, 0);
         return;
     }
-    TECImageView* from = !ImportImageView->isHidden() ? ImportImageView : PictureSelectImageView;
+    TECImageView* from = SourceView();
     const QStringList names = from->GetFileNames(all);
     // Photos already chosen are skipped, unless the customer, asked, wants them twice.
-    const bool ask = m_wizard->Settings().AskAboutDuplicates;
     bool addDuplicates = false;
     if (ask && std::any_of(names.begin(), names.end(),
                            [this](const QString& name) { return m_wizard->Selection.contains(name); })) {
@@ -1089,8 +1299,121 @@ void TPhotobookWizard3::AddPictures(bool all)
     m_wizard->Selection = OrderedSelection();
     ShowSelection();
     UpdateFillCount(m_wizard->Settings().ImmediateWarningIfFull);
-    if (ask)
+    if (clear)
         from->ClearSelection();
+    UpdatePhotoButtons();
+}
+
+void TPhotobookWizard3::CompositionPhotosDeleted(const QStringList& names)
+{
+    if (!m_wizard)
+        return;
+    // One photo of the selection per deleted cell: a photo chosen twice keeps its other place.
+    for (const QString& name : names)
+        m_wizard->Selection.removeOne(name);
+    RemoveNamesFromChunks(m_chunks, names);
+    ReorderSelection();
+}
+
+void TPhotobookWizard3::UpdatePhotoButtons()
+{
+    // A view may report before the window has made all its tabs (the composition's made last).
+    if (!RemovePicSelectionCountLabel)
+        return;
+    TECImageView* source = SourceView();
+    const int images = source->GetImageCount();
+    const int selected = source->GetSelectedCount();
+    AddAllButton->setVisible(images > 0 && selected == 0);
+    RemoveAllButton->setVisible(images > 0 && selected == 0);
+    AddSelectionButton->setVisible(selected > 0);
+    RemoveSelectionButton->setVisible(selected > 0);
+    AddPicSelectionCountLabel->SetWideCaption(SelectionCountCaption(selected, images));
+    TWOCApp* app = App();
+    const auto caption = [app](const char* text) {
+        return WideToUtf8(app ? app->TranslateSourceCaption(text) : LanguageTextOrKey(text));
+    };
+    AddPicturesButton->SetCaption(caption("Add photos"));
+    RemovePicturesButton->SetCaption(caption("Remove photos"));
+    AddPicturesButton->setEnabled(images > 0);
+    AddAllPicturesButton->setEnabled(images > 0);
+    const int chosen = PicturesImageView->GetImageCount();
+    RemovePicturesButton->setEnabled(chosen > 0);
+    const int chosenSelected = PicturesImageView->GetSelectedCount();
+    PicturesRemoveSelectionButton->setEnabled(chosenSelected > 0);
+    RemovePicSelectionCountLabel->SetWideCaption(SelectionCountCaption(chosenSelected, chosen));
+    RemovePicRemovePicturesButton->SetCaption(caption("Remove photos"));
+    RemovePicRemovePicturesButton->setEnabled(chosen > 0);
+}
+
+bool TPhotobookWizard3::StaticLayoutsDisabled() const
+{
+    const TWOCApp* app = App();
+    return app && app->GetBoolSetting("disable_static_layouts", false);
+}
+
+// ---- Backgrounds ----
+
+void TPhotobookWizard3::FillBackgroundChoice()
+{
+    TWOCApp* app = App();
+    TBackgroundList* stock = app ? app->Backgrounds.get() : nullptr;
+    m_backgroundCategories = QStringList{LanguageTextOrKey("All ")};
+    m_backgroundFolders.clear();
+    if (stock) {
+        for (const QString& name : stock->GetFilterValues(bftKeywords))
+            if (!name.startsWith(u'#'))
+                m_backgroundCategories << name;
+    } else {
+        // Without the lab's list the backgrounds folder's sub-folders are the categories.
+        m_backgroundFolders = QStringList{QString()} + ListBackgroundFolders(ExpandPathMacros(kBackgroundRoot));
+        m_backgroundCategories += m_backgroundFolders.mid(1);
+    }
+    {
+        const QSignalBlocker quiet(BkGndCombo);
+        BkGndCombo->clear();
+        for (const QString& name : m_backgroundCategories)
+            BkGndCombo->addItem(ExpandTextTags(name, 0));
+        BkGndCombo->setCurrentIndex(0);
+    }
+    ShowBackgrounds();
+}
+
+void TPhotobookWizard3::ShowBackgrounds()
+{
+    const int index = std::max(0, BkGndCombo->currentIndex());
+    TWOCApp* app = App();
+    TBackgroundList* stock = app ? app->Backgrounds.get() : nullptr;
+    const QString chosen = BkInnerImageView->FirstSelectedFileImage();
+    QStringList files;
+    if (stock) {
+        const TProductItem* product = ActiveProductInfo().Product;
+        files = stock->GetFilteredBackgrounds(bftKeywords, m_backgroundCategories.value(index),
+                                              product ? product->GetFullId() : ActiveProductInfo().ProductId);
+    } else {
+        files = BackgroundFilesForItem(ExpandPathMacros(kBackgroundRoot), m_backgroundFolders, index);
+    }
+    BkInnerImageView->AddImageFiles(files, false, false);
+    // The one chosen before stays chosen; else the lab's default when it is listed.
+    QString wanted = chosen;
+    if (wanted.isEmpty() && stock && stock->DefaultBackground)
+        wanted = stock->DefaultBackground->ExpandedFileName;
+    const int at = wanted.isEmpty() ? -1 : int(BkInnerImageView->GetFileNames(true).indexOf(wanted));
+    if (at >= 0)
+        BkInnerImageView->SelectImage(at, false);
+}
+
+QString TPhotobookWizard3::ChosenBackground() const
+{
+    const QString chosen = BkInnerImageView->FirstSelectedFileImage();
+    if (!chosen.isEmpty())
+        return chosen;
+    const TWOCApp* app = App();
+    const TBackgroundList* stock = app ? app->Backgrounds.get() : nullptr;
+    if (!stock)
+        return {};
+    if (stock->DefaultBackground)
+        return stock->DefaultBackground->ExpandedFileName;
+    return stock->Count() > 0 ? stock->Items(0)->ExpandedFileName : QString();
 }
 
 void TPhotobookWizard3::RemovePictures(TECImageView* from, bool all)
@@ -1152,10 +1475,11 @@ void TPhotobookWizard3::ShowSelection()
     PicturesImageView->AddImageFiles(selection, false, false);
     PicturesCountLabel->SetLabelCaption(
         WideToUtf8(LanguageTextOrKey("%d pictures selected for your photobook").replace(QLatin1String("%d"), QString::number(selection.size()))));
-    SelectionCountLabel->SetLabelCaption(
-        WideToUtf8(LanguageTextOrKey("%d pictures selected").replace(QLatin1String("%d"), QString::number(selection.size()))));
+    SelectionCountLabel->SetWideCaption(
+        LanguageTextOrKey(kChosenCountText).replace(QLatin1String("%d"), QString::number(selection.size())));
     // The photo views mark the chosen photos as used.
     GetFileUsageDB()->InvalidateUsage();
+    UpdatePhotoButtons();
 }
 
 void TPhotobookWizard3::FillSourceEntries()
@@ -1211,6 +1535,7 @@ void TPhotobookWizard3::ShowPictureSource(bool clipboard)
     }
     if (clipboard)
         ShowExternalPictures(*static_cast<TWizardImportView*>(ImportImageView));
+    UpdatePhotoButtons();
 }
 
 void TPhotobookWizard3::PreparePictureSelectMenu()
@@ -1406,6 +1731,7 @@ bool TPhotobookWizard3::event(QEvent* e)
                 clipboard->setVisible(available);
             if (available)
                 ShowExternalPictures(*static_cast<TWizardImportView*>(ImportImageView));
+            UpdatePhotoButtons();
         });
         return true;
     case kPictureSourceChangedMessage:
@@ -1574,6 +1900,14 @@ void TPhotobookWizard3::SetUpPhotosPage()
     PrepareFillCount();
     FillLayoutChoice();
     FillPhotoSizePanels();
+    FillBackgroundChoice();
+    // Without static layouts the automatic layout is the only one: no choice is offered.
+    if (StaticLayoutsDisabled()) {
+        for (QWidget* choice : {static_cast<QWidget*>(LayoutOstrevoRadio), static_cast<QWidget*>(LayoutOstrevoLabel),
+                                static_cast<QWidget*>(LayoutManualRadio), static_cast<QWidget*>(LayoutManualLabel)})
+            choice->hide();
+        LayoutOstrevoRadioClick();
+    }
     // The folder tree serves this page now: it opens the folder the user looked at last, and
     // the photos tab shows the application's photo source.
     if (TWOCApp* app = App()) {
@@ -1626,14 +1960,17 @@ void TPhotobookWizard3::StoreInput(TWizardPage page)
             input->SetCoverPicture(cover.value(0));
         }
         if (all || page == TWizardPage::Inside) {
-            input->SetLayoutMode(LayoutOstrevoRadio->isChecked() ? TUserInput::AutomaticLayout
-                                                                 : TUserInput::SpecificLayout);
-            // The panels offer large, medium and small photos (sizes 2, 1, 0).
-            for (int i = 0; i < 3; ++i)
-                if (OstrevoRadios[i]->isChecked())
-                    input->SetPictureSize(2 - i);
+            input->SetLayoutMode(LayoutOstrevoRadio->isChecked() || StaticLayoutsDisabled()
+                                     ? TUserInput::AutomaticLayout
+                                     : TUserInput::SpecificLayout);
+            if (const int size = ChosenPhotoSize(-1); size >= 0)
+                input->SetPictureSize(size);
             if (!m_layouts.empty())
                 input->SetPageLayout(m_chosenLayout);
+            // The inner pages and the cover take the chosen background.
+            const QString background = ChosenBackground();
+            input->SetPageBackground(background);
+            input->SetCoverBackground(background);
         }
         if (all && m_wizard)
             input->SetPictures(m_wizard->Selection);

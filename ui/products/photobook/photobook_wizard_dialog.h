@@ -105,8 +105,27 @@ public:
     void UpdateGroupingCaptions();
     // The photos the add buttons hand to the wizard, and the ones the remove buttons take back;
     // the composition tab and the counts follow.
+    // `clear`: the source view's selection is cleared afterwards; `ask`: photos already chosen
+    // are added again only when the customer, asked, wants them twice (else they are skipped).
     void AddPictures(bool all);
+    void AddPictures(bool all, bool clear, bool ask);
     void RemovePictures(TECImageView* from, bool all);
+    // The view the photos tab takes its photos from: the clipboard's while it shows, else the
+    // folder's.
+    TECImageView* SourceView() const;
+    // The add and remove buttons and the count labels follow the source view's photos and
+    // selection and the composition's.
+    void UpdatePhotoButtons();
+    // The composition's own Delete took its selected photos away: the selection follows.
+    void CompositionPhotosDeleted(const QStringList& names);
+    // The background tab: the categories (the first: all of them), the backgrounds of the one
+    // chosen, and the background the book takes (the chosen one, else the lab's default, else
+    // its first; none without a stock list and no choice).
+    void FillBackgroundChoice();
+    void ShowBackgrounds();
+    QString ChosenBackground() const;
+    // The lab switched the static layouts off: automatic layout only, no choice offered.
+    bool StaticLayoutsDisabled() const;
     void ShowSelection();
     // Puts the selection in the wizard's order (by date in automatic layout, else by the sort
     // buttons' choice), shows it and counts again. The build and the fill count take that order.
@@ -138,9 +157,12 @@ public:
     // layouts of the filter's count, the one chosen before (else the first) chosen again.
     void FillLayoutChoice();
     void ShowFilteredLayouts();
-    // The option panels' descriptions from the book's pictures per page, and the proposed size
-    // chosen while none is.
+    // The option panels for the book's photo sizes (a panel each, up to three; the rest hidden)
+    // with their titles and their pictures per page, and the size chosen before (else the
+    // proposed one) chosen.
     void FillPhotoSizePanels();
+    // The photo size of the checked panel; `none` when none is checked.
+    int ChosenPhotoSize(int none) const;
     // The view lets go of the layouts' areas (before they may go).
     void ReleaseLayouts();
     // The chosen layout goes to the build and the count follows it.
@@ -224,6 +246,10 @@ public:
     TECButton* AddSelectionButton = nullptr;
     TECButton* RemoveAllButton = nullptr;
     TECButton* RemoveSelectionButton = nullptr;
+    TECButton* AddPicturesButton = nullptr;
+    TECButton* RemovePicturesButton = nullptr;
+    TECButton* AddAllPicturesButton = nullptr;
+    TECLabel* AddPicSelectionCountLabel = nullptr;
 
     // Composition tab
     TECPanel* PicturesPage = nullptr;
@@ -232,6 +258,8 @@ public:
     TECSlider* PicturesSlider = nullptr;
     TECButton* PicturesRemoveAllButton = nullptr;
     TECButton* PicturesRemoveSelectionButton = nullptr;
+    TECButton* RemovePicRemovePicturesButton = nullptr;
+    TECLabel* RemovePicSelectionCountLabel = nullptr;
 
     // Page layout tab
     TECPanel* LayoutPage = nullptr;
@@ -352,6 +380,11 @@ private:
     std::shared_ptr<std::atomic<int>> m_photoSize = std::make_shared<std::atomic<int>>(1);
     bool m_trialFilled = false;
     bool m_innerPreviewDue = false;
+    std::vector<int> m_photoSizes{2, 1, 0}; // the option panels' photo sizes
+    // The background categories as their filter knows them (index 0: all).
+    QStringList m_backgroundCategories;
+    QStringList m_backgroundFolders; // without a stock list: "" then the category folders
+    QStringList m_deleting;          // the composition's photos its Delete takes
 };
 
 // Registers the window as "TPhotobookWizard3" with the main window's dialog registry and fills
