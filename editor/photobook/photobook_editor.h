@@ -19,6 +19,7 @@
 #include "app/catalogue/photobook_generation.h"
 #include "editor/commands/designer_commands.h"
 #include "editor/photobook/cut_area_painting.h"
+#include "editor/photobook/editor_application.h"
 #include "editor/photobook/editor_state.h"
 #include "editor/photobook/filter_menus.h"
 #include "editor/photobook/page_editor.h"
@@ -102,8 +103,9 @@ public:
 
 class TPhotoBookBase : public QObject, public IPhotoBookEditor {
 public:
-    // The creation steps; a missing "Images/warning_small.png" raises.
-    explicit TPhotoBookBase(QObject* owner = nullptr);
+    // The creation steps; a missing "Images/warning_small.png" raises. `application` is what
+    // the editor reaches of the program (none: nothing, as without an application).
+    explicit TPhotoBookBase(std::unique_ptr<IEditorApplication> application, QObject* owner = nullptr);
     ~TPhotoBookBase() override;
     TPhotoBookBase(const TPhotoBookBase&) = delete;
     TPhotoBookBase& operator=(const TPhotoBookBase&) = delete;
@@ -398,12 +400,12 @@ public:
     virtual int LoadPhotoBookSettings();
     // Its steps.
     // The messages go through `app`'s dialog service (none: no message).
-    void LoadOtherProductSettings(const QString& folder, TWOCApp* app);
+    void LoadOtherProductSettings(const QString& folder, IEditorApplication* app);
     void FitPageCountToProduct(TPhotoBookDef& book, const TProductItem& product);
     void SetBookPictureFiles(const TPhotoBookDef& book, const QString& folder);
     void CheckAgainstProductTemplate(TPhotoBookDef& book, const QString& folder, const TPhotobookSizeList* sizes,
-                                     TWOCApp* app);
-    void CheckFontsAndWarn(TWOCApp* app);
+                                     IEditorApplication* app);
+    void CheckFontsAndWarn(IEditorApplication* app);
     // Each rebuilds one list from its file (FLayoutsFile, FCoverLayoutsFile, FCoverBkgndsFile);
     // a missing file leaves the list empty.
     void LoadLayouts();
@@ -645,6 +647,8 @@ public:
     void TransferLayoutToFollowingPages(const TPrintDef& layout, int firstIndex);
 
     // ---- The application's view ----
+    // What the editor reaches of the program; none when it was made without.
+    IEditorApplication* Application() const { return m_application.get(); }
     // Becomes the application's photo book editor and answers whether it edits a cart item.
     void InstallInApplication(TWOCApp& app);
 
@@ -807,6 +811,7 @@ protected:
 
 private:
     void ApplyDesignerStyle();
+    std::unique_ptr<IEditorApplication> m_application;
     TPageEditor* MakePageEditor(const QByteArray& className, TPageDef* page, bool withData, bool hidden);
     void DropPageEditors();
 
@@ -909,8 +914,9 @@ void SetWizardInputFactory(TWizardInputFactory factory);
 
 // The process-wide current controller, none until one is made.
 TPhotoBookBase* CurrentPhotoBookBase();
-// The current controller; made with `owner` as its Qt owner when there is none (the owner, or
-// the caller when it passes none, frees it). `made` tells whether it was made now.
-TPhotoBookBase* EnsurePhotoBookBase(QObject* owner, bool* made = nullptr);
+// The current controller; made over `app` (none: reaching nothing) with `owner` as its Qt owner
+// when there is none (the owner, or the caller when it passes none, frees it). `made` tells
+// whether it was made now.
+TPhotoBookBase* EnsurePhotoBookBase(TWOCApp* app, QObject* owner, bool* made = nullptr);
 
 } // namespace woc

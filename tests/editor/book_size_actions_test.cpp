@@ -52,7 +52,7 @@ protected:
         m_resources.SetDataFolder(QStringLiteral("Data"));
         m_resources.ResolveRoots();
         App.Resources = &m_resources;
-        Editor = std::make_unique<TPhotoBookBase>();
+        Editor = std::make_unique<TPhotoBookBase>(std::make_unique<TEditorApplication>(App));
         Editor->FUndoBuffer = std::make_unique<TUndoBuffer>(100);
         Editor->SetPage(&Page);
         Links.SelectSizeForPageCount = [this] { ++Reselections; };

@@ -55,7 +55,7 @@ protected:
         App.Resources = &m_resources;
         test::InstallScriptedDialogs(App, Asked, {1});
         ActiveProductInfo().Clear();
-        Editor = std::make_unique<TPhotoBookBase>();
+        Editor = std::make_unique<TPhotoBookBase>(std::make_unique<TEditorApplication>(App));
         Editor->FDocument = std::make_unique<TPhotoBookDef>();
         auto page = std::make_unique<TPageDef>(Editor->FDocument.get());
         page->HCenter = 100;

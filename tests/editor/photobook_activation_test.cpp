@@ -82,7 +82,7 @@ protected:
             return true;
         };
         InstallScriptedDialogs(App, Asked, {1});
-        Editor = std::make_unique<TScriptedEditor>();
+        Editor = std::make_unique<TScriptedEditor>(std::make_unique<TEditorApplication>(App));
         Editor->FDocument = std::make_unique<TPhotoBookDef>();
         for (int i = 0; i < 3; ++i) {
             auto page = std::make_unique<TPageDef>(Editor->FDocument.get());

@@ -156,7 +156,7 @@ protected:
         ASSERT_TRUE(QuillmarSetLibraryFile(QStringLiteral(WOC_QUILLMAR_FIXED_LIBRARY)));
         Fixed.Reset();
 
-        Editor = std::make_unique<TPhotoBookBase>();
+        Editor = std::make_unique<TPhotoBookBase>(std::make_unique<TEditorApplication>(App));
         auto book = std::make_unique<TPhotoBookDef>();
         book->LayoutDatabasePath = m_program.path();
         for (int p = 0; p < 5; ++p) {

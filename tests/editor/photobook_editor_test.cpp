@@ -56,7 +56,7 @@ protected:
     // A controller whose layout library reports `version`.
     std::unique_ptr<TScriptedEditor> MakeEditor(double version = 1.40)
     {
-        auto editor = std::make_unique<TScriptedEditor>();
+        auto editor = std::make_unique<TScriptedEditor>(std::make_unique<TEditorApplication>(App));
         editor->Version = version;
         return editor;
     }
@@ -97,7 +97,7 @@ TEST_F(PhotoBookEditorTest, CreationNeedsTheWarningMarkAndSetsUpUndoAndAutoSave)
         EXPECT_FALSE(editor->FInitialized);
     }
     App.Resources = nullptr;
-    EXPECT_THROW(TPhotoBookBase{}, EResourceNotFoundException);
+    EXPECT_THROW(TPhotoBookBase{std::make_unique<TEditorApplication>(App)}, EResourceNotFoundException);
     EXPECT_EQ(CurrentPhotoBookBase(), nullptr);
 }
 
@@ -143,18 +143,18 @@ TEST_F(PhotoBookEditorTest, EveryCreatorSharesTheCurrentControllerUntilItsOwnerF
 {
     QObject frame;
     bool made = false;
-    TPhotoBookBase* first = EnsurePhotoBookBase(&frame, &made);
+    TPhotoBookBase* first = EnsurePhotoBookBase(&App, &frame, &made);
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(made);
     EXPECT_EQ(first->parent(), &frame);
     EXPECT_EQ(App.PhotoBookEditor, first);
     QObject mainWindow;
-    EXPECT_EQ(EnsurePhotoBookBase(&mainWindow, &made), first);
+    EXPECT_EQ(EnsurePhotoBookBase(&App, &mainWindow, &made), first);
     EXPECT_FALSE(made);
     delete first;
     EXPECT_EQ(CurrentPhotoBookBase(), nullptr);
     EXPECT_EQ(App.PhotoBookEditor, nullptr);
-    TPhotoBookBase* second = EnsurePhotoBookBase(&mainWindow, &made);
+    TPhotoBookBase* second = EnsurePhotoBookBase(&App, &mainWindow, &made);
     EXPECT_TRUE(made);
     EXPECT_EQ(second->parent(), &mainWindow);
 }

@@ -48,7 +48,7 @@ protected:
         QString folder;
         RegisterPathMacro(folder, QStringLiteral("{Data}"), m_program.filePath(QStringLiteral("Data")));
         InstallScriptedDialogs(App, Asked, {1});
-        Editor = std::make_unique<TPhotoBookBase>();
+        Editor = std::make_unique<TPhotoBookBase>(std::make_unique<TEditorApplication>(App));
         Editor->FDocument = std::make_unique<TPhotoBookDef>();
         auto page = std::make_unique<TPageDef>(Editor->FDocument.get());
         page->HSize = 200;

@@ -123,7 +123,7 @@ protected:
             DialogAnswers.erase(DialogAnswers.begin());
             return !fileName.isEmpty();
         });
-        Editor = std::make_unique<TScriptedEditor>();
+        Editor = std::make_unique<TScriptedEditor>(std::make_unique<TEditorApplication>(App));
         Editor->Version = 1.40;
         auto book = std::make_unique<TPhotoBookDef>();
         AddPrintArea(*AddPage(*book, 200, 100), 100, 200, 4);

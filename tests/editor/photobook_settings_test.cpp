@@ -139,7 +139,7 @@ protected:
     // The editor bound to a fresh book of `Pages` pages.
     std::unique_ptr<TPhotoBookBase> Bind()
     {
-        auto editor = std::make_unique<TScriptedEditor>();
+        auto editor = std::make_unique<TScriptedEditor>(std::make_unique<TEditorApplication>(App));
         editor->Version = 1.40;
         editor->FontInstalled = [](const QString& family) { return family == QLatin1String("Known"); };
         editor->OnSubstituteFont = [this](const std::vector<const TLabelDef*>&, const QString& font) {
@@ -351,7 +351,7 @@ TEST_F(PhotoBookSettingsTest, AnUnsupportedFontKeptInTheDocumentIsReported)
 // inserted".
 TEST_F(PhotoBookSettingsTest, PhotosLeftAfterTheLastPageGrowTheBookToItsNextSize)
 {
-    TScriptedEditor editor;
+    TScriptedEditor editor(std::make_unique<TEditorApplication>(App));
     BindDemoBook(editor);
     ASSERT_TRUE(QuillmarSetLibraryFile(QStringLiteral(WOC_QUILLMAR_LIBRARY)));
     const int pages = editor.FDocument->GetPageCount();
@@ -408,7 +408,7 @@ TEST_F(PhotoBookSettingsTest, PhotosLeftAfterTheLastPageGrowTheBookToItsNextSize
 // keeps its pages.
 TEST_F(PhotoBookSettingsTest, TheDemoBooksBindFillsItsLayouts)
 {
-    TScriptedEditor editor;
+    TScriptedEditor editor(std::make_unique<TEditorApplication>(App));
     BindDemoBook(editor);
     ASSERT_TRUE(editor.IsPhotoBook());
     EXPECT_FALSE(editor.FLayouts.empty());

@@ -32,6 +32,7 @@ struct TRecorder {
 // whose auto-saves are counted.
 class TColourReadingEditor : public TPhotoBookBase {
 public:
+    using TPhotoBookBase::TPhotoBookBase;
     void LoadCoverBackgrounds() override
     {
         if (ReadColours)
@@ -123,7 +124,7 @@ protected:
         m_resources.ResolveRoots();
         App.Resources = &m_resources;
         InstallScriptedDialogs(App, Asked, {1});
-        Editor = std::make_unique<TColourReadingEditor>();
+        Editor = std::make_unique<TColourReadingEditor>(std::make_unique<TEditorApplication>(App));
         Editor->FDocument = std::make_unique<TPhotoBookDef>();
         for (int i = 0; i < 3; ++i) {
             auto page = std::make_unique<TPageDef>(Editor->FDocument.get());

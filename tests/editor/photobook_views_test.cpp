@@ -61,7 +61,7 @@ protected:
         InstallScriptedDialogs(App, Asked, {1});
         ActiveProductInfo().Clear();
 
-        Editor = std::make_unique<TScriptedEditor>();
+        Editor = std::make_unique<TScriptedEditor>(std::make_unique<TEditorApplication>(App));
         auto book = std::make_unique<TPhotoBookDef>();
         for (int p = 0; p < 2; ++p) {
             auto page = std::make_unique<TPageDef>(book.get());
