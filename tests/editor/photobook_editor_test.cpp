@@ -159,6 +159,42 @@ TEST_F(PhotoBookEditorTest, EveryCreatorSharesTheCurrentControllerUntilItsOwnerF
     EXPECT_EQ(second->parent(), &mainWindow);
 }
 
+// The program's application with its messages and silent mode of the test's own: what the editor
+// shows must reach the application it was handed, never the process-wide one.
+class TRecordingApplication : public TEditorApplication {
+public:
+    using TEditorApplication::TEditorApplication;
+    bool IsSilent() const override { return Silent; }
+    int ShowMessageDialogW(const QString& text, uint8_t, uint8_t, std::vector<TAppMsgDlgBtn>, int32_t, int32_t,
+                           const QByteArray&, const QByteArray&) override
+    {
+        Shown << text;
+        return kMrYes;
+    }
+    bool Silent = false;
+    QStringList Shown;
+};
+
+TEST_F(PhotoBookEditorTest, TheEditorTellsTheApplicationItWasHanded)
+{
+    App.Settings.SetValue("directprinting_enabled", "1");
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "silent" : "asking");
+        auto handed = std::make_unique<TRecordingApplication>(App);
+        handed->Silent = silent;
+        TRecordingApplication& application = *handed;
+        TPhotoBookBase editor(std::move(handed));
+        EXPECT_EQ(editor.Application(), &application);
+        editor.FDocument = std::make_unique<TPhotoBookDef>();
+        Asked.clear();
+        // A book without photos cannot be printed at home: the customer is told.
+        editor.ActionHomePrintExecute();
+        EXPECT_TRUE(Asked.empty()) << "the process-wide application was asked";
+        EXPECT_EQ(application.Shown.size(), silent ? 0 : 1);
+    }
+    App.Settings.SetValue("directprinting_enabled", "");
+}
+
 TEST_F(PhotoBookEditorTest, TheLayoutLibraryMustBeAtLeastVersion136)
 {
     struct Case {
