@@ -441,9 +441,8 @@ public:
     // cannot grow). `target` becomes the first new print area unless kept; with `noResize` the
     // book stays as it is and only the count is told.
     int AddPagesForContent(TPrintDef*& target, bool noResize, bool keepTarget);
-    // The definition files and pictures of the bound product.
-    QString FLayoutsFile, FCoverBkgndsFile, FCoverLayoutsFile, FBookBindingFile, FCoverBindingFile, FCoverOverlayFile,
-        FPageOverlayFile, FPageOverlayLeftFile, FPageOverlayRightFile;
+    // The layout file of the bound product.
+    const QString& LayoutsFile() const { return FLayoutsFile; }
 
     // ---- Element operations (element_actions.cpp) ----
     // Moves the designer's selection by (dx, dy) steps of 5 mm (each -1..1) as one undo step.
@@ -473,7 +472,7 @@ public:
     };
     TElementActionSettings ElementActionSettings() const;
     // The last page copied or cut was one print area spanning the double page.
-    bool FCopiedDouble = false;
+    bool CopiedDouble() const { return FCopiedDouble; }
 
     // ---- Clipboard, page, mode, text and view actions (clipboard_actions.cpp, page_actions.cpp) ----
     // Copy, cut and paste of the designer's selection, each one undo step.
@@ -597,9 +596,7 @@ public:
     // strip's cover and mirroring pages are refreshed. False for other documents.
     bool DropCoverColorOnCover(const TPhotoDef& colour);
     // Where a page dragged in the strip would go (-1: nowhere).
-    int32_t FPageInsertMark = -1;
-    // Told to deselect its pictures after photo drops (none: nobody).
-    QObject* PictureBrowser = nullptr;
+    int32_t PageInsertMark() const { return FPageInsertMark; }
 
     // ---- Layout, background and cover transfer (transfer_actions.cpp) ----
     // The actions build the drag object a drag out of the view would carry and drop it through
@@ -680,30 +677,30 @@ public:
     void SetTemplateViews(IEditorTemplateViews* views) { m_templateViews = views; }
     IEditorTemplateViews* TemplateViews() const { return m_templateViews; }
 
+    // ---- State the controller keeps to itself, as its tests read it ----
+    // The auto-save timer (runs while auto-save is on), the warning mark and the cut-area legend.
+    QTimer* AutoSaveTimer() const { return FAutoSaveTimer; }
+    const QImage& WarningPicture() const { return FWarningPng; }
+    const QImage& CutAreaLegend() const { return FCutAreaLegend; }
+    // The page count of the book before its definition check (Init's notice).
+    int32_t OldPageCount() const { return FOldPageCount; }
+    // The page strip's thumbnail height.
+    int32_t ThumbHeight() const { return FThumbHeight; }
+
     // ---- State (the fields the photo book page and later units read and set) ----
     std::unique_ptr<TMultiPageDef> FDocument;
     // A designed product's document belongs to its cart item; then FDocument is released, not freed.
     bool FDocumentOwnedByCartItem = false;
     std::unique_ptr<TUndoBuffer> FUndoBuffer;
-    QTimer* FAutoSaveTimer = nullptr;
-    QImage FWarningPng;
     QImage FPageThumbWarning;
-    QImage FCutAreaLegend;
     int32_t FWarningImageIndex = -1;
     // The page the designer paints now (its first print area gives the cut rectangles).
     TPageDef* FPaintedPage = nullptr;
-    // The pictures of page icons by name.
-    std::unique_ptr<TBitmapCache> FBitmapCache;
     // The overlay pictures drawn when the own marking is off (each may be empty).
-    QImage FBookBindingImage;
-    QImage FCoverBindingImage;
     QImage FCoverOverlayImage;
     QImage FPageOverlayImage;
     QImage FPageOverlayLeftImage;
-    QImage FPageOverlayRightImage;
-    std::unique_ptr<TPageAreaDecorator> FDecorator;
     std::unique_ptr<TPictureMaskList> FMasks;
-    std::vector<std::unique_ptr<TPictureMaskList>> m_formerMaskLists;
     std::shared_ptr<TPictureMask> FDefaultDeco;
     std::vector<std::unique_ptr<TPageDef>> FCoverBackgrounds;
     std::vector<std::unique_ptr<TPrintDef>> FLayouts;
@@ -712,34 +709,19 @@ public:
     // The product's format has no cover colours: the cover is freely editable.
     bool FFreeCover = false;
     int32_t FCurrentPageIndex = -1;
-    int32_t FDecoGroupIndex = -1;
     int32_t FSelectedPrintAreaIndex = 0;
     bool FDesignerAttached = false;
     bool FChangeLocked = false;
-    bool FPageChangePending = false;
     bool FModified = false;
     bool FAskToSave = true;
     bool FFirstShow = true;
     bool FInitialized = false;
     bool FSizeListStale = true;
-    bool FPageCopied = false;
     int32_t FPriceModel = 0;
-    bool FWizardAutoStart = false;
-    bool FCanOptimizeEmptyPages = true;
-    bool FCopyPasteContent = false;
-    bool FOwnPicturesAsBackgrounds = false;
     double FLastSaveTime = 0;
-    int32_t FPictureFitting = 6;
-    // The page count of the book before its definition check (Init's notice).
-    int32_t FOldPageCount = 0;
     int32_t FThumbWidth = 0;
-    int32_t FThumbHeight = 40;
     int32_t FCellWidth = 177;
-    int32_t FThumbOffsetX = 2;
     int32_t FThumbOffsetY = 1;
-    int32_t FThumbMarginRight = 2;
-    int32_t FThumbMarginBottom = 2;
-    int32_t FLayoutFilterMax = 8;
     // The zoom a page is shown at when its thumbnail is selected (0: fit).
     double FPageZoom = 0;
     QString FDesignerStyle;
@@ -752,13 +734,11 @@ public:
     QWidget* BKImageView = nullptr;
     QWidget* CoverBkImageView = nullptr;
     QWidget* MyPicImageView = nullptr;
-    QWidget* ImportImageView = nullptr;
     QWidget* LayoutImageView = nullptr;
     QWidget* CoverLayoutImageView = nullptr;
     QWidget* DecoImageView = nullptr;
     QWidget* PageCountSelectCB = nullptr;
     QWidget* OstrevoDropDownButton = nullptr;
-    QWidget* RightFooterPagePanel = nullptr;
     QWidget* FooterPrintsPage = nullptr;
     // The arrangement of a print's collage page (horizontal, vertical).
     QComboBox* PrintOrientationCombo = nullptr;
@@ -769,7 +749,6 @@ public:
     QWidget* FPictureSource = nullptr;
     // The empty-picture and empty-text files of the thumbnail renderings, and the decoration
     // thumbnail colour (0x00BBGGRR), from the view set-up.
-    QImage FPageThumbBackBmp;
     QString FEmptyPictureFile;
     QString FEmptyTextFile;
     uint32_t FDecoThumbColor = 8355711;
@@ -780,13 +759,10 @@ public:
     TECButton* DecoDropDownButton = nullptr;
     TECButton* BackGndDropDownButton = nullptr;
     QWidget* BackGndFilterLabel = nullptr;
-    TDecoFilter FDecoFilter;
-    QStringList FBackgroundFolders;
     // The background view's configured cell width.
     int32_t FBackgroundCellWidth = 100;
     // The fonts of the product's PBFonts.dat and the installed fonts (see GetFontAttrList).
     TFontAttrList FPBFonts;
-    TFontAttrList FSystemFonts;
     // Whether a font family is installed (the system's font database when unset).
     TFontFamilyTest FontInstalled;
     // The page's font substitution: the replacement of `missingFont` for its texts, empty when
@@ -812,6 +788,47 @@ protected:
 private:
     void ApplyDesignerStyle();
     std::unique_ptr<IEditorApplication> m_application;
+
+    // ---- State only the controller's own members read and set ----
+    // The definition files and pictures of the bound product.
+    QString FLayoutsFile, FCoverBkgndsFile, FCoverLayoutsFile, FBookBindingFile, FCoverBindingFile, FCoverOverlayFile,
+        FPageOverlayFile, FPageOverlayLeftFile, FPageOverlayRightFile;
+    bool FCopiedDouble = false;
+    int32_t FPageInsertMark = -1;
+    QTimer* FAutoSaveTimer = nullptr;
+    QImage FWarningPng;
+    QImage FCutAreaLegend;
+    int32_t FOldPageCount = 0;
+    int32_t FThumbHeight = 40;
+    // Told to deselect its pictures after photo drops (none: nobody).
+    QObject* PictureBrowser = nullptr;
+    // The pictures of page icons by name.
+    std::unique_ptr<TBitmapCache> FBitmapCache;
+    // Overlay pictures, as the public ones above.
+    QImage FBookBindingImage;
+    QImage FCoverBindingImage;
+    QImage FPageOverlayRightImage;
+    std::unique_ptr<TPageAreaDecorator> FDecorator;
+    std::vector<std::unique_ptr<TPictureMaskList>> m_formerMaskLists;
+    int32_t FDecoGroupIndex = -1;
+    bool FPageChangePending = false;
+    bool FPageCopied = false;
+    bool FWizardAutoStart = false;
+    bool FCanOptimizeEmptyPages = true;
+    bool FCopyPasteContent = false;
+    bool FOwnPicturesAsBackgrounds = false;
+    int32_t FPictureFitting = 6;
+    int32_t FThumbOffsetX = 2;
+    int32_t FThumbMarginRight = 2;
+    int32_t FThumbMarginBottom = 2;
+    int32_t FLayoutFilterMax = 8;
+    QWidget* RightFooterPagePanel = nullptr;
+    QImage FPageThumbBackBmp;
+    TDecoFilter FDecoFilter;
+    QStringList FBackgroundFolders;
+    // The installed fonts (see GetFontAttrList).
+    TFontAttrList FSystemFonts;
+
     TPageEditor* MakePageEditor(const QByteArray& className, TPageDef* page, bool withData, bool hidden);
     void DropPageEditors();
 

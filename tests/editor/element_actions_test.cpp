@@ -200,7 +200,7 @@ TEST_F(ElementActionsTest, PagePasteThatDoesNotFitIsRefusedWithTheMessage)
     ASSERT_NE(copied, nullptr);
     EXPECT_TRUE(copied->hasFormat(format));
     EXPECT_TRUE(TSystemEditorClipboard().HasFormat(kClipboardFormatPrintDef)) << "the paste rule sees the copy";
-    EXPECT_TRUE(Editor->FCopiedDouble) << "the page's one print area";
+    EXPECT_TRUE(Editor->CopiedDouble()) << "the page's one print area";
     QGuiApplication::clipboard()->clear();
 }
 

@@ -443,7 +443,7 @@ TEST_F(PhotoBookDragsTest, ADraggedPageMarksOnlyPlacesItMayGoAndMovesAsOneStep)
         SCOPED_TRACE(c.Item);
         bool accept = false;
         Editor->PageThumbDragOver(c.Item, &page, accept);
-        EXPECT_EQ(Editor->FPageInsertMark, c.Mark);
+        EXPECT_EQ(Editor->PageInsertMark(), c.Mark);
         EXPECT_EQ(accept, c.Mark != -1);
     }
     Editor->FDocument->Pages.GetItem(3)->Movable = true;
@@ -456,7 +456,7 @@ TEST_F(PhotoBookDragsTest, ADraggedPageMarksOnlyPlacesItMayGoAndMovesAsOneStep)
     Editor->PageThumbDragOver(4, &page, accept);
     ASSERT_TRUE(accept);
     EXPECT_TRUE(Editor->PageThumbDragDrop(4, &page));
-    EXPECT_EQ(Editor->FPageInsertMark, -1);
+    EXPECT_EQ(Editor->PageInsertMark(), -1);
     EXPECT_NE(Editor->FDocument->Pages.GetItem(2), moved);
     EXPECT_EQ(Editor->FUndoBuffer->GetCount(), 1);
     // Dropped at its own place: nothing.

@@ -84,15 +84,15 @@ TEST_F(PhotoBookEditorTest, CreationNeedsTheWarningMarkAndSetsUpUndoAndAutoSave)
 {
     {
         auto editor = MakeEditor();
-        EXPECT_FALSE(editor->FWarningPng.isNull());
+        EXPECT_FALSE(editor->WarningPicture().isNull());
         EXPECT_TRUE(editor->FPageThumbWarning.isNull()); // optional, absent here
-        EXPECT_TRUE(editor->FCutAreaLegend.isNull());
+        EXPECT_TRUE(editor->CutAreaLegend().isNull());
         ASSERT_TRUE(editor->FUndoBuffer);
         EXPECT_EQ(editor->FUndoBuffer->GetCapacity(), 100);
         EXPECT_EQ(editor->FUndoBuffer->DefaultRedoCaption, "command");
         EXPECT_EQ(editor->FUndoBuffer->DefaultUndoCaption, "last command");
-        EXPECT_EQ(editor->FAutoSaveTimer->interval(), 15000);
-        EXPECT_FALSE(editor->FAutoSaveTimer->isActive());
+        EXPECT_EQ(editor->AutoSaveTimer()->interval(), 15000);
+        EXPECT_FALSE(editor->AutoSaveTimer()->isActive());
         EXPECT_EQ(editor->FCurrentPageIndex, -1);
         EXPECT_FALSE(editor->FInitialized);
     }
@@ -119,7 +119,7 @@ TEST_F(PhotoBookEditorTest, AHatchedCutAreaHasItsOwnLegend)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Setting);
         EXPECT_EQ(CutAreaHatchStyle(c.Setting), c.Style);
-        EXPECT_TRUE(Editor()->FCutAreaLegend.isNull()); // no legend in the data folder
+        EXPECT_TRUE(Editor()->CutAreaLegend().isNull()); // no legend in the data folder
     }
     ASSERT_TRUE(QDir(DataFolder()).mkpath(QStringLiteral("Images/PhotoBook")));
     const auto picture = [](int width, int height) {
@@ -134,7 +134,7 @@ TEST_F(PhotoBookEditorTest, AHatchedCutAreaHasItsOwnLegend)
         SCOPED_TRACE(c.Setting);
         App.Settings.SetValue("pb_cutarea_style", c.Setting);
         auto editor = Editor();
-        EXPECT_EQ(editor->FCutAreaLegend.width(), c.LegendWidth);
+        EXPECT_EQ(editor->CutAreaLegend().width(), c.LegendWidth);
         EXPECT_EQ(editor->FPageThumbWarning.width(), 16);
     }
 }

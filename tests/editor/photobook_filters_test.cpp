@@ -188,7 +188,7 @@ TEST_F(PhotoBookFiltersTest, TheBackgroundMenuListsTheCategoryFoldersAndOnlyAllS
     EXPECT_EQ(names(), QStringList{QStringLiteral("leaves.jpg")}) << "a category folder alone";
     // The cells take the page thumbnails' proportions.
     EXPECT_EQ(Views.CellSize.width(), Editor->FBackgroundCellWidth);
-    EXPECT_EQ(Views.CellSize.height(), Editor->FBackgroundCellWidth * Editor->FThumbHeight / Editor->CalcThumbWidth());
+    EXPECT_EQ(Views.CellSize.height(), Editor->FBackgroundCellWidth * Editor->ThumbHeight() / Editor->CalcThumbWidth());
 
     // Without a bound view the choice is only shown.
     Views.Backgrounds.clear();

@@ -188,7 +188,7 @@ TEST_F(PhotoBookSaveTest, ANewBookIsSavedThroughTheDialogOnceAndThenInPlace)
     EXPECT_EQ(active.DocumentFile, Target("Summer.pbf"));
     EXPECT_FALSE(active.TemporaryDocument); // the user chose the name
     EXPECT_EQ(active.OriginalFileName, Target("Summer.pbf"));
-    EXPECT_TRUE(Editor->FAutoSaveTimer->isActive()); // a photo book's auto-save runs again
+    EXPECT_TRUE(Editor->AutoSaveTimer()->isActive()); // a photo book's auto-save runs again
 
     ASSERT_TRUE(QFile::remove(Target("Summer.pbf")));
     Editor->FModified = true;

@@ -285,7 +285,7 @@ TEST_F(PhotoBookUndoTest, AutoSaveTickSavesOnceTheIntervalPassed)
     QDateTime now = start;
     SetAppClock([&] { return now; });
     Editor->RestartAutoSaveTimer();
-    EXPECT_TRUE(Editor->FAutoSaveTimer->isActive());
+    EXPECT_TRUE(Editor->AutoSaveTimer()->isActive());
     Editor->SetModified(true);
 
     now = start.addSecs(14 * 60);
@@ -294,7 +294,7 @@ TEST_F(PhotoBookUndoTest, AutoSaveTickSavesOnceTheIntervalPassed)
     now = start.addSecs(15 * 60);
     Editor->AutoSaveTimerTick();
     EXPECT_EQ(saves, 1);
-    EXPECT_TRUE(Editor->FAutoSaveTimer->isActive());
+    EXPECT_TRUE(Editor->AutoSaveTimer()->isActive());
     // The interval starts again from the save.
     Editor->AutoSaveTimerTick();
     EXPECT_EQ(saves, 1);

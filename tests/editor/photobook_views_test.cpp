@@ -140,7 +140,7 @@ TEST_F(PhotoBookViewsTest, ThePageStripIsSpacedForTheDocumentAndListsItsPages)
     EXPECT_EQ(strip.GetThumbHSpacing(), 16); // a photo book is no calendar
     EXPECT_EQ(strip.GetThumbVSpacing(), 10);
     EXPECT_EQ(strip.GetThumbWidth(), 80);
-    EXPECT_EQ(strip.GetThumbHeight(), Editor->FThumbHeight);
+    EXPECT_EQ(strip.GetThumbHeight(), Editor->ThumbHeight());
     EXPECT_FALSE(strip.CacheEnabled);
     ASSERT_NE(strip.GetAreaDefs(), nullptr);
     EXPECT_EQ(strip.GetAreaDefs()->size(), 2u);

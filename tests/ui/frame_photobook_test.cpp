@@ -804,8 +804,8 @@ TEST_F(DemoBookPageTest, EnteringThePageShowsTheBooksFirstPageAndStepsThroughIts
     EXPECT_EQ(page.TabButton(pbbPictures)->Caption(), QByteArray("Your photos"));
     // Showing the page activated the controller: the book auto-saves, and the picture view takes
     // several pictures only where the shown page's layout may change.
-    ASSERT_NE(editor->FAutoSaveTimer, nullptr);
-    EXPECT_TRUE(editor->FAutoSaveTimer->isActive());
+    ASSERT_NE(editor->AutoSaveTimer(), nullptr);
+    EXPECT_TRUE(editor->AutoSaveTimer()->isActive());
     EXPECT_EQ(page.MyPicImageView->MultiSelect, editor->FDocument->Pages.GetItem(0)->CanEditLayout(false));
 
     // The cover's title is drawn in the designer, in its area.
@@ -1521,7 +1521,7 @@ TEST_F(DemoBookPageTest, TheAutoSaveTickWritesTheChangedBookIntoItsFile)
     EXPECT_EQ(actions, std::vector<int>{kActAutoSaveDialog});
     ASSERT_TRUE(QFileInfo::exists(target));
     EXPECT_FALSE(editor->FModified);
-    EXPECT_TRUE(editor->FAutoSaveTimer->isActive());
+    EXPECT_TRUE(editor->AutoSaveTimer()->isActive());
     // The saved file is the book.
     const std::unique_ptr<TPhotoBookDef> saved = LoadDemoBook(target);
     EXPECT_EQ(saved->GetPageCount(), editor->FDocument->GetPageCount());
