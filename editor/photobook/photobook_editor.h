@@ -712,7 +712,6 @@ public:
     int32_t FSelectedPrintAreaIndex = 0;
     bool FDesignerAttached = false;
     bool FChangeLocked = false;
-    bool FModified = false;
     bool FAskToSave = true;
     bool FFirstShow = true;
     bool FInitialized = false;
@@ -800,6 +799,7 @@ private:
     QImage FCutAreaLegend;
     int32_t FOldPageCount = 0;
     int32_t FThumbHeight = 40;
+    bool FModified = false;
     // Told to deselect its pictures after photo drops (none: nobody).
     QObject* PictureBrowser = nullptr;
     // The pictures of page icons by name.

@@ -220,10 +220,10 @@ TEST_F(PhotoBookViewsTest, ADoubleClickEditsOnlyTheSelectedArea)
     // A change marks the book modified and refreshes the current page's mark.
     QList<int> refreshed;
     Editor->OnPageThumbState = [&](int page) { refreshed << page; };
-    Editor->FModified = false;
+    Editor->SetModified(false);
     Editor->FCurrentPageIndex = 1;
     designer.OnChange(&designer);
-    EXPECT_TRUE(Editor->FModified);
+    EXPECT_TRUE(Editor->GetModified());
     EXPECT_EQ(refreshed, QList<int>{1});
 
     Editor->DisconnectViews();

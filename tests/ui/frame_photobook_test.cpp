@@ -1296,17 +1296,17 @@ TEST_F(DemoBookPageTest, LeavingAChangedBookAsksToSaveAndNoLeavesItUnsaved)
         SCOPED_TRACE(c.name);
         std::vector<TAskedDialog> asked;
         InstallScriptedDialogs(App, asked, {c.answer});
-        editor->FModified = true;
+        editor->SetModified(true);
         EXPECT_EQ(SendWOCMessage(&page, kCanLeavePageMessage, 0, 0), c.refused);
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0].Text, QStringLiteral("Do you want to keep the changes made to the product?"));
-        EXPECT_TRUE(editor->FModified);
+        EXPECT_TRUE(editor->GetModified());
         EXPECT_EQ(QFileInfo(DemoBookPath()).lastModified(), written);
     }
     // An unchanged book with photos is left without a question.
     std::vector<TAskedDialog> asked;
     InstallScriptedDialogs(App, asked, {kMrCancel});
-    editor->FModified = false;
+    editor->SetModified(false);
     EXPECT_EQ(SendWOCMessage(&page, kCanLeavePageMessage, 0, 0), 0);
     EXPECT_TRUE(asked.empty());
 }
@@ -1510,7 +1510,7 @@ TEST_F(DemoBookPageTest, TheAutoSaveTickWritesTheChangedBookIntoItsFile)
         return true;
     };
     // Changed, but saved a minute ago: too early.
-    editor->FModified = true;
+    editor->SetModified(true);
     editor->FLastSaveTime = double(QDateTime::currentMSecsSinceEpoch() - 60 * 1000);
     editor->AutoSaveTimerTick();
     EXPECT_TRUE(actions.empty());
@@ -1520,7 +1520,7 @@ TEST_F(DemoBookPageTest, TheAutoSaveTickWritesTheChangedBookIntoItsFile)
     editor->AutoSaveTimerTick();
     EXPECT_EQ(actions, std::vector<int>{kActAutoSaveDialog});
     ASSERT_TRUE(QFileInfo::exists(target));
-    EXPECT_FALSE(editor->FModified);
+    EXPECT_FALSE(editor->GetModified());
     EXPECT_TRUE(editor->AutoSaveTimer()->isActive());
     // The saved file is the book.
     const std::unique_ptr<TPhotoBookDef> saved = LoadDemoBook(target);
