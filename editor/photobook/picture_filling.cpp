@@ -104,7 +104,7 @@ TDragDropAnswer TPictureFiller::QueryDistribution(bool full)
     if (!book)
         return {};
     TPhotoBookDensitySource source(*book);
-    return QueryDragDrop(!full, source, Config, QueryRunner);
+    return QueryDragDrop(!full, source, Config, m_base.Application(), QueryRunner);
 }
 
 bool TPictureFiller::AskAllOnThisPage()
