@@ -138,6 +138,12 @@ public:
     void SetCurrentPageIndex(int32_t index);
     bool GetModified() const { return FModified; }
     void SetModified(bool value) { FModified = value; }
+    // Whether leaving the page asks to save the changes (cleared once the customer answered).
+    bool AskToSave() const { return FAskToSave; }
+    void SetAskToSave(bool value) { FAskToSave = value; }
+    // While set (a save runs), the document-change bracket does nothing.
+    bool ChangeLocked() const { return FChangeLocked; }
+    void SetChangeLocked(bool value) { FChangeLocked = value; }
     bool IsCurrentEmpty(bool areaOnly) const;
     bool IsLinkedCoverPictureSelected() const;
     float GetPageWidthPixels() const;
@@ -708,11 +714,8 @@ public:
     std::vector<std::unique_ptr<TPageDef>> FCoverLayouts;
     // The product's format has no cover colours: the cover is freely editable.
     bool FFreeCover = false;
-    int32_t FCurrentPageIndex = -1;
     int32_t FSelectedPrintAreaIndex = 0;
     bool FDesignerAttached = false;
-    bool FChangeLocked = false;
-    bool FAskToSave = true;
     bool FFirstShow = true;
     bool FInitialized = false;
     bool FSizeListStale = true;
@@ -800,6 +803,9 @@ private:
     int32_t FOldPageCount = 0;
     int32_t FThumbHeight = 40;
     bool FModified = false;
+    bool FAskToSave = true;
+    bool FChangeLocked = false;
+    int32_t FCurrentPageIndex = -1;
     // Told to deselect its pictures after photo drops (none: nobody).
     QObject* PictureBrowser = nullptr;
     // The pictures of page icons by name.

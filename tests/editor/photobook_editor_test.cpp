@@ -93,7 +93,7 @@ TEST_F(PhotoBookEditorTest, CreationNeedsTheWarningMarkAndSetsUpUndoAndAutoSave)
         EXPECT_EQ(editor->FUndoBuffer->DefaultUndoCaption, "last command");
         EXPECT_EQ(editor->AutoSaveTimer()->interval(), 15000);
         EXPECT_FALSE(editor->AutoSaveTimer()->isActive());
-        EXPECT_EQ(editor->FCurrentPageIndex, -1);
+        EXPECT_EQ(editor->GetCurrentPageIndex(), -1);
         EXPECT_FALSE(editor->FInitialized);
     }
     App.Resources = nullptr;

@@ -221,7 +221,7 @@ TEST_F(PhotoBookViewsTest, ADoubleClickEditsOnlyTheSelectedArea)
     QList<int> refreshed;
     Editor->OnPageThumbState = [&](int page) { refreshed << page; };
     Editor->SetModified(false);
-    Editor->FCurrentPageIndex = 1;
+    Editor->SetCurrentPageIndex(1);
     designer.OnChange(&designer);
     EXPECT_TRUE(Editor->GetModified());
     EXPECT_EQ(refreshed, QList<int>{1});
