@@ -138,12 +138,6 @@ public:
     void SetCurrentPageIndex(int32_t index);
     bool GetModified() const { return FModified; }
     void SetModified(bool value) { FModified = value; }
-    // Whether leaving the page asks to save the changes (cleared once the customer answered).
-    bool AskToSave() const { return FAskToSave; }
-    void SetAskToSave(bool value) { FAskToSave = value; }
-    // While set (a save runs), the document-change bracket does nothing.
-    bool ChangeLocked() const { return FChangeLocked; }
-    void SetChangeLocked(bool value) { FChangeLocked = value; }
     bool IsCurrentEmpty(bool areaOnly) const;
     bool IsLinkedCoverPictureSelected() const;
     float GetPageWidthPixels() const;
@@ -716,6 +710,10 @@ public:
     bool FFreeCover = false;
     int32_t FSelectedPrintAreaIndex = 0;
     bool FDesignerAttached = false;
+    // While set (a save runs), the document-change bracket does nothing.
+    bool FChangeLocked = false;
+    // Whether leaving the page asks to save the changes (cleared once the customer answered).
+    bool FAskToSave = true;
     bool FFirstShow = true;
     bool FInitialized = false;
     bool FSizeListStale = true;
@@ -803,8 +801,6 @@ private:
     int32_t FOldPageCount = 0;
     int32_t FThumbHeight = 40;
     bool FModified = false;
-    bool FAskToSave = true;
-    bool FChangeLocked = false;
     int32_t FCurrentPageIndex = -1;
     // Told to deselect its pictures after photo drops (none: nobody).
     QObject* PictureBrowser = nullptr;

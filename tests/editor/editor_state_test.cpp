@@ -156,7 +156,7 @@ TEST_F(EditorStateTest, BeginRefusesWhileLockedOrWithoutADesigner)
     EXPECT_FALSE(Editor->BeginDocumentChange()); // no designer
     EXPECT_TRUE(Editor->FDesignerAttached);
     WithDesigner();
-    Editor->SetChangeLocked(true);
+    Editor->FChangeLocked = true;
     EXPECT_FALSE(Editor->BeginDocumentChange());
     EXPECT_TRUE(Editor->FDesignerAttached);
     WithThumbs(6);

@@ -436,7 +436,7 @@ TEST_F(PhotoBookSaveTest, LeavingThePageAsksOnlyAboutChangesAndOnlyOnce)
         AddPicture(*area, 50, c.HoldsPhotos ? QStringLiteral("/pictures/a.jpg") : QString());
         Editor->FDocument = std::move(book);
         Editor->SetModified(c.Modified);
-        Editor->SetAskToSave(c.AskToSave);
+        Editor->FAskToSave = c.AskToSave;
         std::vector<int> modes;
         Editor->OnAskSaveChanges = [&](int mode) {
             modes.push_back(mode);
@@ -445,7 +445,7 @@ TEST_F(PhotoBookSaveTest, LeavingThePageAsksOnlyAboutChangesAndOnlyOnce)
         EXPECT_EQ(SendWOCMessage(Editor.get(), kCanLeavePageMessage, c.Reason, 0), c.Result);
         EXPECT_EQ(modes, c.Asked ? std::vector<int>{0} : std::vector<int>{});
         if (c.Reason != 8 && (c.Modified || !c.HoldsPhotos)) {
-            EXPECT_TRUE(Editor->AskToSave()); // asked again next time
+            EXPECT_TRUE(Editor->FAskToSave); // asked again next time
         }
     }
 
@@ -455,7 +455,7 @@ TEST_F(PhotoBookSaveTest, LeavingThePageAsksOnlyAboutChangesAndOnlyOnce)
     item->MarkForRemoval();
     ActiveProductInfo().CartItem = item.get();
     Editor->SetModified(true);
-    Editor->SetAskToSave(true);
+    Editor->FAskToSave = true;
     bool asked = false;
     Editor->OnAskSaveChanges = [&](int) {
         asked = true;
@@ -485,13 +485,13 @@ TEST_F(PhotoBookSaveTest, GoingToTheCartPutsAnUnchangedSavedBookInOnceOrRefuses)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         Editor->SetModified(c.Modified);
-        Editor->SetAskToSave(true);
+        Editor->FAskToSave = true;
         Editor->OnAskSaveChanges = [&](int mode) {
             EXPECT_EQ(mode, 1);
             return c.Answer;
         };
         EXPECT_EQ(SendWOCMessage(Editor.get(), kGoToCartQueryMessage, 0, 0), c.Result);
-        EXPECT_EQ(Editor->AskToSave(), c.AskToSaveAfter);
+        EXPECT_EQ(Editor->FAskToSave, c.AskToSaveAfter);
         EXPECT_EQ(App.Cart->Count(), 0);
     }
 
@@ -508,7 +508,7 @@ TEST_F(PhotoBookSaveTest, GoingToTheCartPutsAnUnchangedSavedBookInOnceOrRefuses)
     EXPECT_EQ(SendWOCMessage(Editor.get(), kGoToCartQueryMessage, 0, 0), 0);
     ASSERT_EQ(App.Cart->Count(), 1);
     EXPECT_TRUE(App.Cart->GetItem(0)->TemporaryDocument);
-    EXPECT_FALSE(Editor->AskToSave());
+    EXPECT_FALSE(Editor->FAskToSave);
 
     // A cart item opened for editing is in the cart already: it stays there, once, and is not
     // asked of the products module. It still has to pass the add-to-cart check: this bare item
@@ -519,15 +519,15 @@ TEST_F(PhotoBookSaveTest, GoingToTheCartPutsAnUnchangedSavedBookInOnceOrRefuses)
         ADD_FAILURE() << "the item in the cart was asked for again";
         return nullptr;
     };
-    Editor->SetAskToSave(true);
+    Editor->FAskToSave = true;
     EXPECT_EQ(SendWOCMessage(Editor.get(), kGoToCartQueryMessage, 0, 0), 1);
     EXPECT_EQ(App.Cart->Count(), 1);
-    EXPECT_TRUE(Editor->AskToSave());
+    EXPECT_TRUE(Editor->FAskToSave);
     App.Settings.SetValue("add_item_to_cart_blocking_threshold", "1000");
     EXPECT_EQ(SendWOCMessage(Editor.get(), kGoToCartQueryMessage, 0, 0), 0);
     ASSERT_EQ(App.Cart->Count(), 1);
     EXPECT_FALSE(App.Cart->GetItem(0)->TemporaryDocument);
-    EXPECT_FALSE(Editor->AskToSave());
+    EXPECT_FALSE(Editor->FAskToSave);
     ActiveProductInfo().CartItem = nullptr;
 }
 

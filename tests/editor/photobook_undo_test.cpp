@@ -211,10 +211,10 @@ TEST_F(PhotoBookUndoTest, UndoAndRedoRunInsideTheDocumentChangeBracket)
 TEST_F(PhotoBookUndoTest, NothingIsUndoneWhileAChangeHoldsTheDocument)
 {
     Run(Frame(2), QStringLiteral("/photos/new.jpg"), 2);
-    Editor->SetChangeLocked(true);
+    Editor->FChangeLocked = true;
     Editor->ActionUndoExecute();
     EXPECT_EQ(Frame(2)->Photo->File, QStringLiteral("/photos/new.jpg"));
-    Editor->SetChangeLocked(false);
+    Editor->FChangeLocked = false;
 }
 
 TEST_F(PhotoBookUndoTest, UndoOnLinkedPictureBCopiesItToAAndKeepsTheCoverColour)
