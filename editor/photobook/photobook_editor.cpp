@@ -186,6 +186,8 @@ TPhotoBookBase::~TPhotoBookBase()
             usage->RemoveListener(view);
     usage->InvalidatePhotobook();
     usage->EndMultiUpdate();
+    // The application installed in may be gone before its editor (nothing hands its end to the
+    // editor): only the living one forgets it.
     if (m_installedIn != nullptr && GetWOCApp() == m_installedIn && m_installedIn->PhotoBookEditor == this) {
         m_installedIn->PhotoBookEditor = nullptr;
         if (auto* services = dynamic_cast<TAppServices*>(m_installedIn->Services)) {

@@ -12,7 +12,9 @@
 // has no views. What later work supplies (loading the document, reading the definition files,
 // setting up the views, the size list) comes through virtual methods a test editor overrides.
 // What the page shows and asks comes from the page (IPhotoBookPage, SetPage), what its template
-// views show and have selected from them (IEditorTemplateViews, SetTemplateViews).
+// views show and have selected from them (IEditorTemplateViews, SetTemplateViews), what it asks
+// of the application (settings, messages, the cart, the program's actions) from the application
+// it was made with (IEditorApplication, Application()).
 //
 // Main thread.
 
