@@ -105,7 +105,6 @@ public:
 class TEditorApplication : public IEditorApplication {
 public:
     explicit TEditorApplication(TWOCApp& app) : m_app(app) {}
-    TWOCApp& App() const { return m_app; }
 
     const TSettingsList& Settings() const override;
     bool GetBoolSetting(const QByteArray& name, bool def) const override;
