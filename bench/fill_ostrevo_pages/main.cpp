@@ -87,7 +87,7 @@ int main(int argc, char** argv)
     }
 
     for (int run = 0; run < runs; ++run) {
-        TPhotoBookBase editor;
+        TPhotoBookBase editor(std::make_unique<TEditorApplication>(app));
         editor.FDocument = MakeBook(40);
         editor.FUndoBuffer = std::make_unique<TUndoBuffer>(100);
         TOstrevoFillRequest request;

@@ -105,7 +105,7 @@ bool ResizeBook(TPhotoBookBase& base, const TPhotobookSize& size, int requested,
         if (base.GetCurrentPageIndex() >= check.FirstDeleted)
             base.SetCurrentPageIndex(check.FirstDeleted);
         if (check.Edited) {
-            TWOCApp* app = GetWOCApp();
+            IEditorApplication* app = base.Application();
             const int answer = app ? app->ShowMessageDialog(kShrinkQuestion, mlLeft, mkConfirmation,
                                                             {TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bNo}, 0, 0)
                                    : 0;
@@ -203,7 +203,7 @@ void DeleteAllEmptyDoublePages(TPhotoBookBase& base, const TBookSizeLinks& links
 
 void PageCountOptimization(TPhotoBookBase& base, const TBookSizeLinks& links)
 {
-    TWOCApp* app = GetWOCApp();
+    IEditorApplication* app = base.Application();
     if (!app)
         return;
     const int answer = app->ShowMessageDialog(kDeleteEmptyPagesQuestion, mlLeft, mkConfirmation,
@@ -259,7 +259,7 @@ bool TBookPageActions::EnsureRoomForNewPage(bool ask)
 {
     if (LastDoublePageEmpty())
         return true;
-    TWOCApp* app = GetWOCApp();
+    IEditorApplication* app = m_base.Application();
     if (!ask || !app)
         return false;
     if (app->ShowMessageDialog(kResizeForNewPageQuestion, mlLeft, mkConfirmation,

@@ -170,8 +170,8 @@ TClipboardActionEnv TPhotoBookBase::ClipboardActionEnv()
     TClipboardActionEnv env;
     env.Document = FDocument.get();
     env.UndoBuffer = FUndoBuffer.get();
-    TWOCApp* app = GetWOCApp();
-    env.MaxElements = app ? ReadIntSetting(app->Settings, "max_copypaste_elements", 100) : 100;
+    IEditorApplication* app = Application();
+    env.MaxElements = app ? ReadIntSetting(app->Settings(), "max_copypaste_elements", 100) : 100;
     env.ApplyAutoLayout = [this](TPrintDef* area) { TOstrevoActions(*this).ApplyOstrevoIfEnabled(area, 1, 0); };
     env.AdoptPasted = [this](TGraphicDef* element) {
         auto* frame = dynamic_cast<TPictureDef*>(element);
@@ -180,8 +180,8 @@ TClipboardActionEnv TPhotoBookBase::ClipboardActionEnv()
         frame->PictureMask->SetOwnerList(FMasks.get());
         frame->SwitchMaskVariantIfNeeded();
     };
-    env.Warn = [](const QString& text) {
-        if (TWOCApp* app = GetWOCApp())
+    env.Warn = [this](const QString& text) {
+        if (IEditorApplication* app = Application())
             app->ShowMessageDialogW(text, mlLeft, mkWarning, {TAppMsgDlgBtn::bOK}, 0, 0);
     };
     return env;

@@ -4,6 +4,7 @@
 #include "app/core/modal_dialogs.h"
 #include "app/core/reg_configuration.h"
 #include "app/core/woc_app.h"
+#include "editor/photobook/editor_application.h"
 #include "controls/base/ec_button.h"
 #include "controls/base/ec_label.h"
 #include "controls/base/ec_panel.h"
@@ -77,11 +78,11 @@ void TPhotoBookDensitySource::SetPicturesPerPage(int value)
     m_book.DensityIndex = value;
 }
 
-TDragDropQueryForm::TDragDropQueryForm(QWidget* parent) : TUnicodeForm(parent, QStringLiteral("TDragDropQueryForm"))
+TDragDropQueryForm::TDragDropQueryForm(QWidget* parent, const QByteArray& caption)
+    : TUnicodeForm(parent, QStringLiteral("TDragDropQueryForm"))
 {
     setObjectName(QStringLiteral("DragDropQueryForm"));
-    const TWOCApp* app = GetWOCApp();
-    SetCaption(app ? app->AppTitle : QByteArray("Vantilo"));
+    SetCaption(caption);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     resize(kClientWidth, kClientHeight);
 
@@ -190,7 +191,7 @@ void TDragDropQueryForm::DistributeRadioButtonLabelClick()
 }
 
 TDragDropAnswer QueryDragDrop(bool limited, IPicturesPerPageSource& document, TRegConfiguration* config,
-                              const TDragDropQueryRunner& runner)
+                              const IEditorApplication* app, const TDragDropQueryRunner& runner)
 {
     const QByteArray key = limited ? kDragDropQueryLimitedKey : kDragDropQueryKey;
     TDragDropAnswer answer;
@@ -199,9 +200,8 @@ TDragDropAnswer QueryDragDrop(bool limited, IPicturesPerPageSource& document, TR
         answer.PicturesPerPage = uint8_t(document.PicturesPerPage());
         return answer;
     }
-    TWOCApp* app = GetWOCApp();
-    QWidget* mainForm = app ? app->MainForm : nullptr;
-    TDragDropQueryForm form(mainForm);
+    QWidget* mainForm = app ? app->MainForm() : nullptr;
+    TDragDropQueryForm form(mainForm, app ? app->AppTitle() : QByteArray("Vantilo"));
     form.Config = config;
     if (limited) {
         form.DistributeRadioButton->hide();

@@ -18,6 +18,7 @@
 
 namespace woc {
 
+class IEditorApplication;
 class TECButton;
 class TECCheckBox;
 class TECComboBox;
@@ -68,7 +69,8 @@ class TDragDropQueryForm : public TUnicodeForm {
     Q_OBJECT
 
 public:
-    explicit TDragDropQueryForm(QWidget* parent = nullptr);
+    // Under the main form with the program's title as its caption.
+    explicit TDragDropQueryForm(QWidget* parent = nullptr, const QByteArray& caption = QByteArray("Vantilo"));
     ~TDragDropQueryForm() override;
 
     // Where a ticked answer is stored (none: nothing is stored).
@@ -103,8 +105,9 @@ using TDragDropQueryRunner = std::function<int(TDragDropQueryForm& form)>;
 
 // Asks how dropped photos are placed (see the header comment). A stored answer skips the form
 // and keeps the document's setting. A confirmed form that chose an entry stores its value as the
-// document's setting; one without a chosen entry leaves the setting as it was.
+// document's setting; one without a chosen entry leaves the setting as it was. The form stands
+// over the application's main form, under its title (none: no owner, the default title).
 TDragDropAnswer QueryDragDrop(bool limited, IPicturesPerPageSource& document, TRegConfiguration* config,
-                              const TDragDropQueryRunner& runner = {});
+                              const IEditorApplication* app, const TDragDropQueryRunner& runner = {});
 
 } // namespace woc

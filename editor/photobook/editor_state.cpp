@@ -358,7 +358,7 @@ void TPhotoBookBase::SaveCopyOfPhotoBook(const TPhotoBookDef* book)
         return;
     }
     if (FSavedBook && IsDebugMode())
-        if (TWOCApp* app = GetWOCApp())
+        if (IEditorApplication* app = Application())
             app->ShowMessageDialog("Saved object was not restored - TPBB.SSOPB.", mlLeft, mkInformation,
                                    {TAppMsgDlgBtn::bOK}, 0, 0);
     FSavedBook.reset();

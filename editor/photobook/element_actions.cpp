@@ -33,6 +33,7 @@ void TPhotoBookBase::MoveSelectedElementsHelper(int dx, int dy)
     TOperationTarget target;
     target.Designer = ProductDesigner;
     target.Buffer = FUndoBuffer.get();
+    target.Application = Application();
     target.MakeContext = [this]() -> std::unique_ptr<TEditingContext> { return CreateEditingContext(); };
     MoveSelectedElements(target, dx, dy);
     ProductDesigner->setFocus();
@@ -85,6 +86,7 @@ void TPhotoBookBase::BindElementActions(TEditorActions& actions)
                                     TOperationTarget t;
                                     t.Designer = ProductDesigner;
                                     t.Buffer = FUndoBuffer.get();
+                                    t.Application = Application();
                                     t.MakeContext = [this]() -> std::unique_ptr<TEditingContext> {
                                         return CreateEditingContext();
                                     };
@@ -203,10 +205,10 @@ void TPhotoBookBase::BindPopupPictureActions(TElementActionBinder& binder)
 void TPhotoBookBase::BindFontAndPageActions(TElementActionBinder& binder)
 {
     // The first of the application's default fonts for the current text.
-    binder.Bind("ActionLabelSetDefaultFontExecute", [](const TOperationTarget& t) {
+    binder.Bind("ActionLabelSetDefaultFontExecute", [this](const TOperationTarget& t) {
         const TGraphicArea* area = t.Designer ? t.Designer->GetCurrentElement() : nullptr;
         auto* label = area ? dynamic_cast<TLabelDef*>(area->GetDef()) : nullptr;
-        TWOCApp* app = GetWOCApp();
+        IEditorApplication* app = Application();
         if (label == nullptr || label->Font == nullptr || app == nullptr)
             return;
         TWOCFont font;

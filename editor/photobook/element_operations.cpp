@@ -259,21 +259,21 @@ bool AreaHandlingEmpties(bool fixedLayoutPage, bool onlyLabels, bool labelsAllow
     return fixedLayoutPage && !(onlyLabels && labelsAllowed);
 }
 
-bool PictureFileReadyForEditing(TGraphicDef& frame)
+bool PictureFileReadyForEditing(TGraphicDef& frame, IEditorApplication* app)
 {
     const QString file = frame.Photo->File;
     if (file.isEmpty())
         return false;
     if (QFileInfo::exists(file))
         return true;
-    if (TWOCApp* app = GetWOCApp())
+    if (app != nullptr)
         app->ShowMessageDialogW(QStringLiteral("The file \"%1\" does not exist!").arg(file), mlLeft, mkWarning,
                                 {TAppMsgDlgBtn::bOK}, 0, 0);
     frame.Photo->ClearPhoto();
     return false;
 }
 
-int AskLockRotation(TWOCApp& app)
+int AskLockRotation(IEditorApplication& app)
 {
     constexpr int kAnswerNo = 7;
     if (app.GetBoolSetting("pb_disable_auto_rotate_pictures_msg", false))

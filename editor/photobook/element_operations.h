@@ -22,7 +22,7 @@ class TGraphicDef;
 class TPrintDef;
 class TProductDesigner;
 class TUndoBuffer;
-class TWOCApp;
+class IEditorApplication;
 
 // What an operation works on: the designer showing the page, the buffer that records the steps
 // and the maker of the view state stored with every command.
@@ -30,6 +30,8 @@ struct TOperationTarget {
     TProductDesigner* Designer = nullptr;
     TUndoBuffer* Buffer = nullptr;
     std::function<std::unique_ptr<TEditingContext>()> MakeContext;
+    // What the operation's questions and messages go through (none: nothing is shown, No).
+    IEditorApplication* Application = nullptr;
 };
 
 // The step of the move actions, in product millimetres.
@@ -112,13 +114,13 @@ void SetPrintAreaBrightness(TPrintDef* print, double factor, bool productDefault
 bool AreaHandlingEmpties(bool fixedLayoutPage, bool onlyLabels, bool labelsAllowed);
 
 // Before a picture is edited: a frame whose photo file is gone cannot be. The user is warned
-// ("The file \"%s\" does not exist!") and the frame's photo is removed. True when the frame holds
-// a photo whose file is there.
-bool PictureFileReadyForEditing(TGraphicDef& frame);
+// through `app` (none: not warned) ("The file \"%s\" does not exist!") and the frame's photo is
+// removed. True when the frame holds a photo whose file is there.
+bool PictureFileReadyForEditing(TGraphicDef& frame, IEditorApplication* app);
 
 // The designer's question after a rotation ended on a multiple of 90 degrees: whether the rotation
 // is locked (the answer, 6 Yes or 7 No; No without asking when `pb_disable_auto_rotate_pictures_msg`
 // is on). The user may turn the question off ("AutoRotatePhotosDialogInEditor").
-int AskLockRotation(TWOCApp& app);
+int AskLockRotation(IEditorApplication& app);
 
 } // namespace woc

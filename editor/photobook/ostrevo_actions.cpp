@@ -26,9 +26,9 @@ QByteArray DontShowCaption()
     return WideToUtf8(TranslateText("Do not show this message anymore."));
 }
 
-void Notice(const char* text, const char* key)
+void Notice(IEditorApplication* app, const char* text, const char* key)
 {
-    if (TWOCApp* app = GetWOCApp())
+    if (app != nullptr)
         app->ShowMessageDialog(text, mlLeft, mkInformation, {TAppMsgDlgBtn::bOK}, 0, 0, DontShowCaption(), key);
 }
 
@@ -88,13 +88,13 @@ void TOstrevoActions::NoteOstrevoResult(bool managed, bool noFit, bool collect)
 void TOstrevoActions::ShowOstrevoNotes(int managed, int noFit)
 {
     if (managed == 1)
-        Notice(kManagedNotice, kManagedNoticeKey);
+        Notice(m_base.Application(), kManagedNotice, kManagedNoticeKey);
     else if (managed >= 2)
-        Notice(kManagedMultiNotice, kManagedMultiNoticeKey);
+        Notice(m_base.Application(), kManagedMultiNotice, kManagedMultiNoticeKey);
     if (noFit == 1)
-        Notice(kNoFitNotice, kNoFitNoticeKey);
+        Notice(m_base.Application(), kNoFitNotice, kNoFitNoticeKey);
     else if (noFit >= 2)
-        Notice(kNoFitMultiNotice, kNoFitMultiNoticeKey);
+        Notice(m_base.Application(), kNoFitMultiNotice, kNoFitMultiNoticeKey);
 }
 
 void TOstrevoActions::ActivateForAllPages()
@@ -131,20 +131,20 @@ bool IsPlainEmptyArea(const TPrintDef* printArea)
     return !printArea->IsOstrevoEnabled() && printArea->PictureDefs.Count() == 0 && printArea->LabelDefs.Count() == 0;
 }
 
-int WarnAreaNotOnSamePrintArea(TWOCApp& app)
+int WarnAreaNotOnSamePrintArea(IEditorApplication& app)
 {
     app.ShowMessageDialog(kAreaNotOnPageWarning, mlHtml, mkWarning, {TAppMsgDlgBtn::bOK}, 0, 0, DontShowCaption(),
                           "AreaNotOnSamePrintDefWarning");
     return kMrNo;
 }
 
-int ConfirmDropOutsidePage(TWOCApp& app)
+int ConfirmDropOutsidePage(IEditorApplication& app)
 {
     return app.ShowMessageDialog(kDropOutsidePageWarning, mlLeft, mkWarning, {TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bNo},
                                  0, 0, DontShowCaption(), "ImageOutOfAreaWarning");
 }
 
-int GetElementResetMode(const TWOCApp& app)
+int GetElementResetMode(const IEditorApplication& app)
 {
     const int32_t value = app.GetIntSetting("pb_element_reset_mode", 1);
     return (value & 0xFF) > 2 ? 1 : value;

@@ -15,7 +15,7 @@ namespace woc {
 class TEditorActions;
 class TPhotoBookBase;
 class TPrintDef;
-class TWOCApp;
+class IEditorApplication;
 
 inline constexpr char kManagedNotice[] = "With Auto-Layout activated, your pictures will be automatically arranged.";
 inline constexpr char kManagedMultiNotice[] =
@@ -73,8 +73,8 @@ bool IsPlainEmptyArea(const TPrintDef* printArea);
 // The designer's callbacks: the warning when an element of another page is added to the selection
 // (answers No, so it is not added), the question when an element was dropped outside the page
 // (the dialog's answer), and how an element is reset (`pb_element_reset_mode`, 1 unless 0..2).
-int WarnAreaNotOnSamePrintArea(TWOCApp& app);
-int ConfirmDropOutsidePage(TWOCApp& app);
-int GetElementResetMode(const TWOCApp& app);
+int WarnAreaNotOnSamePrintArea(IEditorApplication& app);
+int ConfirmDropOutsidePage(IEditorApplication& app);
+int GetElementResetMode(const IEditorApplication& app);
 
 } // namespace woc

@@ -217,6 +217,7 @@ void TPhotoBookBase::BindPageActions(TEditorActions& actions)
         TOperationTarget t;
         t.Designer = ProductDesigner;
         t.Buffer = FUndoBuffer.get();
+        t.Application = Application();
         t.MakeContext = [this]() -> std::unique_ptr<TEditingContext> { return CreateEditingContext(); };
         return t;
     };
@@ -282,7 +283,7 @@ void TPhotoBookBase::BindPageActions(TEditorActions& actions)
             command->ReleaseResults();
             TOstrevoActions(*this).NoteOstrevoResult(false, noFit, false);
         });
-        TWOCApp* app = GetWOCApp();
+        IEditorApplication* app = Application();
         if (on && notice && app != nullptr)
             app->ShowMessageDialog(kAutoLayoutOnNotice, mlLeft, mkInformation, {TAppMsgDlgBtn::bOK}, 250, 300,
                                    WideToUtf8(TranslateText("Do not show this message anymore.")),

@@ -2,6 +2,7 @@
 
 #include "app/core/patent_restrictions.h"
 #include "app/core/woc_app.h"
+#include "editor/photobook/editor_application.h"
 #include "editor/commands/designer_commands.h"
 #include "editor/commands/multi_element_information.h"
 #include "editor/commands/photobook_commands.h"
@@ -71,7 +72,7 @@ bool DropBackground(const TOperationTarget& target, TPrintDef& print, const QStr
         return false;
     const bool needsCollage = page->HasFixedLayoutMode();
     if (needsCollage) {
-        TWOCApp* app = GetWOCApp();
+        IEditorApplication* app = target.Application;
         const int answer = app ? app->ShowMessageDialog(kCollageForBackgroundQuestion, mlLeft, mkConfirmation,
                                                         {TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bNo}, 0, 0, {},
                                                         kCollageForBackgroundKey)

@@ -1,6 +1,7 @@
 #include "editor/photobook/page_operations.h"
 
 #include "app/core/woc_app.h"
+#include "editor/photobook/editor_application.h"
 #include "editor/commands/clipboard_command.h"
 #include "editor/commands/clipboard_port.h"
 #include "editor/commands/designer_commands.h"
@@ -48,7 +49,7 @@ bool PastePage(const TOperationTarget& target, TPrintDef& area)
     if (clipboard.HasFormat(format)
         && (data.isEmpty()
             || !PastedPageFits(data, QSizeF(area.GetHSize(), area.GetVSize()), page->PrintDefs.Count()))) {
-        if (TWOCApp* app = GetWOCApp())
+        if (IEditorApplication* app = target.Application)
             app->ShowMessageDialog(PageDoesNotFitMessage(), mlLeft, mkWarning, {TAppMsgDlgBtn::bOK}, 0, 0);
         return false;
     }

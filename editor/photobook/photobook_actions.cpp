@@ -157,10 +157,12 @@ namespace {
 // in the designer.
 class TDesignerTextsFontCheck : public ISelectedTextsFontCheck {
 public:
-    explicit TDesignerTextsFontCheck(const TProductDesigner* designer) : m_designer(designer) {}
+    TDesignerTextsFontCheck(const TProductDesigner* designer, IEditorApplication* app) : m_designer(designer), m_app(app)
+    {
+    }
     bool DefaultFontCoversSelectedTexts(bool clientRendering) const override
     {
-        TWOCApp* app = GetWOCApp();
+        IEditorApplication* app = m_app;
         if (app == nullptr || m_designer == nullptr)
             return false;
         TWOCFont font;
@@ -179,6 +181,7 @@ public:
 
 private:
     const TProductDesigner* m_designer;
+    IEditorApplication* m_app;
 };
 
 } // namespace
@@ -187,7 +190,7 @@ TEditorSnapshot TPhotoBookBase::MakeSnapshot() const
 {
     TEditorSnapshot s;
     const TActiveProductInfo& active = ActiveProductInfo();
-    const TWOCApp* app = GetWOCApp();
+    const IEditorApplication* app = Application();
 
     s.CurrentPageIndex = FCurrentPageIndex;
     s.DesignerAttached = FDesignerAttached;
@@ -234,11 +237,11 @@ TEditorSnapshot TPhotoBookBase::MakeSnapshot() const
     // Product, settings and the page clipboard.
     s.OwnPicturesAsBackgrounds = FOwnPicturesAsBackgrounds;
     s.BioUiActivated = AppBoolSetting("backend_img_opt_ui_activated", false);
-    s.FontCompatibilityCheck = app && app->FontCompatibilityCheck;
+    s.FontCompatibilityCheck = app && app->IsFontCompatibilityCheckOn();
     s.PartialTransfer = active.Product != nullptr && active.Product->UsesPartialDefTransfer();
-    if (app != nullptr && app->RegConfig) {
-        s.DefaultPBFont = app->RegConfig->ReadDefaultFontXml(false);
-        s.DefaultPBFontClientRendering = app->RegConfig->ReadDefaultFontXml(true);
+    if (app != nullptr && app->RegConfig()) {
+        s.DefaultPBFont = app->RegConfig()->ReadDefaultFontXml(false);
+        s.DefaultPBFontClientRendering = app->RegConfig()->ReadDefaultFontXml(true);
     }
     s.HasOstrevoDropDown = OstrevoDropDownButton != nullptr;
     if (const QComboBox* sizes = SizeCombo(*this)) {
@@ -257,7 +260,7 @@ void TPhotoBookBase::UpdateActions()
 {
     TEditorActions& actions = Actions();
     TEditorSnapshot snapshot = MakeSnapshot();
-    const TDesignerTextsFontCheck fontCheck(ProductDesigner);
+    const TDesignerTextsFontCheck fontCheck(ProductDesigner, Application());
     snapshot.TextFontCheck = &fontCheck;
     const TActionUpdateEffects effects = actions.RunUpdate(snapshot);
     if (effects.SwitchOffAreaOstrevo && ProductDesigner)

@@ -24,17 +24,16 @@ namespace {
 // The application action that starts the photo book wizard ("implicit": started by the editor).
 constexpr int32_t kActionPhotoBookWizard = 51;
 
-bool ShowPhotobookWizard()
+bool ShowPhotobookWizard(const IEditorApplication* app)
 {
-    const TWOCApp* app = GetWOCApp();
-    return app && app->RegConfig ? app->RegConfig->GetBoolValue("ShowPhotobookWizard", true) : true;
+    return app && app->RegConfig() ? app->RegConfig()->GetBoolValue("ShowPhotobookWizard", true) : true;
 }
 
 } // namespace
 
 void TPhotoBookBase::ActivateEditor()
 {
-    TWOCApp* app = GetWOCApp();
+    IEditorApplication* app = Application();
     TActiveProductInfo& active = ActiveProductInfo();
     if (!FFirstShow) {
         if (IsPhotoBook() && !ProductWizardRuns()) {
@@ -60,12 +59,12 @@ void TPhotoBookBase::ActivateEditor()
     wizard.NewBook = active.NewDocument;
     wizard.ProductSupportsWizard = active.Product && active.Product->SupportsPhotobookWizard;
     wizard.WizardDone = BookWizardDone();
-    wizard.WizardCanChangeFormat = app ? app->WizardCanChangeFormat : true;
-    wizard.ShowPhotobookWizard = ShowPhotobookWizard();
+    wizard.WizardCanChangeFormat = app ? app->WizardCanChangeFormat() : true;
+    wizard.ShowPhotobookWizard = ShowPhotobookWizard(app);
     if (WizardStartsByItself(wizard)) {
         if (app)
             app->ExecuteAction(kActionPhotoBookWizard, QStringLiteral("implicit"));
-    } else if (app && app->PatentRestrictions && app->PatentRestrictions->DisableStaticLayouts && active.NewDocument) {
+    } else if (app && app->PatentRestrictions() && app->PatentRestrictions()->DisableStaticLayouts && active.NewDocument) {
         PrepareNewBookCover();
     }
 

@@ -88,19 +88,19 @@ void TPhotoBookBase::MatchCoverInnerBackgrounds()
 // of the page closes it.
 void TPhotoBookBase::OpenPicturePreview(QObject* pictureSource)
 {
-    if (TWOCApp* app = GetWOCApp(); app != nullptr && pictureSource != nullptr)
+    if (IEditorApplication* app = Application(); app != nullptr && pictureSource != nullptr)
         app->ShowPicturePreview(pictureSource, true);
 }
 
 void TPhotoBookBase::UpdateImagePreview()
 {
-    if (TWOCApp* app = GetWOCApp(); app != nullptr && FPictureSource != nullptr)
+    if (IEditorApplication* app = Application(); app != nullptr && FPictureSource != nullptr)
         app->UpdatePicturePreview(FPictureSource, false);
 }
 
 void TPhotoBookBase::ClosePicturePreview()
 {
-    if (TWOCApp* app = GetWOCApp())
+    if (IEditorApplication* app = Application())
         app->HidePicturePreview();
 }
 

@@ -280,6 +280,7 @@ void TPhotoBookBase::DesignerDragDrop(IDesignerArea* area, TDragObject* source, 
         TOperationTarget target;
         target.Designer = designer;
         target.Buffer = FUndoBuffer.get();
+        target.Application = Application();
         target.MakeContext = [this]() -> std::unique_ptr<TEditingContext> { return CreateEditingContext(); };
         const TDropKind kind = DropKindOf(source);
         bool handled = false;
@@ -296,8 +297,8 @@ void TPhotoBookBase::DesignerDragDrop(IDesignerArea* area, TDragObject* source, 
                     TPictureFiller filler(*this, notes);
                     // The distribution question's "do not ask again" answer lives in the
                     // application's registry settings.
-                    if (const TWOCApp* app = GetWOCApp())
-                        filler.Config = app->RegConfig.get();
+                    if (const IEditorApplication* app = Application())
+                        filler.Config = app->RegConfig();
                     TInsertTarget into;
                     into.PrintArea = def;
                     // The frame at the drop point takes the photo, also when the drop reached
@@ -361,8 +362,8 @@ void TPhotoBookBase::DesignerDragDrop(IDesignerArea* area, TDragObject* source, 
             designer->setFocus();
     }
     if (photos != nullptr) {
-        const TWOCApp* app = GetWOCApp();
-        NotifyPhotosDropped(app != nullptr ? app->PatentRestrictions.get() : nullptr, PictureBrowser);
+        const IEditorApplication* app = Application();
+        NotifyPhotosDropped(app != nullptr ? app->PatentRestrictions() : nullptr, PictureBrowser);
     }
 }
 
@@ -373,6 +374,7 @@ bool TPhotoBookBase::DropCoverLayoutOnCover(const TPrintDef& layout)
     TOperationTarget target;
     target.Designer = ProductDesigner;
     target.Buffer = FUndoBuffer.get();
+    target.Application = Application();
     target.MakeContext = [this]() -> std::unique_ptr<TEditingContext> { return CreateEditingContext(); };
     const bool done = DropCoverLayout(target, *FDocument, layout, IsCoverEditable());
     if (PageThumbView != nullptr && PageThumbView->count() > 0)
@@ -382,9 +384,9 @@ bool TPhotoBookBase::DropCoverLayoutOnCover(const TPrintDef& layout)
 
 bool TPhotoBookBase::PageThumbDragDisabled() const
 {
-    const TWOCApp* app = GetWOCApp();
-    const bool disabled = app != nullptr && app->PatentRestrictions != nullptr
-                          && app->PatentRestrictions->DisablePageThumbViewDragDrop;
+    const IEditorApplication* app = Application();
+    const bool disabled = app != nullptr && app->PatentRestrictions() != nullptr
+                          && app->PatentRestrictions()->DisablePageThumbViewDragDrop;
     const TProductItem* product = ActiveProductInfo().Product;
     const bool dvdShow = IsDesignedProduct() && product != nullptr
                          && product->GetDocumentClass() == TDocumentClass::DVDShowDocument;
@@ -452,6 +454,7 @@ bool TPhotoBookBase::PageThumbDragDrop(int itemIndex, TDragObject* source)
     TOperationTarget target;
     target.Designer = ProductDesigner;
     target.Buffer = FUndoBuffer.get();
+    target.Application = Application();
     target.MakeContext = [this]() -> std::unique_ptr<TEditingContext> { return CreateEditingContext(); };
     bool changed = false;
     const TDropKind kind = DropKindOf(source);

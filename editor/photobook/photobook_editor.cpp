@@ -65,18 +65,17 @@ QImage KeyOutMagenta(const QImage& picture)
 }
 
 // A design picture; raises when the resource is missing and `required`.
-QImage DesignPicture(const QString& name, bool required)
+QImage DesignPicture(const IEditorApplication* app, const QString& name, bool required)
 {
-    TWOCApp* app = GetWOCApp();
-    if (app == nullptr || app->Resources == nullptr) {
+    if (app == nullptr || app->Resources() == nullptr) {
         if (required)
             throw EResourceNotFoundException(name);
         return {};
     }
     if (required)
-        return app->Resources->GetGPBitmap(name);
+        return app->Resources()->GetGPBitmap(name);
     try {
-        return app->Resources->GetGPBitmap(name);
+        return app->Resources()->GetGPBitmap(name);
     } catch (const std::exception&) {
         return {};
     }
@@ -106,25 +105,27 @@ TPhotoBookBase* CurrentPhotoBookBase()
     return g_current;
 }
 
-TPhotoBookBase* EnsurePhotoBookBase(QObject* owner, bool* made)
+TPhotoBookBase* EnsurePhotoBookBase(TWOCApp* app, QObject* owner, bool* made)
 {
     if (made)
         *made = g_current == nullptr;
-    if (g_current == nullptr)
-        new TPhotoBookBase(owner); // becomes current; its owner (or the caller) frees it
+    if (g_current == nullptr) // becomes current; its owner (or the caller) frees it
+        new TPhotoBookBase(app != nullptr ? std::make_unique<TEditorApplication>(*app) : nullptr, owner);
     return g_current;
 }
 
 // ---- Creation and destruction ----
 
-TPhotoBookBase::TPhotoBookBase(QObject* owner) : QObject(owner)
+TPhotoBookBase::TPhotoBookBase(std::unique_ptr<IEditorApplication> application, QObject* owner)
+    : QObject(owner), m_application(std::move(application))
 {
-    FWarningPng = DesignPicture(QStringLiteral("Images/warning_small.png"), true);
-    FPageThumbWarning = KeyOutMagenta(DesignPicture(QStringLiteral("Images/PageThumbWarning.bmp"), false));
+    const IEditorApplication* app = m_application.get();
+    FWarningPng = DesignPicture(app, QStringLiteral("Images/warning_small.png"), true);
+    FPageThumbWarning = KeyOutMagenta(DesignPicture(app, QStringLiteral("Images/PageThumbWarning.bmp"), false));
     // A hatch style for the cut area has a legend of its own.
     const int cutStyle = CutAreaHatchStyle(AppSettingDef("pb_cutarea_style", QByteArray()));
-    FCutAreaLegend = DesignPicture(cutStyle != 0 ? QStringLiteral("Images/PhotoBook/CutAreaLegendForward.png")
-                                                 : QStringLiteral("Images/PhotoBook/CutAreaLegend.png"),
+    FCutAreaLegend = DesignPicture(app, cutStyle != 0 ? QStringLiteral("Images/PhotoBook/CutAreaLegendForward.png")
+                                                      : QStringLiteral("Images/PhotoBook/CutAreaLegend.png"),
                                    false);
 
     FPriceModel = AppIntSetting("pb_pricemodel", 0);
@@ -161,8 +162,8 @@ TPhotoBookBase::TPhotoBookBase(QObject* owner) : QObject(owner)
     if (g_current == nullptr) {
         g_current = this;
         // The current controller is the application's photo book editor.
-        if (TWOCApp* app = GetWOCApp())
-            InstallInApplication(*app);
+        if (m_application)
+            m_application->InstallEditor(*this);
     }
 }
 
@@ -185,6 +186,8 @@ TPhotoBookBase::~TPhotoBookBase()
             usage->RemoveListener(view);
     usage->InvalidatePhotobook();
     usage->EndMultiUpdate();
+    // The application installed in may be gone before its editor (nothing hands its end to the
+    // editor): only the living one forgets it.
     if (m_installedIn != nullptr && GetWOCApp() == m_installedIn && m_installedIn->PhotoBookEditor == this) {
         m_installedIn->PhotoBookEditor = nullptr;
         if (auto* services = dynamic_cast<TAppServices*>(m_installedIn->Services)) {
@@ -222,7 +225,7 @@ void TPhotoBookBase::Init(bool showView, bool loadDocument)
         PostAppProgress(1, QByteArray(), {}, -1.0f);
     };
     try {
-        if (TWOCApp* app = GetWOCApp())
+        if (IEditorApplication* app = Application())
             app->LoadVPStyles(true);
         if (loadDocument)
             LoadDocument();
@@ -253,7 +256,7 @@ void TPhotoBookBase::Init(bool showView, bool loadDocument)
         // The previous list stays alive: masks of the bound document may still name it.
         if (FMasks)
             m_formerMaskLists.push_back(std::move(FMasks));
-        if (TWOCApp* app = GetWOCApp(); app != nullptr && app->Resources != nullptr && active.Product != nullptr) {
+        if (IEditorApplication* app = Application(); app != nullptr && app->Resources() != nullptr && active.Product != nullptr) {
             // The keywords of the product and its groups, and its own id, as for its layouts.
             const QString id = QString::fromUtf8(active.Product->Id);
             QStringList keywords;
@@ -264,7 +267,7 @@ void TPhotoBookBase::Init(bool showView, bool loadDocument)
             if (!keywords.contains(QStringLiteral("#") + id, Qt::CaseInsensitive))
                 keywords << QStringLiteral("#") + id;
             try {
-                FMasks = LoadDecoInventory(*app->Resources, keywords, id);
+                FMasks = LoadDecoInventory(*app->Resources(), keywords, id);
             } catch (const std::exception& e) {
                 // A damaged inventory leaves the editor without decorations, not without the book.
                 LogMessage(QByteArray("Decoration inventory: ") + e.what());
@@ -293,7 +296,7 @@ void TPhotoBookBase::Init(bool showView, bool loadDocument)
     FOldPageCount = oldPageCount;
     const TPhotoBookDef* book = GetPhotoBookDef();
     if (!active.NewDocument && book && oldPageCount >= 0 && book->GetPageCount() != oldPageCount)
-        if (TWOCApp* app = GetWOCApp())
+        if (IEditorApplication* app = Application())
             app->ShowMessageDialogW(OldPageCountNoticeText(oldPageCount), mlHtml, mkInformation,
                                     {TAppMsgDlgBtn::bOK}, 450, 330);
 }
@@ -301,9 +304,9 @@ void TPhotoBookBase::Init(bool showView, bool loadDocument)
 void TPhotoBookBase::ApplyDesignerStyle()
 {
     FDesignerStyle = QStringLiteral("Standard");
-    const TWOCApp* app = GetWOCApp();
+    const IEditorApplication* app = Application();
     const auto hasStyle = [app](const char* name) {
-        return app && app->Resources && app->Resources->HasStyle("product_designer", name);
+        return app && app->Resources() && app->Resources()->HasStyle("product_designer", name);
     };
     if (IsDesignedProduct()) {
         if (hasStyle("Product"))
@@ -369,8 +372,8 @@ void TPhotoBookBase::ExchangeOldShapes(TMultiPageDef* document)
 
 void TPhotoBookBase::RemoveInvalidBackgrounds()
 {
-    const TWOCApp* app = GetWOCApp();
-    if (!FDocument || app == nullptr || !app->Backgrounds)
+    const IEditorApplication* app = Application();
+    if (!FDocument || app == nullptr || !app->Backgrounds())
         return;
     for (int p = 0; p < FDocument->Pages.Count(); ++p) {
         TPageDef* page = FDocument->Pages.GetItem(p);
@@ -378,7 +381,7 @@ void TPhotoBookBase::RemoveInvalidBackgrounds()
             TPrintDef* area = page->PrintDefs.GetItem(a);
             if (!area->Photo || area->Photo->File.isEmpty())
                 continue;
-            const TStockBackground* stock = app->Backgrounds->FindByFile(area->Photo->File);
+            const TStockBackground* stock = app->Backgrounds()->FindByFile(area->Photo->File);
             if (stock == nullptr || stock->Valid)
                 continue;
             if (IsDebugMode())

@@ -12,13 +12,16 @@
 // has no views. What later work supplies (loading the document, reading the definition files,
 // setting up the views, the size list) comes through virtual methods a test editor overrides.
 // What the page shows and asks comes from the page (IPhotoBookPage, SetPage), what its template
-// views show and have selected from them (IEditorTemplateViews, SetTemplateViews).
+// views show and have selected from them (IEditorTemplateViews, SetTemplateViews), what it asks
+// of the application (settings, messages, the cart, the program's actions) from the application
+// it was made with (IEditorApplication, Application()).
 //
 // Main thread.
 
 #include "app/catalogue/photobook_generation.h"
 #include "editor/commands/designer_commands.h"
 #include "editor/photobook/cut_area_painting.h"
+#include "editor/photobook/editor_application.h"
 #include "editor/photobook/editor_state.h"
 #include "editor/photobook/filter_menus.h"
 #include "editor/photobook/page_editor.h"
@@ -102,8 +105,9 @@ public:
 
 class TPhotoBookBase : public QObject, public IPhotoBookEditor {
 public:
-    // The creation steps; a missing "Images/warning_small.png" raises.
-    explicit TPhotoBookBase(QObject* owner = nullptr);
+    // The creation steps; a missing "Images/warning_small.png" raises. `application` is what
+    // the editor reaches of the program (none: nothing, as without an application).
+    explicit TPhotoBookBase(std::unique_ptr<IEditorApplication> application, QObject* owner = nullptr);
     ~TPhotoBookBase() override;
     TPhotoBookBase(const TPhotoBookBase&) = delete;
     TPhotoBookBase& operator=(const TPhotoBookBase&) = delete;
@@ -398,12 +402,12 @@ public:
     virtual int LoadPhotoBookSettings();
     // Its steps.
     // The messages go through `app`'s dialog service (none: no message).
-    void LoadOtherProductSettings(const QString& folder, TWOCApp* app);
+    void LoadOtherProductSettings(const QString& folder, IEditorApplication* app);
     void FitPageCountToProduct(TPhotoBookDef& book, const TProductItem& product);
     void SetBookPictureFiles(const TPhotoBookDef& book, const QString& folder);
     void CheckAgainstProductTemplate(TPhotoBookDef& book, const QString& folder, const TPhotobookSizeList* sizes,
-                                     TWOCApp* app);
-    void CheckFontsAndWarn(TWOCApp* app);
+                                     IEditorApplication* app);
+    void CheckFontsAndWarn(IEditorApplication* app);
     // Each rebuilds one list from its file (FLayoutsFile, FCoverLayoutsFile, FCoverBkgndsFile);
     // a missing file leaves the list empty.
     void LoadLayouts();
@@ -439,9 +443,8 @@ public:
     // cannot grow). `target` becomes the first new print area unless kept; with `noResize` the
     // book stays as it is and only the count is told.
     int AddPagesForContent(TPrintDef*& target, bool noResize, bool keepTarget);
-    // The definition files and pictures of the bound product.
-    QString FLayoutsFile, FCoverBkgndsFile, FCoverLayoutsFile, FBookBindingFile, FCoverBindingFile, FCoverOverlayFile,
-        FPageOverlayFile, FPageOverlayLeftFile, FPageOverlayRightFile;
+    // The layout file of the bound product.
+    const QString& LayoutsFile() const { return FLayoutsFile; }
 
     // ---- Element operations (element_actions.cpp) ----
     // Moves the designer's selection by (dx, dy) steps of 5 mm (each -1..1) as one undo step.
@@ -471,7 +474,7 @@ public:
     };
     TElementActionSettings ElementActionSettings() const;
     // The last page copied or cut was one print area spanning the double page.
-    bool FCopiedDouble = false;
+    bool CopiedDouble() const { return FCopiedDouble; }
 
     // ---- Clipboard, page, mode, text and view actions (clipboard_actions.cpp, page_actions.cpp) ----
     // Copy, cut and paste of the designer's selection, each one undo step.
@@ -595,9 +598,7 @@ public:
     // strip's cover and mirroring pages are refreshed. False for other documents.
     bool DropCoverColorOnCover(const TPhotoDef& colour);
     // Where a page dragged in the strip would go (-1: nowhere).
-    int32_t FPageInsertMark = -1;
-    // Told to deselect its pictures after photo drops (none: nobody).
-    QObject* PictureBrowser = nullptr;
+    int32_t PageInsertMark() const { return FPageInsertMark; }
 
     // ---- Layout, background and cover transfer (transfer_actions.cpp) ----
     // The actions build the drag object a drag out of the view would carry and drop it through
@@ -645,6 +646,8 @@ public:
     void TransferLayoutToFollowingPages(const TPrintDef& layout, int firstIndex);
 
     // ---- The application's view ----
+    // What the editor reaches of the program; none when it was made without.
+    IEditorApplication* Application() const { return m_application.get(); }
     // Becomes the application's photo book editor and answers whether it edits a cart item.
     void InstallInApplication(TWOCApp& app);
 
@@ -676,30 +679,30 @@ public:
     void SetTemplateViews(IEditorTemplateViews* views) { m_templateViews = views; }
     IEditorTemplateViews* TemplateViews() const { return m_templateViews; }
 
+    // ---- State the controller keeps to itself, as its tests read it ----
+    // The auto-save timer (runs while auto-save is on), the warning mark and the cut-area legend.
+    QTimer* AutoSaveTimer() const { return FAutoSaveTimer; }
+    const QImage& WarningPicture() const { return FWarningPng; }
+    const QImage& CutAreaLegend() const { return FCutAreaLegend; }
+    // The page count of the book before its definition check (Init's notice).
+    int32_t OldPageCount() const { return FOldPageCount; }
+    // The page strip's thumbnail height.
+    int32_t ThumbHeight() const { return FThumbHeight; }
+
     // ---- State (the fields the photo book page and later units read and set) ----
     std::unique_ptr<TMultiPageDef> FDocument;
     // A designed product's document belongs to its cart item; then FDocument is released, not freed.
     bool FDocumentOwnedByCartItem = false;
     std::unique_ptr<TUndoBuffer> FUndoBuffer;
-    QTimer* FAutoSaveTimer = nullptr;
-    QImage FWarningPng;
     QImage FPageThumbWarning;
-    QImage FCutAreaLegend;
     int32_t FWarningImageIndex = -1;
     // The page the designer paints now (its first print area gives the cut rectangles).
     TPageDef* FPaintedPage = nullptr;
-    // The pictures of page icons by name.
-    std::unique_ptr<TBitmapCache> FBitmapCache;
     // The overlay pictures drawn when the own marking is off (each may be empty).
-    QImage FBookBindingImage;
-    QImage FCoverBindingImage;
     QImage FCoverOverlayImage;
     QImage FPageOverlayImage;
     QImage FPageOverlayLeftImage;
-    QImage FPageOverlayRightImage;
-    std::unique_ptr<TPageAreaDecorator> FDecorator;
     std::unique_ptr<TPictureMaskList> FMasks;
-    std::vector<std::unique_ptr<TPictureMaskList>> m_formerMaskLists;
     std::shared_ptr<TPictureMask> FDefaultDeco;
     std::vector<std::unique_ptr<TPageDef>> FCoverBackgrounds;
     std::vector<std::unique_ptr<TPrintDef>> FLayouts;
@@ -707,35 +710,20 @@ public:
     std::vector<std::unique_ptr<TPageDef>> FCoverLayouts;
     // The product's format has no cover colours: the cover is freely editable.
     bool FFreeCover = false;
-    int32_t FCurrentPageIndex = -1;
-    int32_t FDecoGroupIndex = -1;
     int32_t FSelectedPrintAreaIndex = 0;
     bool FDesignerAttached = false;
+    // While set (a save runs), the document-change bracket does nothing.
     bool FChangeLocked = false;
-    bool FPageChangePending = false;
-    bool FModified = false;
+    // Whether leaving the page asks to save the changes (cleared once the customer answered).
     bool FAskToSave = true;
     bool FFirstShow = true;
     bool FInitialized = false;
     bool FSizeListStale = true;
-    bool FPageCopied = false;
     int32_t FPriceModel = 0;
-    bool FWizardAutoStart = false;
-    bool FCanOptimizeEmptyPages = true;
-    bool FCopyPasteContent = false;
-    bool FOwnPicturesAsBackgrounds = false;
     double FLastSaveTime = 0;
-    int32_t FPictureFitting = 6;
-    // The page count of the book before its definition check (Init's notice).
-    int32_t FOldPageCount = 0;
     int32_t FThumbWidth = 0;
-    int32_t FThumbHeight = 40;
     int32_t FCellWidth = 177;
-    int32_t FThumbOffsetX = 2;
     int32_t FThumbOffsetY = 1;
-    int32_t FThumbMarginRight = 2;
-    int32_t FThumbMarginBottom = 2;
-    int32_t FLayoutFilterMax = 8;
     // The zoom a page is shown at when its thumbnail is selected (0: fit).
     double FPageZoom = 0;
     QString FDesignerStyle;
@@ -748,13 +736,11 @@ public:
     QWidget* BKImageView = nullptr;
     QWidget* CoverBkImageView = nullptr;
     QWidget* MyPicImageView = nullptr;
-    QWidget* ImportImageView = nullptr;
     QWidget* LayoutImageView = nullptr;
     QWidget* CoverLayoutImageView = nullptr;
     QWidget* DecoImageView = nullptr;
     QWidget* PageCountSelectCB = nullptr;
     QWidget* OstrevoDropDownButton = nullptr;
-    QWidget* RightFooterPagePanel = nullptr;
     QWidget* FooterPrintsPage = nullptr;
     // The arrangement of a print's collage page (horizontal, vertical).
     QComboBox* PrintOrientationCombo = nullptr;
@@ -765,7 +751,6 @@ public:
     QWidget* FPictureSource = nullptr;
     // The empty-picture and empty-text files of the thumbnail renderings, and the decoration
     // thumbnail colour (0x00BBGGRR), from the view set-up.
-    QImage FPageThumbBackBmp;
     QString FEmptyPictureFile;
     QString FEmptyTextFile;
     uint32_t FDecoThumbColor = 8355711;
@@ -776,13 +761,10 @@ public:
     TECButton* DecoDropDownButton = nullptr;
     TECButton* BackGndDropDownButton = nullptr;
     QWidget* BackGndFilterLabel = nullptr;
-    TDecoFilter FDecoFilter;
-    QStringList FBackgroundFolders;
     // The background view's configured cell width.
     int32_t FBackgroundCellWidth = 100;
     // The fonts of the product's PBFonts.dat and the installed fonts (see GetFontAttrList).
     TFontAttrList FPBFonts;
-    TFontAttrList FSystemFonts;
     // Whether a font family is installed (the system's font database when unset).
     TFontFamilyTest FontInstalled;
     // The page's font substitution: the replacement of `missingFont` for its texts, empty when
@@ -807,6 +789,50 @@ protected:
 
 private:
     void ApplyDesignerStyle();
+    std::unique_ptr<IEditorApplication> m_application;
+
+    // ---- State only the controller's own members read and set ----
+    // The definition files and pictures of the bound product.
+    QString FLayoutsFile, FCoverBkgndsFile, FCoverLayoutsFile, FBookBindingFile, FCoverBindingFile, FCoverOverlayFile,
+        FPageOverlayFile, FPageOverlayLeftFile, FPageOverlayRightFile;
+    bool FCopiedDouble = false;
+    int32_t FPageInsertMark = -1;
+    QTimer* FAutoSaveTimer = nullptr;
+    QImage FWarningPng;
+    QImage FCutAreaLegend;
+    int32_t FOldPageCount = 0;
+    int32_t FThumbHeight = 40;
+    bool FModified = false;
+    int32_t FCurrentPageIndex = -1;
+    // Told to deselect its pictures after photo drops (none: nobody).
+    QObject* PictureBrowser = nullptr;
+    // The pictures of page icons by name.
+    std::unique_ptr<TBitmapCache> FBitmapCache;
+    // Overlay pictures, as the public ones above.
+    QImage FBookBindingImage;
+    QImage FCoverBindingImage;
+    QImage FPageOverlayRightImage;
+    std::unique_ptr<TPageAreaDecorator> FDecorator;
+    std::vector<std::unique_ptr<TPictureMaskList>> m_formerMaskLists;
+    int32_t FDecoGroupIndex = -1;
+    bool FPageChangePending = false;
+    bool FPageCopied = false;
+    bool FWizardAutoStart = false;
+    bool FCanOptimizeEmptyPages = true;
+    bool FCopyPasteContent = false;
+    bool FOwnPicturesAsBackgrounds = false;
+    int32_t FPictureFitting = 6;
+    int32_t FThumbOffsetX = 2;
+    int32_t FThumbMarginRight = 2;
+    int32_t FThumbMarginBottom = 2;
+    int32_t FLayoutFilterMax = 8;
+    QWidget* RightFooterPagePanel = nullptr;
+    QImage FPageThumbBackBmp;
+    TDecoFilter FDecoFilter;
+    QStringList FBackgroundFolders;
+    // The installed fonts (see GetFontAttrList).
+    TFontAttrList FSystemFonts;
+
     TPageEditor* MakePageEditor(const QByteArray& className, TPageDef* page, bool withData, bool hidden);
     void DropPageEditors();
 
@@ -909,8 +935,9 @@ void SetWizardInputFactory(TWizardInputFactory factory);
 
 // The process-wide current controller, none until one is made.
 TPhotoBookBase* CurrentPhotoBookBase();
-// The current controller; made with `owner` as its Qt owner when there is none (the owner, or
-// the caller when it passes none, frees it). `made` tells whether it was made now.
-TPhotoBookBase* EnsurePhotoBookBase(QObject* owner, bool* made = nullptr);
+// The current controller; made over `app` (none: reaching nothing) with `owner` as its Qt owner
+// when there is none (the owner, or the caller when it passes none, frees it). `made` tells
+// whether it was made now.
+TPhotoBookBase* EnsurePhotoBookBase(TWOCApp* app, QObject* owner, bool* made = nullptr);
 
 } // namespace woc

@@ -115,8 +115,8 @@ void TPhotoBookBase::LayoutFilterMenuItemClick(int index)
 
 void TPhotoBookBase::FilterLayouts(int minimum, int maximum)
 {
-    const TWOCApp* app = GetWOCApp();
-    if (app != nullptr && app->PatentRestrictions != nullptr && app->PatentRestrictions->DisableStaticLayouts)
+    const IEditorApplication* app = Application();
+    if (app != nullptr && app->PatentRestrictions() != nullptr && app->PatentRestrictions()->DisableStaticLayouts)
         return;
     m_filteredLayouts.clear();
     m_ownedFilteredLayouts.clear();
@@ -219,7 +219,7 @@ void TPhotoBookBase::FillDecoView(const QString& groupName, bool allGroups)
 {
     if (!FMasks || !FDocument || !FDocument->IsValidPageIndex(FCurrentPageIndex))
         return;
-    const TWOCApp* app = GetWOCApp();
+    const IEditorApplication* app = Application();
     const TDecoPreviewGeometry g =
         DecoPreviewGeometry(app ? app->GetSettingDef("deco_view_pic_width_mm", "80") : QByteArray("80"),
                             app ? app->GetSettingDef("deco_view_page_size_factor", "1.3") : QByteArray("1.3"));
@@ -274,8 +274,8 @@ void TPhotoBookBase::FillDecoView(const QString& groupName, bool allGroups)
 
 void TPhotoBookBase::BuildBackgroundFilterMenu()
 {
-    const TWOCApp* app = GetWOCApp();
-    TBackgroundList* stock = app ? app->Backgrounds.get() : nullptr;
+    const IEditorApplication* app = Application();
+    TBackgroundList* stock = app ? app->Backgrounds() : nullptr;
     if (!FBkGndFilterMenu) {
         FBkGndFilterMenu = std::make_unique<QMenu>();
         AttachMenu(BackGndDropDownButton, FBkGndFilterMenu.get());
@@ -324,8 +324,8 @@ void TPhotoBookBase::BkGndFilterMenuItemClick(QAction* item)
     int32_t width = FBackgroundCellWidth;
     const int32_t thumbWidth = CalcThumbWidth();
     int32_t height = thumbWidth > 0 ? width * FThumbHeight / thumbWidth : width;
-    const TWOCApp* app = GetWOCApp();
-    TBackgroundList* stock = app ? app->Backgrounds.get() : nullptr;
+    const IEditorApplication* app = Application();
+    TBackgroundList* stock = app ? app->Backgrounds() : nullptr;
     QStringList files;
     if (stock != nullptr) {
         stock->ClampToBackgroundMaxSize(width, height);

@@ -48,9 +48,9 @@ void TPhotoBookBase::PaintOverlay(QPainter& painter, double x, bool leftPage, bo
                                   double y)
 {
     const QRectF rect(x, y, width, height);
-    const TWOCApp* app = GetWOCApp();
+    const IEditorApplication* app = Application();
     const TSettingsList empty;
-    const TSettingsList& settings = app ? app->Settings : empty;
+    const TSettingsList& settings = app ? app->Settings() : empty;
     const TOverlaySettings overlay = ReadOverlaySettings(settings);
     if (overlay.DrawOwn) {
         TCutOverlayStyle style;

@@ -81,9 +81,9 @@ QString Text(const char* key, const QString& argument = {})
     return text;
 }
 
-int ShowDialog(const QString& text, uint8_t kind, std::vector<TAppMsgDlgBtn> buttons, int width = 350, int height = 260)
+int ShowDialog(IEditorApplication* app, const QString& text, uint8_t kind, std::vector<TAppMsgDlgBtn> buttons,
+               int width = 350, int height = 260)
 {
-    TWOCApp* app = GetWOCApp();
     return app ? app->ShowMessageDialogW(text, mlLeft, kind, std::move(buttons), width, height) : 0;
 }
 
@@ -219,7 +219,7 @@ void TPhotoBookBase::LoadDocument()
             if (!FDocument)
                 throw EWOCException::CreateCode(kErrorGeneral, "PPLFD", {}, active.DocumentFile);
             if (FDocument->PrintReady)
-                ShowDialog(Text(kOptimizedWarning), mkWarning, {TAppMsgDlgBtn::bOK});
+                ShowDialog(Application(), Text(kOptimizedWarning), mkWarning, {TAppMsgDlgBtn::bOK});
             if (!IsCoverEditable())
                 MatchCoverInnerBackgrounds();
             TPhotoBookDef* book = GetPhotoBookDef();
@@ -229,7 +229,7 @@ void TPhotoBookBase::LoadDocument()
                 if (RepairLastDoublePage(*book, &joined)) {
                     if (joined)
                         FModified = true;
-                    ShowDialog(Text(kRepairedNotice), mkInformation, {TAppMsgDlgBtn::bOK});
+                    ShowDialog(Application(), Text(kRepairedNotice), mkInformation, {TAppMsgDlgBtn::bOK});
                 }
             }
         }
@@ -245,7 +245,7 @@ void TPhotoBookBase::LoadDocument()
             ReportDamagedFile(LanguageTextOrKey(book ? "photo book" : "product"), active.DocumentFile,
                               DamagedFileReason(e));
         } else
-            ShowDialog(Text(kOpenFailed, active.DocumentFile), mkWarning, {TAppMsgDlgBtn::bOK});
+            ShowDialog(Application(), Text(kOpenFailed, active.DocumentFile), mkWarning, {TAppMsgDlgBtn::bOK});
         throw;
     }
 }
@@ -283,16 +283,16 @@ void TPhotoBookBase::SavePhotoBook(bool reduced, bool forceInPlace)
     const QString file = active.DocumentFile;
     const bool enoughSpace = HasEnoughDiskSpace(reduced);
     if (!enoughSpace) {
-        ShowDialog(Text(photoBook ? kNoSpaceBook : kNoSpaceProduct, DriveName(file)), mkWarning, {TAppMsgDlgBtn::bOK});
+        ShowDialog(Application(), Text(photoBook ? kNoSpaceBook : kNoSpaceProduct, DriveName(file)), mkWarning, {TAppMsgDlgBtn::bOK});
     } else {
         bool cancelled = false;
-        TWOCApp* app = GetWOCApp();
-        TCart* cart = app ? app->Cart.get() : nullptr;
+        IEditorApplication* app = Application();
+        TCart* cart = app ? app->Cart() : nullptr;
         if (cart != nullptr && QFileInfo::exists(file)) {
             TCartItemData* other = photoBook ? cart->FindPhotoBookRefByFile(file, active.OriginalFileName, false)
                                              : cart->FindItemByFile(file, active.OriginalFileName, false);
             if (other != nullptr && (photoBook || other != active.CartItem)) {
-                const int answer = ShowDialog(Text(kOverwriteCartCopy), mkWarning,
+                const int answer = ShowDialog(Application(), Text(kOverwriteCartCopy), mkWarning,
                                               {TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bNo});
                 if (answer == kMrYes)
                     cart->RemoveItem(other);
@@ -324,7 +324,7 @@ void TPhotoBookBase::SavePhotoBook(bool reduced, bool forceInPlace)
                     GetImageServer()->ClearCaches();
             } catch (const std::exception& e) {
                 LogMessage(QByteArray("Saving the edited product failed: ") + e.what());
-                ShowDialog(Text(kSaveFailed, file), mkWarning, {TAppMsgDlgBtn::bOK});
+                ShowDialog(Application(), Text(kSaveFailed, file), mkWarning, {TAppMsgDlgBtn::bOK});
             }
         }
     }
@@ -365,7 +365,7 @@ bool TPhotoBookBase::SavePhotoBookAs(bool reduced, const QString& fileName)
             }
             const QString folder = QFileInfo(chosen).absolutePath();
             if (IsFolderWriteProtected(folder)) {
-                ShowDialog(Text(kFolderNotWritable, QDir::toNativeSeparators(folder)), mkWarning,
+                ShowDialog(Application(), Text(kFolderNotWritable, QDir::toNativeSeparators(folder)), mkWarning,
                            {TAppMsgDlgBtn::bOK}, 340, 290);
                 // A name the caller gave cannot change: asking again would repeat the same message.
                 if (givenName)
@@ -405,11 +405,8 @@ void TPhotoBookBase::NotifySaved()
     const TActiveProductInfo& active = ActiveProductInfo();
     if (active.Product != nullptr && IsPhotoBook() && FFrame != nullptr)
         SendWOCMessage(FFrame, kPhotoBookSavedMessage, kPhotoBookSavedMarker);
-    if (TWOCApp* app = GetWOCApp()) {
-        app->CartModified = true;
-        if (app->CartChangedCallback)
-            app->CartChangedCallback();
-    }
+    if (IEditorApplication* app = Application())
+        app->CartChanged(true);
 }
 
 // ---- The photo book page's messages ----
@@ -417,7 +414,7 @@ void TPhotoBookBase::NotifySaved()
 void TPhotoBookBase::DocumentSaved(TWOCMessage& message)
 {
     if (message.WParam == kPhotoBookSavedMarker)
-        if (TWOCApp* app = GetWOCApp())
+        if (IEditorApplication* app = Application())
             app->ExecuteAction(kActStorePhotobook, {});
 }
 
@@ -446,11 +443,11 @@ void TPhotoBookBase::SaveAndClose()
 
 bool TPhotoBookBase::AddBaseProductToCart()
 {
-    TWOCApp* app = GetWOCApp();
+    IEditorApplication* app = Application();
     TActiveProductInfo& active = ActiveProductInfo();
     // A cart item opened for editing is in the cart already: it only has to pass the check.
-    if (app != nullptr && app->Cart && active.CartItem != nullptr) {
-        const std::vector<TCartItemData*> items = app->Cart->Items();
+    if (app != nullptr && app->Cart() && active.CartItem != nullptr) {
+        const std::vector<TCartItemData*> items = app->Cart()->Items();
         if (std::find(items.begin(), items.end(), active.CartItem) != items.end()) {
             if (!active.CartItem->CheckAddToCartThreshold(true))
                 return false;
@@ -459,10 +456,10 @@ bool TPhotoBookBase::AddBaseProductToCart()
         }
     }
     std::unique_ptr<TCartItemData> item = TakeProductCartItem();
-    if (!item || app == nullptr || !app->Cart)
+    if (!item || app == nullptr || !app->Cart())
         return false;
     item->TemporaryDocument = active.TemporaryDocument;
-    app->Cart->AddItem(item, true);
+    app->Cart()->AddItem(item, true);
     return true;
 }
 
@@ -474,17 +471,17 @@ void TPhotoBookBase::PutIntoCart(TWOCMessage& message)
     if (active.NewDocument && multiPage && !FModified && active.CartItem != nullptr)
         active.CartItem->MarkForRemoval();
     intptr_t result = 0;
-    TWOCApp* app = GetWOCApp();
+    IEditorApplication* app = Application();
     if (IsPhotoBook() || multiPage) {
-        TCart* cart = app ? app->Cart.get() : nullptr;
+        TCart* cart = app ? app->Cart() : nullptr;
         const bool inCart = !active.NewDocument && cart != nullptr
                             && cart->FindItemByDocument(active.DocumentFile) != nullptr;
         const bool holdsPhotos = FDocument && !FDocument->HasNoPhotos(false, true);
         if (!multiPage || inCart || FModified || !holdsPhotos) {
             result = cancelled ? 1 : 0;
-            if (!FModified && !inCart && holdsPhotos && cart != nullptr && app->Products) {
+            if (!FModified && !inCart && holdsPhotos && cart != nullptr && app->Products()) {
                 std::unique_ptr<TPhotoBookRefCartItemData> item =
-                    cart->CreatePhotoBookRefItem(active.DocumentFile, active.ProductId, *app->Products);
+                    cart->CreatePhotoBookRefItem(active.DocumentFile, active.ProductId, *app->Products());
                 item->TemporaryDocument = active.TemporaryDocument;
                 item->Validate();
                 if (item->Errors && item->Errors->Count() > 0) {

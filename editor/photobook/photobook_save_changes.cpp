@@ -27,11 +27,11 @@ constexpr int kSaved = 0;
 constexpr int kDiscarded = 1;
 constexpr int kNotSaved = 2;
 
-int Ask(TWOCApp* app, const QByteArray& title, const QString& text, std::vector<TAppMsgDlgBtn> buttons)
+int Ask(IEditorApplication* app, const QByteArray& title, const QString& text, std::vector<TAppMsgDlgBtn> buttons)
 {
     if (app == nullptr)
         return kMrCancel;
-    if (app->IsSilent)
+    if (app->IsSilent())
         return kMrYes;
     return app->ShowTitledMessageDialogW(title, text, mlLeft, mkConfirmation, std::move(buttons));
 }
@@ -40,9 +40,9 @@ int Ask(TWOCApp* app, const QByteArray& title, const QString& text, std::vector<
 
 int TPhotoBookBase::SaveChanges(bool forCart)
 {
-    TWOCApp* app = GetWOCApp();
+    IEditorApplication* app = Application();
     TActiveProductInfo& active = ActiveProductInfo();
-    const bool silent = app && app->IsSilent;
+    const bool silent = app && app->IsSilent();
     const auto saveNewSilently = [&] {
         const TProductSaveProposal proposal = ProposeProductSave(active.Product, active.DocumentFile, true, false);
         // The proposal is a bare name: it goes into the user's documents, never the working folder.
@@ -56,8 +56,8 @@ int TPhotoBookBase::SaveChanges(bool forCart)
     if (bookLike) {
         if (FDocument)
             active.SetPageCount(FDocument->Pages.Count());
-        const bool inCart = !active.NewDocument && app && app->Cart
-                            && app->Cart->FindItemByDocument(active.DocumentFile) != nullptr;
+        const bool inCart = !active.NewDocument && app && app->Cart()
+                            && app->Cart()->FindItemByDocument(active.DocumentFile) != nullptr;
         QByteArray question;
         if (inCart)
             question = "Would you like to save changes made to your photo album?";
@@ -67,7 +67,7 @@ int TPhotoBookBase::SaveChanges(bool forCart)
             question = "Before your Photobook can be put into the cart it needs to be saved. Do you want to save it now?";
         else
             question = "Do you want to keep the changes made to the product?";
-        const bool hideNo = app && ReadBoolSetting(app->Settings, "hide_no_button_from_save_photobook_dialog", false);
+        const bool hideNo = app && ReadBoolSetting(app->Settings(), "hide_no_button_from_save_photobook_dialog", false);
         std::vector<TAppMsgDlgBtn> buttons{TAppMsgDlgBtn::bYes};
         if (!hideNo)
             buttons.push_back(TAppMsgDlgBtn::bNo);
@@ -114,7 +114,7 @@ int TPhotoBookBase::SaveChanges(bool forCart)
 
 bool TPhotoBookBase::ProductDataChanged(QObject* productPage, int reloadKind, bool frameBound)
 {
-    TWOCApp* app = GetWOCApp();
+    IEditorApplication* app = Application();
     TActiveProductInfo& active = ActiveProductInfo();
     if (FInitialized)
         ClearEditor(frameBound);
@@ -123,12 +123,12 @@ bool TPhotoBookBase::ProductDataChanged(QObject* productPage, int reloadKind, bo
         active.RefreshProduct();
     } catch (const EInvalidFormatException&) {
         stays = false;
-        if (app && !app->IsSilent)
+        if (app && !app->IsSilent())
             app->ShowMessageDialogW(
                 TranslateText("The currently edited product has been removed from the portfolio and the Editor will now close."),
                 mlLeft, mkInformation, {TAppMsgDlgBtn::bOK}, 0, 0);
-        if (app && app->Cart && active.CartItem) {
-            app->Cart->RemoveItem(active.CartItem);
+        if (app && app->Cart() && active.CartItem) {
+            app->Cart()->RemoveItem(active.CartItem);
             active.CartItem = nullptr;
         }
         FModified = false;
@@ -160,11 +160,11 @@ bool WizardStartsByItself(const TWizardAutostartInput& in)
 
 void TPhotoBookBase::ActionHomePrintExecute()
 {
-    TWOCApp* app = GetWOCApp();
+    IEditorApplication* app = Application();
     if (app == nullptr || !app->IsDirectPrintingEnabled() || !FDocument)
         return;
     if (FDocument->HasNoPhotos(true, true)) {
-        if (!app->IsSilent)
+        if (!app->IsSilent())
             app->ShowMessageDialogW(TranslateText("In order to print your photobook, you need to add a picture!"), mlLeft,
                                     mkWarning, {TAppMsgDlgBtn::bOK}, 0, 0);
         return;
@@ -187,8 +187,8 @@ void TPhotoBookBase::StoreDocumentInCartItem()
     if (!IsDesignedProduct() && FDocument && item->Document && item->Document.get() != FDocument.get())
         item->Document->Assign(FDocument.get(), 0);
     item->RenderPreview();
-    if (TWOCApp* app = GetWOCApp())
-        app->CartModified = true;
+    if (IEditorApplication* app = Application())
+        app->CartChanged(false);
     FModified = false;
 }
 

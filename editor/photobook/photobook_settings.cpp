@@ -60,9 +60,8 @@ QString FolderPath(const QString& folder)
     return path;
 }
 
-bool AppSwitch(const QByteArray& key)
+bool AppSwitch(const IEditorApplication* app, const QByteArray& key)
 {
-    const TWOCApp* app = GetWOCApp();
     return app != nullptr && app->GetBoolSetting(key, false);
 }
 
@@ -219,7 +218,7 @@ const TPhotobookSizeList* TPhotoBookBase::GetSizeList()
     m_sizeList = std::make_unique<TPhotobookSizeList>();
     if (!IsPhotoBook())
         return m_sizeList.get();
-    const TWOCApp* app = GetWOCApp();
+    const IEditorApplication* app = Application();
     for (const TProductItem* variant : SizeVariants(ActiveProductInfo().Product)) {
         const int64_t price = ProductPriceValue([app, variant]() -> float {
             if (app == nullptr)
@@ -255,7 +254,7 @@ void TPhotoBookBase::LoadLayouts()
 void TPhotoBookBase::ReadLayouts()
 {
     FLayouts.clear();
-    if (!FDocument || AppSwitch("disable_static_layouts"))
+    if (!FDocument || AppSwitch(Application(), "disable_static_layouts"))
         return;
     TPhotoBookDef* book = GetPhotoBookDef();
     if (book == nullptr && FDocument->Pages.Count() > 0 && FDocument->Pages.GetItem(0)->PrintDefs.Count() > 1)
@@ -381,11 +380,11 @@ void TPhotoBookBase::LoadCoverLayouts()
 void TPhotoBookBase::LoadFonts()
 {
     const TFontFamilyTest installed = FontInstalled ? FontInstalled : TFontFamilyTest(IsGPFontFamilyAvailable);
-    TWOCApp* app = GetWOCApp();
+    IEditorApplication* app = Application();
     const QString name = QStringLiteral("PBFonts.dat");
-    if (app != nullptr && app->Resources != nullptr && app->Resources->ResourceExists(name)) {
+    if (app != nullptr && app->Resources() != nullptr && app->Resources()->ResourceExists(name)) {
         FPBFonts.Clear();
-        const std::unique_ptr<QBuffer> stream = app->Resources->GetResourceStream(name);
+        const std::unique_ptr<QBuffer> stream = app->Resources()->GetResourceStream(name);
         const std::unique_ptr<TXMLDocument> document = ReadXMLDocument(stream.get());
         if (document)
             ReadPBFonts(*document, installed, FPBFonts);
@@ -444,7 +443,7 @@ void TPhotoBookBase::FitBookToSize()
 int TPhotoBookBase::LoadPhotoBookSettings()
 {
     TActiveProductInfo& active = ActiveProductInfo();
-    TWOCApp* app = GetWOCApp();
+    IEditorApplication* app = Application();
     TPhotoBookDef* book = GetPhotoBookDef();
     const QString folder = ProductDataFolder();
     FSizeListStale = true;
@@ -524,7 +523,7 @@ int TPhotoBookBase::LoadPhotoBookSettings()
 }
 
 // A calendar's, poster's or collage's lists, pictures and fonts.
-void TPhotoBookBase::LoadOtherProductSettings(const QString& folder, TWOCApp* app)
+void TPhotoBookBase::LoadOtherProductSettings(const QString& folder, IEditorApplication* app)
 {
     FCoverBindingFile.clear();
     FBookBindingFile.clear();
@@ -595,7 +594,7 @@ void TPhotoBookBase::SetBookPictureFiles(const TPhotoBookDef& book, const QStrin
 // A saved book against the product's template: what was fixed and what is wrong are told; a
 // failing check is logged (raised in debug mode).
 void TPhotoBookBase::CheckAgainstProductTemplate(TPhotoBookDef& book, const QString& folder,
-                                                 const TPhotobookSizeList* sizes, TWOCApp* app)
+                                                 const TPhotobookSizeList* sizes, IEditorApplication* app)
 {
     try {
         if (const std::unique_ptr<TPhotoBookDef> definition = LoadDefaultBook(folder)) {
@@ -626,7 +625,7 @@ void TPhotoBookBase::CheckAgainstProductTemplate(TPhotoBookDef& book, const QStr
 }
 
 // The document's fonts against the allowed ones; an unsupported one kept is told.
-void TPhotoBookBase::CheckFontsAndWarn(TWOCApp* app)
+void TPhotoBookBase::CheckFontsAndWarn(IEditorApplication* app)
 {
     if (CheckDocumentFonts() == 2 && app != nullptr)
         app->ShowMessageDialogW(QString::fromLatin1(kUnsupportedFontsText), mlLeft, mkError, {TAppMsgDlgBtn::bOK},

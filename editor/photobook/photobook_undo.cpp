@@ -135,14 +135,14 @@ void TPhotoBookBase::AutoSaveTimerTick()
 {
     if (IsModalDialogOpen())
         return;
-    TWOCApp* app = GetWOCApp();
+    IEditorApplication* app = Application();
     std::optional<QByteArray> registryValue;
     std::optional<QByteArray> setting;
     if (app) {
-        if (app->RegConfig && app->RegConfig->HasValue("PBAutoSaveInterval"))
-            registryValue = app->RegConfig->Value(QByteArray("PBAutoSaveInterval"));
-        if (app->Settings.HasName(QByteArray("def_pb_auto_save_interval")))
-            setting = app->Settings.Value(QByteArray("def_pb_auto_save_interval"));
+        if (app->RegConfig() && app->RegConfig()->HasValue("PBAutoSaveInterval"))
+            registryValue = app->RegConfig()->Value(QByteArray("PBAutoSaveInterval"));
+        if (app->Settings().HasName(QByteArray("def_pb_auto_save_interval")))
+            setting = app->Settings().Value(QByteArray("def_pb_auto_save_interval"));
     }
     const int interval = AutoSaveIntervalMinutes(registryValue, setting);
     if (!AutoSaveDue(FModified, interval, qint64(FLastSaveTime), AppNow().toMSecsSinceEpoch()))
@@ -165,7 +165,7 @@ void TPhotoBookBase::RestartAutoSaveTimer()
 
 void TPhotoBookBase::AutoSave()
 {
-    if (TWOCApp* app = GetWOCApp())
+    if (IEditorApplication* app = Application())
         app->ExecuteAction(kActionAutoSave, QString());
 }
 

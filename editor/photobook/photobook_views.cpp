@@ -121,7 +121,7 @@ TEditorActions& TPhotoBookBase::Actions()
 void TPhotoBookBase::SetupView()
 {
     TActiveProductInfo& active = ActiveProductInfo();
-    TWOCApp* app = GetWOCApp();
+    IEditorApplication* app = Application();
     TEditorActions& actions = Actions();
     // Visibility goes through the states the idle update starts from, so the next pass keeps it.
     TActionStates states = actions.States();
@@ -171,7 +171,7 @@ void TPhotoBookBase::SetupView()
         strip->SetThumbOffset(QPoint(FThumbOffsetX, FThumbOffsetY));
         strip->SetThumbWidth(FThumbWidth);
         strip->SetThumbHeight(FThumbHeight);
-        if (app != nullptr && app->Resources != nullptr) {
+        if (app != nullptr && app->Resources() != nullptr) {
             TPageThumbGeometry geometry;
             geometry.ThumbWidth = FThumbWidth;
             geometry.ThumbHeight = FThumbHeight;
@@ -183,7 +183,7 @@ void TPhotoBookBase::SetupView()
             const bool dvdShow = product && product->GetDocumentClass() == TDocumentClass::DVDShowDocument;
             // A lab that names a selection colour draws the thumbnails' frames in it.
             const bool selectionColour = !AppSettingDef("pb_pagethumb_selection_color", QByteArray()).trimmed().isEmpty();
-            FPageThumbBackBmp = LoadPageThumbBackBmp(*app->Resources, photoBook, selectionColour, dvdShow,
+            FPageThumbBackBmp = LoadPageThumbBackBmp(*app->Resources(), photoBook, selectionColour, dvdShow,
                                                      QSize(strip->GetThumbWidth(), strip->GetThumbHeight()), geometry);
             strip->SetBackBmp(FPageThumbBackBmp);
         }
@@ -296,11 +296,11 @@ void TPhotoBookBase::ConnectEvents()
         // The designer's questions, each answered by the application's message dialog (No when
         // it cannot ask). Elements of another page are refused with a warning only where a
         // document has several pages at once beside each other.
-        const auto ask = [this](const char* what, int (*question)(TWOCApp&)) {
+        const auto ask = [this](const char* what, int (*question)(IEditorApplication&)) {
             return [this, what, question] {
                 int answer = kMrNo;
                 Guarded(what, [&] {
-                    if (TWOCApp* app = GetWOCApp())
+                    if (IEditorApplication* app = Application())
                         answer = question(*app);
                 });
                 return answer;
@@ -313,8 +313,8 @@ void TPhotoBookBase::ConnectEvents()
         designer->AutoRotatePhotosDialogCallBack = ask("the rotation question", &AskLockRotation);
         // Photos dragged off the page leave the designer as a photo drag.
         designer->PictureArea_AutoStartDrag = true;
-        designer->DragOutModeProvider = [] {
-            const TWOCApp* app = GetWOCApp();
+        designer->DragOutModeProvider = [this] {
+            const IEditorApplication* app = Application();
             return app != nullptr ? GetElementResetMode(*app) : 1;
         };
         // The Delete key: an area laid out automatically arranges what is left (inside the
@@ -391,11 +391,11 @@ void TPhotoBookBase::ApplyPrintOrientation()
 QImage TPhotoBookBase::PageThumbGetIcon(const TAreaDef* area)
 {
     const auto* page = dynamic_cast<const TPageDef*>(area);
-    TWOCApp* app = GetWOCApp();
-    if (page == nullptr || page->Icon.isEmpty() || app == nullptr || app->Resources == nullptr)
+    IEditorApplication* app = Application();
+    if (page == nullptr || page->Icon.isEmpty() || app == nullptr || app->Resources() == nullptr)
         return {};
     if (!FBitmapCache)
-        FBitmapCache = std::make_unique<TBitmapCache>(*app->Resources);
+        FBitmapCache = std::make_unique<TBitmapCache>(*app->Resources());
     return FBitmapCache->GetCachedBitmap(ExpandPathMacros(page->Icon));
 }
 

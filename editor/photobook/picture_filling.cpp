@@ -63,9 +63,8 @@ bool Holds(const TPrintDef* area, const TPictureDef* frame)
     return false;
 }
 
-int MaxPerPrintArea()
+int MaxPerPrintArea(const IEditorApplication* app)
 {
-    const TWOCApp* app = GetWOCApp();
     return app ? app->GetIntSetting("pb_max_pictures_per_printdef", 36) : 36;
 }
 
@@ -105,12 +104,12 @@ TDragDropAnswer TPictureFiller::QueryDistribution(bool full)
     if (!book)
         return {};
     TPhotoBookDensitySource source(*book);
-    return QueryDragDrop(!full, source, Config, QueryRunner);
+    return QueryDragDrop(!full, source, Config, m_base.Application(), QueryRunner);
 }
 
 bool TPictureFiller::AskAllOnThisPage()
 {
-    TWOCApp* app = GetWOCApp();
+    IEditorApplication* app = m_base.Application();
     return app
            && app->ShowMessageDialogW(TranslateText(kAllOnThisPageQuestion), mlLeft, mkConfirmation,
                                       {TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bNo}, 0, 0)
@@ -144,7 +143,7 @@ void TPictureFiller::AddPictureFrames(TPrintDef* area, double x, double y, bool 
     const int width = int(std::lround(area->HSize * Zoom));
     const int height = int(std::lround(area->VSize * Zoom));
     // At most this many new frames per call, however many photos came.
-    for (int added = 0; photos.Count() > 0 && added < MaxPerPrintArea(); ++added) {
+    for (int added = 0; photos.Count() > 0 && added < MaxPerPrintArea(m_base.Application()); ++added) {
         ExecuteCommand(std::make_unique<TPictureInsertCommand>(
             m_base.FDocument.get(), pageIndex, printIndex, *photos.GetItem(0), false, false, atPoint, x, y, width,
             height, m_base.FUndoBuffer.get(), m_base.CreateEditingContext()));
@@ -446,7 +445,7 @@ TPrintDef* TPictureFiller::FirstRound(TPhotoFileList& photos, TPrintDef* area, c
         const int limit = book ? QuillmarMaxPictureCount(book->LayoutDatabasePath, area->IsDoublePage()) : 0;
         const bool tooMany = book && maximum < filled + n;
         if (tooMany && n > 1) {
-            decide(MaxPerPrintArea() >= filled + n);
+            decide(MaxPerPrintArea(m_base.Application()) >= filled + n);
             if (cancel)
                 return area;
             if (!onThis)
@@ -484,7 +483,7 @@ TPrintDef* TPictureFiller::FirstRound(TPhotoFileList& photos, TPrintDef* area, c
         throw EWOCException::CreateCode(1, "DDU", "less than zero filled pictures");
     const bool tooMany = book && maximum < remaining + n;
     if (tooMany && n != 1) {
-        const int capacity = !area->GetPageDef()->FixedLayout ? MaxPerPrintArea()
+        const int capacity = !area->GetPageDef()->FixedLayout ? MaxPerPrintArea(m_base.Application())
                                                               : Empty(area) + (frame && HasPhoto(frame) ? 1 : 0);
         decide(capacity >= remaining + n);
         if (cancel)
@@ -556,7 +555,7 @@ bool TPictureFiller::InsertPictures(TPhotoFileList& photos, const TInsertTarget&
                     rest.PrintArea = grown;
                     rest.Shown = false;
                     InsertPictures(photos, rest, true, true, 0, 0);
-                } else if (TWOCApp* app = GetWOCApp()) {
+                } else if (IEditorApplication* app = m_base.Application()) {
                     app->ShowMessageDialogW(TranslateText(kNotInsertedMessage).replace(QStringLiteral("%d"),
                                                                                        QString::number(photos.Count())),
                                             mlLeft, mkInformation, {TAppMsgDlgBtn::bOK}, 0, 0);
@@ -567,7 +566,7 @@ bool TPictureFiller::InsertPictures(TPhotoFileList& photos, const TInsertTarget&
             Created.clear();
         } catch (const std::exception& e) {
             ok = false;
-            if (TWOCApp* app = GetWOCApp())
+            if (IEditorApplication* app = m_base.Application())
                 app->ShowMessageDialogW(QString::fromUtf8(e.what()), mlLeft, mkError, {TAppMsgDlgBtn::bOK}, 0, 0);
         }
     }

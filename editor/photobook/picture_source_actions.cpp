@@ -94,8 +94,8 @@ void TPhotoBookBase::BindPictureSourceActions(TEditorActions& actions)
     actions.SetHandler("ActionTVShowPreviewExecute", guarded("Opening the preview", [this] {
                            OpenPicturePreview(FPictureSource);
                        }));
-    actions.SetHandler("ActionCartExecute", guarded("Going to the cart", [] {
-                           if (TWOCApp* app = GetWOCApp())
+    actions.SetHandler("ActionCartExecute", guarded("Going to the cart", [this] {
+                           if (IEditorApplication* app = Application())
                                app->ExecuteAction(kActOrderMain, QString());
                        }));
     actions.SetHandler("ActionLoadExecute", guarded("Loading", [this] { ActionLoadExecute(); }));
@@ -103,7 +103,7 @@ void TPhotoBookBase::BindPictureSourceActions(TEditorActions& actions)
 
 void TPhotoBookBase::ActionLoadExecute()
 {
-    TWOCApp* app = GetWOCApp();
+    IEditorApplication* app = Application();
     if (app == nullptr || !QueryLeaveAllowed())
         return;
     // The registry would count the old book's photos while the new file loads.
@@ -112,7 +112,7 @@ void TPhotoBookBase::ActionLoadExecute()
     app->ExecuteAction(kActOpenPhotoProduct, QString());
     if (ProductDesigner != nullptr)
         ProductDesigner->update();
-    if (!ReadBoolSetting(app->Settings, "deactivate_file_usage_support", true)) {
+    if (!ReadBoolSetting(app->Settings(), "deactivate_file_usage_support", true)) {
         usage->SetEnabled(true);
         SetFileUsageGroup();
         usage->SetPhotobook(this);

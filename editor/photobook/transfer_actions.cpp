@@ -219,7 +219,7 @@ void TPhotoBookBase::TransferLayoutToAllPages()
     TPrintDef* layout = m_templateViews != nullptr ? OneOf(m_templateViews->SelectedLayouts()) : nullptr;
     if (layout == nullptr || !FDocument)
         return;
-    TWOCApp* app = GetWOCApp();
+    IEditorApplication* app = Application();
     const char* question = IsPhotoBook() ? kLayoutToAllBookQuestion : kLayoutToAllPagesQuestion;
     const int answer = app != nullptr ? app->ShowMessageDialog(question, mlLeft, mkConfirmation,
                                                                {TAppMsgDlgBtn::bOK, TAppMsgDlgBtn::bCancel}, 0, 0)

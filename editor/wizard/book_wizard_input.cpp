@@ -138,7 +138,7 @@ void TWizardBookInput::CreateBook()
         try {
             NotPlaced = FillWithChosenLayout(Input.FirstPageIndex);
         } catch (const std::exception&) {
-            if (TWOCApp* app = GetWOCApp())
+            if (IEditorApplication* app = m_editor.Application())
                 app->ShowMessageDialog("Due to an internal error the wizard was unable to insert your pictures.",
                                        mlLeft, mkError, {TAppMsgDlgBtn::bOK}, 0, 0);
         }
@@ -149,7 +149,7 @@ void TWizardBookInput::CreateBook()
         NotPlaced = std::max(0, int(Pictures.size()) - result.PlacedCount);
     } catch (const std::exception&) {
         NotPlaced = int(Pictures.size());
-        if (TWOCApp* app = GetWOCApp())
+        if (IEditorApplication* app = m_editor.Application())
             app->ShowMessageDialog("Due to an internal error the wizard was unable to insert your pictures.", mlLeft,
                                    mkError, {TAppMsgDlgBtn::bOK}, 0, 0);
     }
@@ -207,7 +207,7 @@ int TWizardBookInput::SetUpCover(TPhotoBookDef& book)
             if (const TPageDef* colour = m_editor.FCoverBackgrounds[size_t(CoverPage)].get(); colour && colour->Photo)
                 ExecuteCommand(std::make_unique<TCoverColorTransferCommand>(&book, colour->Photo.get(), false, buffer,
                                                                             makeContext()));
-        const TWOCApp* app = GetWOCApp();
+        const IEditorApplication* app = m_editor.Application();
         const bool checkFonts = app != nullptr && app->IsFontCompatibilityCheckOn();
         const auto fill = [&](TPageDef& page, const QString& pageTitle, bool background, bool layout) {
             std::unique_ptr<TUndoGroup> group;

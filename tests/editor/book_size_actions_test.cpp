@@ -52,7 +52,7 @@ protected:
         m_resources.SetDataFolder(QStringLiteral("Data"));
         m_resources.ResolveRoots();
         App.Resources = &m_resources;
-        Editor = std::make_unique<TPhotoBookBase>();
+        Editor = std::make_unique<TPhotoBookBase>(std::make_unique<TEditorApplication>(App));
         Editor->FUndoBuffer = std::make_unique<TUndoBuffer>(100);
         Editor->SetPage(&Page);
         Links.SelectSizeForPageCount = [this] { ++Reselections; };
@@ -160,11 +160,11 @@ TEST_F(BookSizeActionsTest, NextOnTheLastPageShowsTheFirstAndPreviousWrapsBack)
     std::vector<int> selected;
     MakeBook(6);
     Editor->SetPageThumbsLink(std::make_unique<TRecordingThumbs>(5, selected));
-    Editor->FCurrentPageIndex = 4;
+    Editor->SetCurrentPageIndex(4);
     StepPage(*Editor, 1);
-    Editor->FCurrentPageIndex = 0;
+    Editor->SetCurrentPageIndex(0);
     StepPage(*Editor, -1);
-    Editor->FCurrentPageIndex = 2;
+    Editor->SetCurrentPageIndex(2);
     StepPage(*Editor, 1);
     EXPECT_EQ(selected, (std::vector<int>{0, 4, 3}));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the wait cursor is restored";

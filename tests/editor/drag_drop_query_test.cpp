@@ -105,7 +105,7 @@ TEST_F(DragDropQueryTest, AStoredAnswerSkipsTheFormAndKeepsTheDocumentsSetting)
         Config->SetMessageAnswer(c.Key, c.Stored);
         Doc.Current = 2;
         Seen = {};
-        const TDragDropAnswer a = QueryDragDrop(c.Limited, Doc, Config.get(), Runner([](TDragDropQueryForm&) {}));
+        const TDragDropAnswer a = QueryDragDrop(c.Limited, Doc, Config.get(), nullptr, Runner([](TDragDropQueryForm&) {}));
         EXPECT_FALSE(Seen.Shown);
         EXPECT_EQ(a.Cancelled, 0);
         EXPECT_EQ(a.AllOnOnePage, c.AllOnOnePage);
@@ -115,14 +115,14 @@ TEST_F(DragDropQueryTest, AStoredAnswerSkipsTheFormAndKeepsTheDocumentsSetting)
     // The answer of the other form does not count.
     Config->ResetMessageAnswers();
     Config->SetMessageAnswer(kDragDropQueryLimitedKey, kDragDropAnswerSpread);
-    QueryDragDrop(false, Doc, Config.get(), Runner([](TDragDropQueryForm& f) { f.CancelButtonClick(); }));
+    QueryDragDrop(false, Doc, Config.get(), nullptr, Runner([](TDragDropQueryForm& f) { f.CancelButtonClick(); }));
     EXPECT_TRUE(Seen.Shown);
 }
 
 TEST_F(DragDropQueryTest, CancelStoresNothingEvenWhenTicked)
 {
     Doc.Current = 0;
-    const TDragDropAnswer a = QueryDragDrop(false, Doc, Config.get(), Runner([](TDragDropQueryForm& f) {
+    const TDragDropAnswer a = QueryDragDrop(false, Doc, Config.get(), nullptr, Runner([](TDragDropQueryForm& f) {
                                                 f.DontShowAgainCheckbox->setChecked(true);
                                                 f.PicturesPerPageCombobox->setCurrentIndex(2);
                                                 f.CancelButtonClick();
@@ -137,7 +137,7 @@ TEST_F(DragDropQueryTest, CancelStoresNothingEvenWhenTicked)
 
 TEST_F(DragDropQueryTest, FormLeftWithoutAButtonCountsAsCancelled)
 {
-    const TDragDropAnswer a = QueryDragDrop(false, Doc, Config.get(), Runner([](TDragDropQueryForm&) {}));
+    const TDragDropAnswer a = QueryDragDrop(false, Doc, Config.get(), nullptr, Runner([](TDragDropQueryForm&) {}));
     EXPECT_EQ(a.Cancelled, 1);
     EXPECT_EQ(Doc.SetCalls, 0);
 }
@@ -164,7 +164,7 @@ TEST_F(DragDropQueryTest, OkStoresTheTickedAnswerUnderTheFormsKeyAndTheChosenDen
         Doc = {};
         Doc.Current = 1;
         Seen = {};
-        const TDragDropAnswer a = QueryDragDrop(c.Limited, Doc, Config.get(), Runner([&c](TDragDropQueryForm& f) {
+        const TDragDropAnswer a = QueryDragDrop(c.Limited, Doc, Config.get(), nullptr, Runner([&c](TDragDropQueryForm& f) {
                                                     if (c.AllOnPage && !c.Limited)
                                                         f.AllOnThisPageRadioButton->setChecked(true);
                                                     f.DontShowAgainCheckbox->setChecked(true);
@@ -188,7 +188,7 @@ TEST_F(DragDropQueryTest, OkWithoutAnEntryKeepsTheDocumentsDensity)
     // No options: list and explanation hidden.
     Doc.Offers = false;
     Doc.Current = 2;
-    TDragDropAnswer a = QueryDragDrop(false, Doc, Config.get(), Runner([](TDragDropQueryForm& f) { f.OKButtonClick(); }));
+    TDragDropAnswer a = QueryDragDrop(false, Doc, Config.get(), nullptr, Runner([](TDragDropQueryForm& f) { f.OKButtonClick(); }));
     EXPECT_TRUE(Seen.ListHidden);
     EXPECT_TRUE(Seen.InfoHidden);
     EXPECT_EQ(a.Cancelled, 0);
@@ -200,7 +200,7 @@ TEST_F(DragDropQueryTest, OkWithoutAnEntryKeepsTheDocumentsDensity)
     // Options, but none chosen (the document's setting is not among them).
     Doc.Offers = true;
     Doc.Current = 7;
-    a = QueryDragDrop(false, Doc, Config.get(), Runner([](TDragDropQueryForm& f) { f.OKButtonClick(); }));
+    a = QueryDragDrop(false, Doc, Config.get(), nullptr, Runner([](TDragDropQueryForm& f) { f.OKButtonClick(); }));
     EXPECT_FALSE(Seen.ListHidden);
     EXPECT_EQ(Seen.SelectedIndex, -1);
     EXPECT_EQ(a.PicturesPerPage, 0);

@@ -111,7 +111,7 @@ protected:
         App.Resources = &m_resources;
         InstallScriptedDialogs(App, Asked, {1});
         ActiveProductInfo().Clear();
-        Editor = std::make_unique<TPhotoBookBase>();
+        Editor = std::make_unique<TPhotoBookBase>(std::make_unique<TEditorApplication>(App));
         Editor->FDocument = std::make_unique<TPhotoBookDef>();
         for (int i = 0; i < 6; ++i) {
             auto page = std::make_unique<TPageDef>(Editor->FDocument.get());
@@ -265,7 +265,7 @@ TEST_F(EditorStateTest, PageSizeInScreenPixels)
 TEST_F(EditorStateTest, NewTextFieldsTakeTheLabsDefaultTextSize)
 {
     App.Settings.SetValue("default_font_size", "20");
-    TPhotoBookBase editor;
+    TPhotoBookBase editor(std::make_unique<TEditorApplication>(App));
     EXPECT_EQ(GetDefaultTextFontSize(), 20);
     App.Settings.SetValue("default_font_size", "12");
     SetDefaultTextFontSize(12);

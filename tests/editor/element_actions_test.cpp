@@ -55,7 +55,7 @@ protected:
         App.Resources = &m_resources;
         test::InstallScriptedDialogs(App, Asked, {1});
         ActiveProductInfo().Clear();
-        Editor = std::make_unique<TPhotoBookBase>();
+        Editor = std::make_unique<TPhotoBookBase>(std::make_unique<TEditorApplication>(App));
         Editor->FDocument = std::make_unique<TPhotoBookDef>();
         auto page = std::make_unique<TPageDef>(Editor->FDocument.get());
         page->HCenter = 100;
@@ -200,7 +200,7 @@ TEST_F(ElementActionsTest, PagePasteThatDoesNotFitIsRefusedWithTheMessage)
     ASSERT_NE(copied, nullptr);
     EXPECT_TRUE(copied->hasFormat(format));
     EXPECT_TRUE(TSystemEditorClipboard().HasFormat(kClipboardFormatPrintDef)) << "the paste rule sees the copy";
-    EXPECT_TRUE(Editor->FCopiedDouble) << "the page's one print area";
+    EXPECT_TRUE(Editor->CopiedDouble()) << "the page's one print area";
     QGuiApplication::clipboard()->clear();
 }
 

@@ -5,6 +5,7 @@
 #include "editor/photobook/element_operations.h"
 
 #include "app/core/woc_app.h"
+#include "editor/photobook/editor_application.h"
 #include "common/scripted_dialogs.h"
 #include "editor/commands/designer_commands.h"
 #include "editor/commands/undo_buffer.h"
@@ -352,6 +353,7 @@ TEST(AreaHandlingTest, FixedLayoutPagesEmptyUnlessOnlyAllowedTextsAreSelected)
 TEST_F(ElementOperationsTest, EditingAPictureWhoseFileIsGoneWarnsAndEmptiesTheFrame)
 {
     TWOCApp app;
+    TEditorApplication program(app);
     std::vector<test::TAskedDialog> asked;
     test::InstallScriptedDialogs(app, asked, {1});
     QTemporaryDir folder;
@@ -362,17 +364,17 @@ TEST_F(ElementOperationsTest, EditingAPictureWhoseFileIsGoneWarnsAndEmptiesTheFr
     TPictureDef* frame = FrameDef(0);
     frame->Photo->SetPhotoFile(photo, photo, false, QString(), paOutsideDefault, false);
     ASSERT_EQ(frame->Photo->File, photo);
-    EXPECT_TRUE(PictureFileReadyForEditing(*frame));
+    EXPECT_TRUE(PictureFileReadyForEditing(*frame, &program));
     EXPECT_TRUE(asked.empty());
 
     ASSERT_TRUE(QFile::remove(photo));
-    EXPECT_FALSE(PictureFileReadyForEditing(*frame));
+    EXPECT_FALSE(PictureFileReadyForEditing(*frame, &program));
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].Text, QStringLiteral("The file \"%1\" does not exist!").arg(photo));
     EXPECT_EQ(asked[0].Params.Kind, mkWarning);
     EXPECT_TRUE(frame->Photo->File.isEmpty()) << "the frame is emptied";
     // An empty frame has nothing to edit and asks nothing.
-    EXPECT_FALSE(PictureFileReadyForEditing(*frame));
+    EXPECT_FALSE(PictureFileReadyForEditing(*frame, &program));
     EXPECT_EQ(asked.size(), 1u);
 }
 

@@ -53,7 +53,7 @@ protected:
         InstallScriptedDialogs(App, Asked, {1});
         ASSERT_TRUE(QuillmarSetLibraryFile(QStringLiteral(WOC_QUILLMAR_LIBRARY)));
 
-        Editor = std::make_unique<TPhotoBookBase>();
+        Editor = std::make_unique<TPhotoBookBase>(std::make_unique<TEditorApplication>(App));
         auto book = std::make_unique<TPhotoBookDef>();
         book->LayoutDatabasePath = QStringLiteral(WOC_DATA_FOLDER "/Products/PhotoBook21x21");
         for (int p = 0; p < 5; ++p) {
@@ -348,13 +348,14 @@ TEST_F(OstrevoFillTest, NoticesShowOnceEachAndCountsOfZeroShowNothing)
 
 TEST_F(OstrevoFillTest, DesignerCallbacksAnswerAsTheDesignerNeeds)
 {
+    TEditorApplication app(App);
     const std::pair<const char*, int> modes[] = {{"5", 1}, {"2", 2}, {"0", 0}, {"261", 1}, {"258", 258}, {"", 1}};
     for (const auto& [value, expected] : modes) {
         App.Settings.SetValue("pb_element_reset_mode", value);
-        EXPECT_EQ(GetElementResetMode(App), expected) << value;
+        EXPECT_EQ(GetElementResetMode(app), expected) << value;
     }
     Asked.clear();
-    EXPECT_EQ(WarnAreaNotOnSamePrintArea(App), kMrNo);
+    EXPECT_EQ(WarnAreaNotOnSamePrintArea(app), kMrNo);
     ASSERT_EQ(Asked.size(), 1u);
     EXPECT_TRUE(Asked[0].Text.contains(QStringLiteral("<br><br>")));
     EXPECT_EQ(Asked[0].Params.Layout, mlHtml);

@@ -78,7 +78,7 @@ protected:
         test::InstallScriptedDialogs(App, Asked, {1});
         ActiveProductInfo().Clear();
         SetEditorClipboard(&Clipboard);
-        Editor = std::make_unique<TPhotoBookBase>();
+        Editor = std::make_unique<TPhotoBookBase>(std::make_unique<TEditorApplication>(App));
     }
     void TearDown() override
     {

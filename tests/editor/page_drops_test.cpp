@@ -6,6 +6,7 @@
 
 #include "app/core/patent_restrictions.h"
 #include "app/core/woc_app.h"
+#include "editor/photobook/editor_application.h"
 #include "common/scripted_dialogs.h"
 #include "editor/commands/undo_buffer.h"
 #include "editor/commands/photobook_commands.h"
@@ -141,6 +142,8 @@ TEST_F(PageDropsTest, PhotosNoFrameTookBecomeNewFramesAsOneStep)
 TEST_F(PageDropsTest, BackgroundOnAFixedLayoutPageAsksForCollageMode)
 {
     TWOCApp app;
+    TEditorApplication program(app);
+    Target.Application = &program;
     std::vector<test::TAskedDialog> asked;
     test::InstallScriptedDialogs(app, asked, {kMrNo});
     Document.Pages.GetItem(3)->SetFixedLayoutMode(1);

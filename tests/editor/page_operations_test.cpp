@@ -4,6 +4,7 @@
 #include "editor/photobook/page_operations.h"
 
 #include "app/core/woc_app.h"
+#include "editor/photobook/editor_application.h"
 #include "common/scripted_dialogs.h"
 #include "editor/commands/clipboard_port.h"
 #include "editor/commands/undo_buffer.h"
@@ -37,6 +38,7 @@ protected:
         AddPage({{0, 200, 4}});
         AddPage({{100, 100, 2}});
         Target.Buffer = &Buffer;
+        Target.Application = &Program;
     }
     void TearDown() override { SetEditorClipboard(nullptr); }
 
@@ -71,6 +73,7 @@ protected:
     }
 
     TWOCApp App;
+    TEditorApplication Program{App};
     std::vector<test::TAskedDialog> Asked;
     TMemoryClipboard Clipboard;
     TMultiPageDef Document;

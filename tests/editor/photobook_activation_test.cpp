@@ -82,7 +82,7 @@ protected:
             return true;
         };
         InstallScriptedDialogs(App, Asked, {1});
-        Editor = std::make_unique<TScriptedEditor>();
+        Editor = std::make_unique<TScriptedEditor>(std::make_unique<TEditorApplication>(App));
         Editor->FDocument = std::make_unique<TPhotoBookDef>();
         for (int i = 0; i < 3; ++i) {
             auto page = std::make_unique<TPageDef>(Editor->FDocument.get());
@@ -138,7 +138,7 @@ TEST_F(PhotoBookActivationTest, FirstActivationStartsTheWizardByItselfForANewBoo
     EXPECT_TRUE(Called("thumb 0"));
     EXPECT_TRUE(Called("action 51 implicit"));
     // The wizard saves the book it makes: auto-save waits for it.
-    EXPECT_TRUE(Editor->FAutoSaveTimer == nullptr || !Editor->FAutoSaveTimer->isActive());
+    EXPECT_TRUE(Editor->AutoSaveTimer() == nullptr || !Editor->AutoSaveTimer()->isActive());
     // The picture views select several pictures exactly when the page's layout may be edited.
     const bool editable = Editor->FDocument->Pages.GetItem(1)->CanEditLayout(false);
     EXPECT_TRUE(Called(QStringLiteral("views %1").arg(editable ? 1 : 0)));
@@ -147,8 +147,8 @@ TEST_F(PhotoBookActivationTest, FirstActivationStartsTheWizardByItselfForANewBoo
     Recorder.Calls.clear();
     Editor->ActivateEditor();
     EXPECT_EQ(Recorder.Calls, QStringList{QStringLiteral("tree")});
-    ASSERT_NE(Editor->FAutoSaveTimer, nullptr);
-    EXPECT_TRUE(Editor->FAutoSaveTimer->isActive());
+    ASSERT_NE(Editor->AutoSaveTimer(), nullptr);
+    EXPECT_TRUE(Editor->AutoSaveTimer()->isActive());
 
     // While a wizard's modal window is open the tree stays with the wizard.
     Recorder.Calls.clear();
@@ -184,13 +184,13 @@ TEST_F(PhotoBookActivationTest, TheWizardStaysWhenItMayChangeTheFormatOrTheBookI
         Editor->SetAutoWizardSwitch(c.autostart);
         if (c.madeByWizard)
             Editor->FinishGeneratedBook();
-        if (Editor->FAutoSaveTimer)
-            Editor->FAutoSaveTimer->stop();
+        if (Editor->AutoSaveTimer())
+            Editor->AutoSaveTimer()->stop();
         Editor->ActivateEditor();
         EXPECT_FALSE(Recorder.Calls.filter(QStringLiteral("action 51")).size() > 0);
         EXPECT_TRUE(Called("thumb 0"));
         // Without the autostart switch nothing waits for the wizard.
-        const bool autoSaving = Editor->FAutoSaveTimer && Editor->FAutoSaveTimer->isActive();
+        const bool autoSaving = Editor->AutoSaveTimer() && Editor->AutoSaveTimer()->isActive();
         EXPECT_EQ(autoSaving, !c.autostart);
     }
 }

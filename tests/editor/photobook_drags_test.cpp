@@ -156,7 +156,7 @@ protected:
         ASSERT_TRUE(QuillmarSetLibraryFile(QStringLiteral(WOC_QUILLMAR_FIXED_LIBRARY)));
         Fixed.Reset();
 
-        Editor = std::make_unique<TPhotoBookBase>();
+        Editor = std::make_unique<TPhotoBookBase>(std::make_unique<TEditorApplication>(App));
         auto book = std::make_unique<TPhotoBookDef>();
         book->LayoutDatabasePath = m_program.path();
         for (int p = 0; p < 5; ++p) {
@@ -443,7 +443,7 @@ TEST_F(PhotoBookDragsTest, ADraggedPageMarksOnlyPlacesItMayGoAndMovesAsOneStep)
         SCOPED_TRACE(c.Item);
         bool accept = false;
         Editor->PageThumbDragOver(c.Item, &page, accept);
-        EXPECT_EQ(Editor->FPageInsertMark, c.Mark);
+        EXPECT_EQ(Editor->PageInsertMark(), c.Mark);
         EXPECT_EQ(accept, c.Mark != -1);
     }
     Editor->FDocument->Pages.GetItem(3)->Movable = true;
@@ -456,7 +456,7 @@ TEST_F(PhotoBookDragsTest, ADraggedPageMarksOnlyPlacesItMayGoAndMovesAsOneStep)
     Editor->PageThumbDragOver(4, &page, accept);
     ASSERT_TRUE(accept);
     EXPECT_TRUE(Editor->PageThumbDragDrop(4, &page));
-    EXPECT_EQ(Editor->FPageInsertMark, -1);
+    EXPECT_EQ(Editor->PageInsertMark(), -1);
     EXPECT_NE(Editor->FDocument->Pages.GetItem(2), moved);
     EXPECT_EQ(Editor->FUndoBuffer->GetCount(), 1);
     // Dropped at its own place: nothing.

@@ -56,7 +56,7 @@ protected:
     // A controller whose layout library reports `version`.
     std::unique_ptr<TScriptedEditor> MakeEditor(double version = 1.40)
     {
-        auto editor = std::make_unique<TScriptedEditor>();
+        auto editor = std::make_unique<TScriptedEditor>(std::make_unique<TEditorApplication>(App));
         editor->Version = version;
         return editor;
     }
@@ -84,20 +84,20 @@ TEST_F(PhotoBookEditorTest, CreationNeedsTheWarningMarkAndSetsUpUndoAndAutoSave)
 {
     {
         auto editor = MakeEditor();
-        EXPECT_FALSE(editor->FWarningPng.isNull());
+        EXPECT_FALSE(editor->WarningPicture().isNull());
         EXPECT_TRUE(editor->FPageThumbWarning.isNull()); // optional, absent here
-        EXPECT_TRUE(editor->FCutAreaLegend.isNull());
+        EXPECT_TRUE(editor->CutAreaLegend().isNull());
         ASSERT_TRUE(editor->FUndoBuffer);
         EXPECT_EQ(editor->FUndoBuffer->GetCapacity(), 100);
         EXPECT_EQ(editor->FUndoBuffer->DefaultRedoCaption, "command");
         EXPECT_EQ(editor->FUndoBuffer->DefaultUndoCaption, "last command");
-        EXPECT_EQ(editor->FAutoSaveTimer->interval(), 15000);
-        EXPECT_FALSE(editor->FAutoSaveTimer->isActive());
-        EXPECT_EQ(editor->FCurrentPageIndex, -1);
+        EXPECT_EQ(editor->AutoSaveTimer()->interval(), 15000);
+        EXPECT_FALSE(editor->AutoSaveTimer()->isActive());
+        EXPECT_EQ(editor->GetCurrentPageIndex(), -1);
         EXPECT_FALSE(editor->FInitialized);
     }
     App.Resources = nullptr;
-    EXPECT_THROW(TPhotoBookBase{}, EResourceNotFoundException);
+    EXPECT_THROW(TPhotoBookBase{std::make_unique<TEditorApplication>(App)}, EResourceNotFoundException);
     EXPECT_EQ(CurrentPhotoBookBase(), nullptr);
 }
 
@@ -119,7 +119,7 @@ TEST_F(PhotoBookEditorTest, AHatchedCutAreaHasItsOwnLegend)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Setting);
         EXPECT_EQ(CutAreaHatchStyle(c.Setting), c.Style);
-        EXPECT_TRUE(Editor()->FCutAreaLegend.isNull()); // no legend in the data folder
+        EXPECT_TRUE(Editor()->CutAreaLegend().isNull()); // no legend in the data folder
     }
     ASSERT_TRUE(QDir(DataFolder()).mkpath(QStringLiteral("Images/PhotoBook")));
     const auto picture = [](int width, int height) {
@@ -134,7 +134,7 @@ TEST_F(PhotoBookEditorTest, AHatchedCutAreaHasItsOwnLegend)
         SCOPED_TRACE(c.Setting);
         App.Settings.SetValue("pb_cutarea_style", c.Setting);
         auto editor = Editor();
-        EXPECT_EQ(editor->FCutAreaLegend.width(), c.LegendWidth);
+        EXPECT_EQ(editor->CutAreaLegend().width(), c.LegendWidth);
         EXPECT_EQ(editor->FPageThumbWarning.width(), 16);
     }
 }
@@ -143,20 +143,56 @@ TEST_F(PhotoBookEditorTest, EveryCreatorSharesTheCurrentControllerUntilItsOwnerF
 {
     QObject frame;
     bool made = false;
-    TPhotoBookBase* first = EnsurePhotoBookBase(&frame, &made);
+    TPhotoBookBase* first = EnsurePhotoBookBase(&App, &frame, &made);
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(made);
     EXPECT_EQ(first->parent(), &frame);
     EXPECT_EQ(App.PhotoBookEditor, first);
     QObject mainWindow;
-    EXPECT_EQ(EnsurePhotoBookBase(&mainWindow, &made), first);
+    EXPECT_EQ(EnsurePhotoBookBase(&App, &mainWindow, &made), first);
     EXPECT_FALSE(made);
     delete first;
     EXPECT_EQ(CurrentPhotoBookBase(), nullptr);
     EXPECT_EQ(App.PhotoBookEditor, nullptr);
-    TPhotoBookBase* second = EnsurePhotoBookBase(&mainWindow, &made);
+    TPhotoBookBase* second = EnsurePhotoBookBase(&App, &mainWindow, &made);
     EXPECT_TRUE(made);
     EXPECT_EQ(second->parent(), &mainWindow);
+}
+
+// The program's application with its messages and silent mode of the test's own: what the editor
+// shows must reach the application it was handed, never the process-wide one.
+class TRecordingApplication : public TEditorApplication {
+public:
+    using TEditorApplication::TEditorApplication;
+    bool IsSilent() const override { return Silent; }
+    int ShowMessageDialogW(const QString& text, uint8_t, uint8_t, std::vector<TAppMsgDlgBtn>, int32_t, int32_t,
+                           const QByteArray&, const QByteArray&) override
+    {
+        Shown << text;
+        return kMrYes;
+    }
+    bool Silent = false;
+    QStringList Shown;
+};
+
+TEST_F(PhotoBookEditorTest, TheEditorTellsTheApplicationItWasHanded)
+{
+    App.Settings.SetValue("directprinting_enabled", "1");
+    for (const bool silent : {false, true}) {
+        SCOPED_TRACE(silent ? "silent" : "asking");
+        auto handed = std::make_unique<TRecordingApplication>(App);
+        handed->Silent = silent;
+        TRecordingApplication& application = *handed;
+        TPhotoBookBase editor(std::move(handed));
+        EXPECT_EQ(editor.Application(), &application);
+        editor.FDocument = std::make_unique<TPhotoBookDef>();
+        Asked.clear();
+        // A book without photos cannot be printed at home: the customer is told.
+        editor.ActionHomePrintExecute();
+        EXPECT_TRUE(Asked.empty()) << "the process-wide application was asked";
+        EXPECT_EQ(application.Shown.size(), silent ? 0 : 1);
+    }
+    App.Settings.SetValue("directprinting_enabled", "");
 }
 
 TEST_F(PhotoBookEditorTest, TheLayoutLibraryMustBeAtLeastVersion136)

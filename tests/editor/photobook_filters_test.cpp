@@ -48,7 +48,7 @@ protected:
         QString folder;
         RegisterPathMacro(folder, QStringLiteral("{Data}"), m_program.filePath(QStringLiteral("Data")));
         InstallScriptedDialogs(App, Asked, {1});
-        Editor = std::make_unique<TPhotoBookBase>();
+        Editor = std::make_unique<TPhotoBookBase>(std::make_unique<TEditorApplication>(App));
         Editor->FDocument = std::make_unique<TPhotoBookDef>();
         auto page = std::make_unique<TPageDef>(Editor->FDocument.get());
         page->HSize = 200;
@@ -188,7 +188,7 @@ TEST_F(PhotoBookFiltersTest, TheBackgroundMenuListsTheCategoryFoldersAndOnlyAllS
     EXPECT_EQ(names(), QStringList{QStringLiteral("leaves.jpg")}) << "a category folder alone";
     // The cells take the page thumbnails' proportions.
     EXPECT_EQ(Views.CellSize.width(), Editor->FBackgroundCellWidth);
-    EXPECT_EQ(Views.CellSize.height(), Editor->FBackgroundCellWidth * Editor->FThumbHeight / Editor->CalcThumbWidth());
+    EXPECT_EQ(Views.CellSize.height(), Editor->FBackgroundCellWidth * Editor->ThumbHeight() / Editor->CalcThumbWidth());
 
     // Without a bound view the choice is only shown.
     Views.Backgrounds.clear();

@@ -39,7 +39,7 @@ protected:
         m_resources.ResolveRoots();
         App.Resources = &m_resources;
         InstallScriptedDialogs(App, Asked, {1});
-        Editor = std::make_unique<TPhotoBookBase>();
+        Editor = std::make_unique<TPhotoBookBase>(std::make_unique<TEditorApplication>(App));
         Editor->FDocument = std::make_unique<TPhotoBookDef>();
         auto page = std::make_unique<TPageDef>(Editor->FDocument.get());
         page->HCenter = 50;

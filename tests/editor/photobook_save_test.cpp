@@ -123,12 +123,12 @@ protected:
             DialogAnswers.erase(DialogAnswers.begin());
             return !fileName.isEmpty();
         });
-        Editor = std::make_unique<TScriptedEditor>();
+        Editor = std::make_unique<TScriptedEditor>(std::make_unique<TEditorApplication>(App));
         Editor->Version = 1.40;
         auto book = std::make_unique<TPhotoBookDef>();
         AddPrintArea(*AddPage(*book, 200, 100), 100, 200, 4);
         Editor->FDocument = std::move(book);
-        Editor->FModified = true;
+        Editor->SetModified(true);
     }
     void TearDown() override
     {
@@ -183,19 +183,19 @@ TEST_F(PhotoBookSaveTest, ANewBookIsSavedThroughTheDialogOnceAndThenInPlace)
     Editor->SavePhotoBook(false, false);
     EXPECT_EQ(DialogRuns, 1);
     EXPECT_TRUE(QFileInfo::exists(Target("Summer.pbf")));
-    EXPECT_FALSE(Editor->FModified);
+    EXPECT_FALSE(Editor->GetModified());
     EXPECT_FALSE(active.NewDocument);
     EXPECT_EQ(active.DocumentFile, Target("Summer.pbf"));
     EXPECT_FALSE(active.TemporaryDocument); // the user chose the name
     EXPECT_EQ(active.OriginalFileName, Target("Summer.pbf"));
-    EXPECT_TRUE(Editor->FAutoSaveTimer->isActive()); // a photo book's auto-save runs again
+    EXPECT_TRUE(Editor->AutoSaveTimer()->isActive()); // a photo book's auto-save runs again
 
     ASSERT_TRUE(QFile::remove(Target("Summer.pbf")));
-    Editor->FModified = true;
+    Editor->SetModified(true);
     Editor->SavePhotoBook(false, false);
     EXPECT_EQ(DialogRuns, 1); // no second question
     EXPECT_TRUE(QFileInfo::exists(Target("Summer.pbf")));
-    EXPECT_FALSE(Editor->FModified);
+    EXPECT_FALSE(Editor->GetModified());
     EXPECT_TRUE(Asked.empty());
 
     // The saved book loads back as the active product's document.
@@ -227,13 +227,13 @@ TEST_F(PhotoBookSaveTest, AnInternalFileAsksForAPlaceUnlessSavedInPlace)
     Editor->SavePhotoBook(false, false); // the dialog is cancelled
     EXPECT_EQ(DialogRuns, 1);
     EXPECT_FALSE(QFileInfo::exists(Target("cart-internal.pbf")));
-    EXPECT_TRUE(Editor->FModified);
+    EXPECT_TRUE(Editor->GetModified());
     EXPECT_EQ(active.DocumentFile, Target("cart-internal.pbf"));
 
     Editor->SavePhotoBook(false, true);
     EXPECT_EQ(DialogRuns, 1);
     EXPECT_TRUE(QFileInfo::exists(Target("cart-internal.pbf")));
-    EXPECT_FALSE(Editor->FModified);
+    EXPECT_FALSE(Editor->GetModified());
 }
 
 TEST_F(PhotoBookSaveTest, ACancelledOrFailedSaveAsKeepsTheNameTheSwitchesAndTheChanges)
@@ -242,7 +242,7 @@ TEST_F(PhotoBookSaveTest, ACancelledOrFailedSaveAsKeepsTheNameTheSwitchesAndTheC
     active.DocumentFile = Target("Old.pbf");
     active.NewDocument = true;
     EXPECT_FALSE(Editor->SavePhotoBookAs(false, {}));
-    EXPECT_TRUE(Editor->FModified);
+    EXPECT_TRUE(Editor->GetModified());
     EXPECT_EQ(active.DocumentFile, Target("Old.pbf"));
     EXPECT_TRUE(active.NewDocument);
 
@@ -254,7 +254,7 @@ TEST_F(PhotoBookSaveTest, ACancelledOrFailedSaveAsKeepsTheNameTheSwitchesAndTheC
     EXPECT_FALSE(Editor->SavePhotoBookAs(false, {}));
     EXPECT_EQ(DialogRuns, 3);
     EXPECT_FALSE(QFileInfo::exists(Target("Full.pbf")));
-    EXPECT_TRUE(Editor->FModified);
+    EXPECT_TRUE(Editor->GetModified());
     EXPECT_EQ(active.DocumentFile, Target("Old.pbf"));
     EXPECT_TRUE(active.NewDocument);
     ASSERT_EQ(Asked.size(), 1u);
@@ -278,7 +278,7 @@ TEST_F(PhotoBookSaveTest, TooLittleSpaceNamesTheDriveThenOffersAnotherPlace)
     EXPECT_EQ(Asked[0].Params.Height, 260);
     EXPECT_EQ(DialogRuns, 1); // then Save as
     EXPECT_FALSE(QFileInfo::exists(Target("Summer.pbf")));
-    EXPECT_TRUE(Editor->FModified);
+    EXPECT_TRUE(Editor->GetModified());
     ASSERT_FALSE(asked.isEmpty());
     EXPECT_EQ(QFileInfo(asked.first()).absoluteFilePath(), QFileInfo(Target("Summer.pbf")).absolutePath());
 
@@ -301,7 +301,7 @@ TEST_F(PhotoBookSaveTest, OverwritingABookTheCartHoldsAsksAndNoLeavesFileAndItem
     const QByteArray cartCopy = ReadFile(Target("Summer.pbf"));
     ASSERT_FALSE(cartCopy.isEmpty());
     AddPage(*Editor->FDocument, 200, 100);
-    Editor->FModified = true;
+    Editor->SetModified(true);
     auto item = std::make_unique<TPhotoBookRefCartItemData>();
     item->DocumentFileName = Target("Summer.pbf");
     item->OriginalFileName = QStringLiteral("Another book");
@@ -315,12 +315,12 @@ TEST_F(PhotoBookSaveTest, OverwritingABookTheCartHoldsAsksAndNoLeavesFileAndItem
     EXPECT_TRUE(Asked[0].Text.contains("Do you really want to over-write the file?"));
     EXPECT_EQ(App.Cart->Count(), 1);
     EXPECT_EQ(ReadFile(Target("Summer.pbf")), cartCopy);
-    EXPECT_TRUE(Editor->FModified);
+    EXPECT_TRUE(Editor->GetModified());
 
     Answers({kMrYes});
     Editor->SavePhotoBook(false, false);
     EXPECT_EQ(App.Cart->Count(), 0);
-    EXPECT_FALSE(Editor->FModified);
+    EXPECT_FALSE(Editor->GetModified());
     EXPECT_NE(ReadFile(Target("Summer.pbf")), cartCopy);
 
     // The same book under its own name in the cart is no other copy: nothing is asked.
@@ -330,10 +330,10 @@ TEST_F(PhotoBookSaveTest, OverwritingABookTheCartHoldsAsksAndNoLeavesFileAndItem
     owned = std::move(same);
     App.Cart->AddItem(owned, false);
     Answers({kMrNo});
-    Editor->FModified = true;
+    Editor->SetModified(true);
     Editor->SavePhotoBook(false, false);
     EXPECT_TRUE(Asked.empty());
-    EXPECT_FALSE(Editor->FModified);
+    EXPECT_FALSE(Editor->GetModified());
 }
 
 TEST_F(PhotoBookSaveTest, AGivenNameInAFolderThatCannotBeWrittenShowsOneMessageAndReturns)
@@ -346,7 +346,7 @@ TEST_F(PhotoBookSaveTest, AGivenNameInAFolderThatCannotBeWrittenShowsOneMessageA
     EXPECT_EQ(Asked[0].Params.Width, 340);
     EXPECT_EQ(Asked[0].Params.Height, 290);
     EXPECT_EQ(DialogRuns, 0);
-    EXPECT_TRUE(Editor->FModified);
+    EXPECT_TRUE(Editor->GetModified());
 
     // From the dialog the same folder makes it ask again.
     DialogAnswers = {folder + "/Book.pbf", Target("Book.pbf")};
@@ -358,7 +358,7 @@ TEST_F(PhotoBookSaveTest, AGivenNameInAFolderThatCannotBeWrittenShowsOneMessageA
     EXPECT_FALSE(ActiveProductInfo().TemporaryDocument);
 
     // A name the caller gives in a writable folder makes it the internal file.
-    Editor->FModified = true;
+    Editor->SetModified(true);
     EXPECT_TRUE(Editor->SavePhotoBookAs(false, Target("Internal.pbf")));
     EXPECT_TRUE(ActiveProductInfo().TemporaryDocument);
 }
@@ -435,7 +435,7 @@ TEST_F(PhotoBookSaveTest, LeavingThePageAsksOnlyAboutChangesAndOnlyOnce)
         TPrintDef* area = AddPrintArea(*AddPage(*book, 200, 100), 100, 200, 4);
         AddPicture(*area, 50, c.HoldsPhotos ? QStringLiteral("/pictures/a.jpg") : QString());
         Editor->FDocument = std::move(book);
-        Editor->FModified = c.Modified;
+        Editor->SetModified(c.Modified);
         Editor->FAskToSave = c.AskToSave;
         std::vector<int> modes;
         Editor->OnAskSaveChanges = [&](int mode) {
@@ -454,7 +454,7 @@ TEST_F(PhotoBookSaveTest, LeavingThePageAsksOnlyAboutChangesAndOnlyOnce)
     auto item = std::make_unique<TPhotoBookRefCartItemData>();
     item->MarkForRemoval();
     ActiveProductInfo().CartItem = item.get();
-    Editor->FModified = true;
+    Editor->SetModified(true);
     Editor->FAskToSave = true;
     bool asked = false;
     Editor->OnAskSaveChanges = [&](int) {
@@ -484,7 +484,7 @@ TEST_F(PhotoBookSaveTest, GoingToTheCartPutsAnUnchangedSavedBookInOnceOrRefuses)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        Editor->FModified = c.Modified;
+        Editor->SetModified(c.Modified);
         Editor->FAskToSave = true;
         Editor->OnAskSaveChanges = [&](int mode) {
             EXPECT_EQ(mode, 1);
@@ -497,7 +497,7 @@ TEST_F(PhotoBookSaveTest, GoingToTheCartPutsAnUnchangedSavedBookInOnceOrRefuses)
 
     // Another product goes in through the products module's item, with the internal-file switch.
     Editor->FDocument = std::make_unique<TMultiPageDef>();
-    Editor->FModified = false;
+    Editor->SetModified(false);
     ActiveProductInfo().TemporaryDocument = true;
     Editor->OnTakeCartItem = []() -> std::unique_ptr<TCartItemData> { return nullptr; };
     EXPECT_EQ(SendWOCMessage(Editor.get(), kGoToCartQueryMessage, 0, 0), 1); // not valid
@@ -671,7 +671,7 @@ TEST_F(PhotoBookSaveTest, SaveChangesOffersTheButtonsTheSettingAllowsAndAnswersW
         App.Settings.SetValue("hide_no_button_from_save_photobook_dialog", c.hideNo ? "true" : "false");
         ActiveProductInfo().Clear();
         ActiveProductInfo().NewDocument = true;
-        Editor->FModified = true;
+        Editor->SetModified(true);
         DialogAnswers.clear();
         if (!c.saveAs.isEmpty())
             DialogAnswers.push_back(Target(c.saveAs));
@@ -717,7 +717,7 @@ TEST_F(PhotoBookSaveTest, SaveChangesInSilentModeAsksNothingAndSaves)
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(Asked.empty());
     EXPECT_TRUE(QFileInfo::exists(Target(QStringLiteral("Silent.pbf"))));
-    EXPECT_FALSE(Editor->FModified);
+    EXPECT_FALSE(Editor->GetModified());
 }
 
 TEST_F(PhotoBookSaveTest, HomePrintingABookWithoutPhotosWarnsAndPrintsNothing)
@@ -737,7 +737,7 @@ TEST_F(PhotoBookSaveTest, HomePrintingABookWithoutPhotosWarnsAndPrintsNothing)
     // With a photo the saved book goes to printing without a question.
     AddPicture(*Editor->FDocument->Pages.GetItem(0)->PrintDefs.GetItem(0), 50, QStringLiteral("/photos/a.jpg"))
         ->Photo->Valid = true;
-    Editor->FModified = false;
+    Editor->SetModified(false);
     Answers({1});
     Editor->ActionHomePrintExecute();
     EXPECT_TRUE(Asked.empty());
@@ -761,7 +761,7 @@ TEST_F(PhotoBookSaveTest, AProductThatLeftTheCatalogueClosesTheEditor)
 {
     TMessageSink page;
     ActiveProductInfo().ProductId = "NoSuchProduct";
-    Editor->FModified = true;
+    Editor->SetModified(true);
     Editor->FDocument->RendererVersion = 2;
     Answers({1});
     EXPECT_FALSE(Editor->ProductDataChanged(&page));
@@ -769,7 +769,7 @@ TEST_F(PhotoBookSaveTest, AProductThatLeftTheCatalogueClosesTheEditor)
     EXPECT_EQ(page.Types, QList<int>{kEditedProductRemovedMessage});
     EXPECT_EQ(AskedTexts(), QStringList{QStringLiteral(
                                 "The currently edited product has been removed from the portfolio and the Editor will now close.")});
-    EXPECT_FALSE(Editor->FModified);
+    EXPECT_FALSE(Editor->GetModified());
 
     // Silent: nothing is asked, the page is still told.
     App.IsSilent = true;
@@ -785,11 +785,11 @@ TEST_F(PhotoBookSaveTest, AProductThatLeftTheCatalogueClosesTheEditor)
 TEST_F(PhotoBookSaveTest, AnOlderRendererVersionIsRaisedAndMarksTheBookChanged)
 {
     ActiveProductInfo().ProductId.clear();
-    Editor->FModified = false;
+    Editor->SetModified(false);
     Editor->FDocument->RendererVersion = 1;
     EXPECT_TRUE(Editor->ProductDataChanged(nullptr));
     EXPECT_EQ(Editor->FDocument->RendererVersion, 2);
-    EXPECT_TRUE(Editor->FModified);
+    EXPECT_TRUE(Editor->GetModified());
 }
 
 } // namespace

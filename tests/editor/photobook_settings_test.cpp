@@ -139,7 +139,7 @@ protected:
     // The editor bound to a fresh book of `Pages` pages.
     std::unique_ptr<TPhotoBookBase> Bind()
     {
-        auto editor = std::make_unique<TScriptedEditor>();
+        auto editor = std::make_unique<TScriptedEditor>(std::make_unique<TEditorApplication>(App));
         editor->Version = 1.40;
         editor->FontInstalled = [](const QString& family) { return family == QLatin1String("Known"); };
         editor->OnSubstituteFont = [this](const std::vector<const TLabelDef*>&, const QString& font) {
@@ -260,7 +260,7 @@ TEST_F(PhotoBookSettingsTest, TheProductsLayoutsAndCoverLayoutsAreReadForIt)
     // The cover keeps no cut rectangles of the fitting.
     EXPECT_FALSE(editor->FDocument->Pages.GetItem(0)->PrintDefs.GetItem(0)->HasCutRects());
     EXPECT_TRUE(Shown.contains(QStringLiteral("cover layouts 1")));
-    EXPECT_EQ(editor->FLayoutsFile, QDir(Folder()).filePath(QStringLiteral("Layouts.pbl")));
+    EXPECT_EQ(editor->LayoutsFile(), QDir(Folder()).filePath(QStringLiteral("Layouts.pbl")));
 
     // A layout view that shows a filter's choice follows a new bind with the new layouts.
     TECButton filterButton;
@@ -310,7 +310,7 @@ TEST_F(PhotoBookSettingsTest, ABookInsideTheProductsSizesIsPaddedToTheTopOfItsSi
 {
     Pages = 30; // the sizes span 24-100; its own size 24-40
     const auto editor = Bind();
-    EXPECT_EQ(editor->FOldPageCount, 30);
+    EXPECT_EQ(editor->OldPageCount(), 30);
     EXPECT_EQ(editor->FDocument->GetPageCount(), 40);
     EXPECT_EQ(ActiveProductInfo().PageCount, 40);
     // The limits are the product's again, without cutting the padded pages.
@@ -351,7 +351,7 @@ TEST_F(PhotoBookSettingsTest, AnUnsupportedFontKeptInTheDocumentIsReported)
 // inserted".
 TEST_F(PhotoBookSettingsTest, PhotosLeftAfterTheLastPageGrowTheBookToItsNextSize)
 {
-    TScriptedEditor editor;
+    TScriptedEditor editor(std::make_unique<TEditorApplication>(App));
     BindDemoBook(editor);
     ASSERT_TRUE(QuillmarSetLibraryFile(QStringLiteral(WOC_QUILLMAR_LIBRARY)));
     const int pages = editor.FDocument->GetPageCount();
@@ -408,7 +408,7 @@ TEST_F(PhotoBookSettingsTest, PhotosLeftAfterTheLastPageGrowTheBookToItsNextSize
 // keeps its pages.
 TEST_F(PhotoBookSettingsTest, TheDemoBooksBindFillsItsLayouts)
 {
-    TScriptedEditor editor;
+    TScriptedEditor editor(std::make_unique<TEditorApplication>(App));
     BindDemoBook(editor);
     ASSERT_TRUE(editor.IsPhotoBook());
     EXPECT_FALSE(editor.FLayouts.empty());
@@ -419,7 +419,7 @@ TEST_F(PhotoBookSettingsTest, TheDemoBooksBindFillsItsLayouts)
     // pages added and no notice in the way.
     EXPECT_EQ(PrintedPageCount(*editor.GetPhotoBookDef()), 24);
     EXPECT_EQ(editor.GetPhotoBookDef()->Pages.Count(), LoadDemoBook()->Pages.Count());
-    EXPECT_EQ(editor.FOldPageCount, editor.FDocument->GetPageCount());
+    EXPECT_EQ(editor.OldPageCount(), editor.FDocument->GetPageCount());
     EXPECT_TRUE(Asked.empty()) << Asked[0].Text.toStdString();
 }
 

@@ -32,6 +32,7 @@ struct TRecorder {
 // whose auto-saves are counted.
 class TColourReadingEditor : public TPhotoBookBase {
 public:
+    using TPhotoBookBase::TPhotoBookBase;
     void LoadCoverBackgrounds() override
     {
         if (ReadColours)
@@ -123,7 +124,7 @@ protected:
         m_resources.ResolveRoots();
         App.Resources = &m_resources;
         InstallScriptedDialogs(App, Asked, {1});
-        Editor = std::make_unique<TColourReadingEditor>();
+        Editor = std::make_unique<TColourReadingEditor>(std::make_unique<TEditorApplication>(App));
         Editor->FDocument = std::make_unique<TPhotoBookDef>();
         for (int i = 0; i < 3; ++i) {
             auto page = std::make_unique<TPageDef>(Editor->FDocument.get());
@@ -284,7 +285,7 @@ TEST_F(PhotoBookUndoTest, AutoSaveTickSavesOnceTheIntervalPassed)
     QDateTime now = start;
     SetAppClock([&] { return now; });
     Editor->RestartAutoSaveTimer();
-    EXPECT_TRUE(Editor->FAutoSaveTimer->isActive());
+    EXPECT_TRUE(Editor->AutoSaveTimer()->isActive());
     Editor->SetModified(true);
 
     now = start.addSecs(14 * 60);
@@ -293,7 +294,7 @@ TEST_F(PhotoBookUndoTest, AutoSaveTickSavesOnceTheIntervalPassed)
     now = start.addSecs(15 * 60);
     Editor->AutoSaveTimerTick();
     EXPECT_EQ(saves, 1);
-    EXPECT_TRUE(Editor->FAutoSaveTimer->isActive());
+    EXPECT_TRUE(Editor->AutoSaveTimer()->isActive());
     // The interval starts again from the save.
     Editor->AutoSaveTimerTick();
     EXPECT_EQ(saves, 1);

@@ -61,7 +61,7 @@ protected:
         InstallScriptedDialogs(App, Asked, {1});
         ActiveProductInfo().Clear();
 
-        Editor = std::make_unique<TScriptedEditor>();
+        Editor = std::make_unique<TScriptedEditor>(std::make_unique<TEditorApplication>(App));
         auto book = std::make_unique<TPhotoBookDef>();
         for (int p = 0; p < 2; ++p) {
             auto page = std::make_unique<TPageDef>(book.get());
@@ -140,7 +140,7 @@ TEST_F(PhotoBookViewsTest, ThePageStripIsSpacedForTheDocumentAndListsItsPages)
     EXPECT_EQ(strip.GetThumbHSpacing(), 16); // a photo book is no calendar
     EXPECT_EQ(strip.GetThumbVSpacing(), 10);
     EXPECT_EQ(strip.GetThumbWidth(), 80);
-    EXPECT_EQ(strip.GetThumbHeight(), Editor->FThumbHeight);
+    EXPECT_EQ(strip.GetThumbHeight(), Editor->ThumbHeight());
     EXPECT_FALSE(strip.CacheEnabled);
     ASSERT_NE(strip.GetAreaDefs(), nullptr);
     EXPECT_EQ(strip.GetAreaDefs()->size(), 2u);
@@ -220,10 +220,10 @@ TEST_F(PhotoBookViewsTest, ADoubleClickEditsOnlyTheSelectedArea)
     // A change marks the book modified and refreshes the current page's mark.
     QList<int> refreshed;
     Editor->OnPageThumbState = [&](int page) { refreshed << page; };
-    Editor->FModified = false;
-    Editor->FCurrentPageIndex = 1;
+    Editor->SetModified(false);
+    Editor->SetCurrentPageIndex(1);
     designer.OnChange(&designer);
-    EXPECT_TRUE(Editor->FModified);
+    EXPECT_TRUE(Editor->GetModified());
     EXPECT_EQ(refreshed, QList<int>{1});
 
     Editor->DisconnectViews();

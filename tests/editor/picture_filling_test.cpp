@@ -53,7 +53,7 @@ protected:
                                                      QByteArray());
         ASSERT_TRUE(QuillmarSetLibraryFile(QStringLiteral(WOC_QUILLMAR_LIBRARY)));
 
-        Editor = std::make_unique<TPhotoBookBase>();
+        Editor = std::make_unique<TPhotoBookBase>(std::make_unique<TEditorApplication>(App));
         auto book = std::make_unique<TPhotoBookDef>();
         book->LayoutDatabasePath = QStringLiteral(WOC_DATA_FOLDER "/Products/PhotoBook21x21");
         book->DensityIndex = 1;

@@ -16,6 +16,7 @@ namespace woc::test {
 
 class TScriptedEditor : public TPhotoBookBase {
 public:
+    using TPhotoBookBase::TPhotoBookBase;
     double LayoutLibraryVersion() const override { return Version ? *Version : TPhotoBookBase::LayoutLibraryVersion(); }
     void LoadDocument() override
     {

@@ -58,6 +58,7 @@ TPrintDef* AddArea(TPageDef* page, double centre, double width, int32_t tag)
 // The editor with its list re-reads counted instead of read from files the test has not.
 class TCountingEditor : public TPhotoBookBase {
 public:
+    using TPhotoBookBase::TPhotoBookBase;
     void LoadCoverLayouts() override { ++CoverLayoutReloads; }
     void LoadCoverBackgrounds() override { ++CoverColourReloads; }
     QStringList SelectedPictureFiles() override { return PictureFiles; }
@@ -81,7 +82,7 @@ protected:
         App.Resources = &m_resources;
         ActiveProductInfo().Clear();
 
-        Editor = std::make_unique<TCountingEditor>();
+        Editor = std::make_unique<TCountingEditor>(std::make_unique<TEditorApplication>(App));
         Editor->SetTemplateViews(&Views);
         auto book = std::make_unique<TPhotoBookDef>();
         for (int p = 0; p < 5; ++p) {

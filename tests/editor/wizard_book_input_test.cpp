@@ -54,7 +54,7 @@ public:
         InstallScriptedDialogs(App, Asked, {1});
         ASSERT_TRUE(QuillmarSetLibraryFile(QStringLiteral(WOC_QUILLMAR_LIBRARY)));
 
-        Editor = std::make_unique<TPhotoBookBase>();
+        Editor = std::make_unique<TPhotoBookBase>(std::make_unique<TEditorApplication>(App));
         auto book = std::make_unique<TPhotoBookDef>();
         book->LayoutDatabasePath = QStringLiteral(WOC_DATA_FOLDER "/Products/PhotoBook21x21");
         for (int p = 0; p < 5; ++p) {

@@ -95,7 +95,7 @@ protected:
         m_resources.ResolveRoots();
         m_app.Resources = &m_resources;
 
-        Editor = std::make_unique<TPhotoBookBase>();
+        Editor = std::make_unique<TPhotoBookBase>(std::make_unique<TEditorApplication>(m_app));
         auto book = std::make_unique<TPhotoBookDef>();
         AddPage(*book, 420, 2);
         TPrintDef* cover = book->Pages.GetItem(0)->PrintDefs.GetItem(0);

@@ -77,7 +77,7 @@ protected:
 
     std::unique_ptr<TFramePhotoBook> MakePage()
     {
-        auto page = std::make_unique<TFramePhotoBook>(nullptr, std::make_unique<TShowProgram>());
+        auto page = std::make_unique<TFramePhotoBook>(App, nullptr, std::make_unique<TShowProgram>());
         page->resize(900, 640);
         page->RendererShow = &ShowSource;
         page->RendererProgram = QStringLiteral(WOC_SILDRAVORENDER);

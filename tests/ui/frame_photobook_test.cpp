@@ -147,7 +147,7 @@ protected:
     template <class T = TFixedTabs>
     std::unique_ptr<TFramePhotoBook> MakePage(const TPBTabInputs& inputs)
     {
-        return std::make_unique<TFramePhotoBook>(nullptr, std::make_unique<T>(inputs));
+        return std::make_unique<TFramePhotoBook>(App, nullptr, std::make_unique<T>(inputs));
     }
     template <class T>
     static T& Program(const TFramePhotoBook& page)
@@ -208,7 +208,7 @@ TEST_F(FramePhotoBookTest, MakesTheControllerAndSelectsTabsWithFallbacks)
 
 TEST_F(FramePhotoBookTest, APageOnAnotherCreatorsControllerLeavesItWithoutThePagesControls)
 {
-    TPhotoBookBase shared; // made first: the current controller, owned here
+    TPhotoBookBase shared(std::make_unique<TEditorApplication>(App)); // made first: the current controller, owned here
     {
         auto page = MakePage(BookInside());
         EXPECT_EQ(page->Editor(), &shared);
@@ -230,6 +230,7 @@ TEST_F(FramePhotoBookTest, APageOnAnotherCreatorsControllerLeavesItWithoutThePag
 // The controller with its cover list re-reads counted (the test has no definition files).
 class TCoverCountingEditor : public TPhotoBookBase {
 public:
+    using TPhotoBookBase::TPhotoBookBase;
     void LoadCoverLayouts() override { Calls << QStringLiteral("cover layouts"); }
     void LoadCoverBackgrounds() override { Calls << QStringLiteral("cover colours"); }
     QStringList Calls;
@@ -239,7 +240,7 @@ public:
 // colours; a drag that ends nowhere reads nothing again.
 TEST_F(FramePhotoBookTest, ADropFromACoverViewReadsTheOtherCoverListAgain)
 {
-    TCoverCountingEditor editor; // made first: the page takes it
+    TCoverCountingEditor editor(std::make_unique<TEditorApplication>(App)); // made first: the page takes it
     auto page = MakePage(BookInside());
     ASSERT_EQ(page->Editor(), &editor);
     QWidget target;
@@ -764,7 +765,7 @@ protected:
 
 TEST_F(DemoBookPageTest, EnteringThePageShowsTheBooksFirstPageAndStepsThroughItsPages)
 {
-    TFramePhotoBook page;
+    TFramePhotoBook page(App);
     Enter(page);
     TPhotoBookBase* editor = page.Editor();
     ASSERT_TRUE(editor->FDocument);
@@ -803,8 +804,8 @@ TEST_F(DemoBookPageTest, EnteringThePageShowsTheBooksFirstPageAndStepsThroughIts
     EXPECT_EQ(page.TabButton(pbbPictures)->Caption(), QByteArray("Your photos"));
     // Showing the page activated the controller: the book auto-saves, and the picture view takes
     // several pictures only where the shown page's layout may change.
-    ASSERT_NE(editor->FAutoSaveTimer, nullptr);
-    EXPECT_TRUE(editor->FAutoSaveTimer->isActive());
+    ASSERT_NE(editor->AutoSaveTimer(), nullptr);
+    EXPECT_TRUE(editor->AutoSaveTimer()->isActive());
     EXPECT_EQ(page.MyPicImageView->MultiSelect, editor->FDocument->Pages.GetItem(0)->CanEditLayout(false));
 
     // The cover's title is drawn in the designer, in its area.
@@ -889,7 +890,7 @@ TEST_F(DemoBookPageTest, EnteringThePageShowsTheBooksFirstPageAndStepsThroughIts
 // The cover and the first page start no drag.
 TEST_F(DemoBookPageTest, APageDraggedAlongTheStripMovesThereAsOneUndoStep)
 {
-    TFramePhotoBook page;
+    TFramePhotoBook page(App);
     Enter(page);
     // On the screen, where the drag finds its targets.
     page.setGeometry(QRect(QPoint(0, 0), page.screen()->availableSize()));
@@ -949,7 +950,7 @@ TEST_F(DemoBookPageTest, EveryDemoBookFormatStartsANewBookFromItsTemplate)
         const char* id;
         double width, height; // one inner page, mm, without the bleed
     } formats[] = {{"PhotoBooks.Square21", 210, 210}, {"PhotoBooks.A4Landscape", 297, 210}, {"PhotoBooks.A4Portrait", 210, 297}};
-    TFramePhotoBook page;
+    TFramePhotoBook page(App);
     for (const auto& format : formats) {
         SCOPED_TRACE(format.id);
         ActiveProductInfo().Clear();
@@ -984,7 +985,7 @@ TEST_F(DemoBookPageTest, ABookOpenedOverAShowsPicturePageEndsTheShowsEditors)
             found += dynamic_cast<TDVDContentFrame*>(child) != nullptr ? 1 : 0;
         return found;
     };
-    TFramePhotoBook page;
+    TFramePhotoBook page(App);
     TPhotoBookBase* editor = EnterShowsPicturePage(page);
     ASSERT_NE(editor, nullptr);
     ASSERT_EQ(contentFrames(page), 1);
@@ -1004,7 +1005,7 @@ TEST_F(DemoBookPageTest, ABookOpenedOverAShowsPicturePageEndsTheShowsEditors)
 // that question is up (a second start's file) waits for the load under way, which takes it.
 TEST_F(DemoBookPageTest, ABookOpenedWhileTheShowAsksToFillItsLabelWaitsForTheLoadUnderWay)
 {
-    TFramePhotoBook page;
+    TFramePhotoBook page(App);
     TPhotoBookBase* editor = EnterShowsPicturePage(page);
     ASSERT_NE(editor, nullptr);
 
@@ -1039,7 +1040,7 @@ TEST_F(DemoBookPageTest, TheDemoCalendarOpensInThePageWithItsPagesAndAFlatPrevie
     ActiveProductInfo().InitWithDocumentFile(DemoDataPath(QStringLiteral("Documents/DemoCalendar.pcf")), false);
     App.Settings.SetValue("enable_3d_preview", "true");
     Init3DPresence();
-    TFramePhotoBook page;
+    TFramePhotoBook page(App);
     Enter(page);
     const TMultiPageDef* calendar = page.Editor()->FDocument.get();
     ASSERT_NE(calendar, nullptr);
@@ -1107,7 +1108,7 @@ TEST_F(DemoBookPageTest, ADemoDocumentWithAMissingFontAsksForAnother)
         ActiveProductInfo().InitWithDocumentFile(copy, false);
         auto program = std::make_unique<TFontAnswer>();
         TFontAnswer* answer = program.get();
-        TFramePhotoBook page(nullptr, std::move(program));
+        TFramePhotoBook page(App, nullptr, std::move(program));
         Enter(page);
         ASSERT_NE(page.Editor()->FDocument, nullptr);
         ASSERT_EQ(answer->Asked.size(), 1);
@@ -1122,7 +1123,7 @@ TEST_F(DemoBookPageTest, ADemoDocumentWithAMissingFontAsksForAnother)
 
 TEST_F(DemoBookPageTest, TheWizardsPicturesDrawTheDemoBooksCoverAndAnInnerPage)
 {
-    TFramePhotoBook page;
+    TFramePhotoBook page(App);
     Enter(page);
     ASSERT_NE(page.Editor()->GetPhotoBookDef(), nullptr);
     TEditorWizardHost host(App, *page.Editor());
@@ -1144,7 +1145,7 @@ TEST_F(DemoBookPageTest, TheWizardsPicturesDrawTheDemoBooksCoverAndAnInnerPage)
 TEST_F(DemoBookPageTest, TheDemoPosterShowsARowPerChoiceBelowItsProduct)
 {
     ActiveProductInfo().InitWithDocumentFile(DemoDataPath(QStringLiteral("Documents/DemoPoster.ppd")), false);
-    TFramePhotoBook page;
+    TFramePhotoBook page(App);
     Enter(page);
     ASSERT_NE(page.Editor()->FDocument, nullptr);
     ASSERT_NE(ActiveProductInfo().Product, nullptr);
@@ -1190,7 +1191,7 @@ TEST_F(DemoBookPageTest, TheDemoPosterShowsARowPerChoiceBelowItsProduct)
 
 TEST_F(DemoBookPageTest, ThePreviewShowsTheCurrentPageAndBackReturnsToIt)
 {
-    TFramePhotoBook page;
+    TFramePhotoBook page(App);
     Enter(page);
     page.NextPageButtonClick();
     page.ShowPreview();
@@ -1238,7 +1239,7 @@ TEST_F(DemoBookPageTest, WithTheBooksSceneThePreviewIsTheFullScreen3DWindowOnThe
         }
         std::vector<Seen> Runs;
     };
-    TFramePhotoBook page(nullptr, std::make_unique<TWatched3D>());
+    TFramePhotoBook page(App, nullptr, std::make_unique<TWatched3D>());
     const std::vector<Seen>& runs = dynamic_cast<TWatched3D&>(page.Program()).Runs;
     Enter(page);
     page.NextPageButtonClick();
@@ -1281,7 +1282,7 @@ struct TDataFileKey {
 // file as it was, Cancel keeps the page.
 TEST_F(DemoBookPageTest, LeavingAChangedBookAsksToSaveAndNoLeavesItUnsaved)
 {
-    TFramePhotoBook page;
+    TFramePhotoBook page(App);
     Enter(page);
     TPhotoBookBase* editor = page.Editor();
     const QFileInfo file(DemoBookPath());
@@ -1295,17 +1296,17 @@ TEST_F(DemoBookPageTest, LeavingAChangedBookAsksToSaveAndNoLeavesItUnsaved)
         SCOPED_TRACE(c.name);
         std::vector<TAskedDialog> asked;
         InstallScriptedDialogs(App, asked, {c.answer});
-        editor->FModified = true;
+        editor->SetModified(true);
         EXPECT_EQ(SendWOCMessage(&page, kCanLeavePageMessage, 0, 0), c.refused);
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0].Text, QStringLiteral("Do you want to keep the changes made to the product?"));
-        EXPECT_TRUE(editor->FModified);
+        EXPECT_TRUE(editor->GetModified());
         EXPECT_EQ(QFileInfo(DemoBookPath()).lastModified(), written);
     }
     // An unchanged book with photos is left without a question.
     std::vector<TAskedDialog> asked;
     InstallScriptedDialogs(App, asked, {kMrCancel});
-    editor->FModified = false;
+    editor->SetModified(false);
     EXPECT_EQ(SendWOCMessage(&page, kCanLeavePageMessage, 0, 0), 0);
     EXPECT_TRUE(asked.empty());
 }
@@ -1315,7 +1316,7 @@ TEST_F(DemoBookPageTest, LeavingAChangedBookAsksToSaveAndNoLeavesItUnsaved)
 // switches the designer to snapping within the element's own print area.
 TEST_F(DemoBookPageTest, LeavingThePageTakesTheEditorsKeysAndTheGuideToggleSwitchesTheSnapRule)
 {
-    TFramePhotoBook page;
+    TFramePhotoBook page(App);
     Enter(page);
     TEditorActions& actions = page.Editor()->Actions();
     QAction* copy = actions.Action(TEditorAction::ActionClipboardCopy);
@@ -1361,7 +1362,7 @@ TEST_F(DemoBookPageTest, LeavingThePageTakesTheEditorsKeysAndTheGuideToggleSwitc
 TEST_F(DemoBookPageTest, HandedOverPicturesFillTheClipboardViewAndTheSourceMenuOffersIt)
 {
     App.Settings.SetValue("support_picture_import_from_external", "true");
-    TFramePhotoBook page;
+    TFramePhotoBook page(App);
     Enter(page);
     QMenu* sources = page.FolderButton->menu();
     ASSERT_NE(sources, nullptr);
@@ -1385,7 +1386,7 @@ TEST_F(DemoBookPageTest, HandedOverPicturesFillTheClipboardViewAndTheSourceMenuO
 TEST_F(DemoBookPageTest, TheCurrentThumbnailIsDrawnFromTheDesignerInTheSelectionColour)
 {
     App.Settings.SetValue("pb_pagethumb_selection_color", "255"); // red
-    TFramePhotoBook page;
+    TFramePhotoBook page(App);
     EXPECT_EQ(page.Editor()->FThumbOffsetY, 2);
     Enter(page);
     TAreaThumbView* strip = page.PageThumbView;
@@ -1414,7 +1415,7 @@ TEST_F(DemoBookPageTest, TheCurrentThumbnailIsDrawnFromTheDesignerInTheSelection
 TEST_F(DemoBookPageTest, TheArrangementBoxTurnsTheSinglePage)
 {
     ActiveProductInfo().InitWithDocumentFile(DemoDataPath(QStringLiteral("Documents/DemoPoster.ppd")), false);
-    TFramePhotoBook page;
+    TFramePhotoBook page(App);
     Enter(page);
     TPhotoBookBase* editor = page.Editor();
     ASSERT_NE(editor->FDocument, nullptr);
@@ -1440,7 +1441,7 @@ TEST_F(DemoBookPageTest, TheArrangementBoxTurnsTheSinglePage)
 // (a later clearing of the steps reached the freed book).
 TEST_F(DemoBookPageTest, AnotherDocumentInThePageDropsTheStepsOfTheOneBefore)
 {
-    TFramePhotoBook page;
+    TFramePhotoBook page(App);
     Enter(page);
     TPhotoBookBase* editor = page.Editor();
     TPhotoBookDef* book = editor->GetPhotoBookDef();
@@ -1467,7 +1468,7 @@ TEST_F(DemoBookPageTest, AfterTheCatalogueWasReadAgainTheEditorKeepsOrClosesTheB
 {
     // The catalogue read before the update, kept while the page may still point into it.
     TOwnedPtr<TProductItemList> before(nullptr, [](TProductItemList* l) { delete l; });
-    TFramePhotoBook page;
+    TFramePhotoBook page(App);
     Enter(page);
     TPhotoBookBase* editor = page.Editor();
     ASSERT_TRUE(editor->FInitialized);
@@ -1492,7 +1493,7 @@ TEST_F(DemoBookPageTest, AfterTheCatalogueWasReadAgainTheEditorKeepsOrClosesTheB
 TEST_F(DemoBookPageTest, TheAutoSaveTickWritesTheChangedBookIntoItsFile)
 {
     const TDataFileKey key;
-    TFramePhotoBook page;
+    TFramePhotoBook page(App);
     Enter(page);
     TPhotoBookBase* editor = page.Editor();
     const QString target = TempPath(QStringLiteral("AutoSaved.pbf"));
@@ -1509,7 +1510,7 @@ TEST_F(DemoBookPageTest, TheAutoSaveTickWritesTheChangedBookIntoItsFile)
         return true;
     };
     // Changed, but saved a minute ago: too early.
-    editor->FModified = true;
+    editor->SetModified(true);
     editor->FLastSaveTime = double(QDateTime::currentMSecsSinceEpoch() - 60 * 1000);
     editor->AutoSaveTimerTick();
     EXPECT_TRUE(actions.empty());
@@ -1519,8 +1520,8 @@ TEST_F(DemoBookPageTest, TheAutoSaveTickWritesTheChangedBookIntoItsFile)
     editor->AutoSaveTimerTick();
     EXPECT_EQ(actions, std::vector<int>{kActAutoSaveDialog});
     ASSERT_TRUE(QFileInfo::exists(target));
-    EXPECT_FALSE(editor->FModified);
-    EXPECT_TRUE(editor->FAutoSaveTimer->isActive());
+    EXPECT_FALSE(editor->GetModified());
+    EXPECT_TRUE(editor->AutoSaveTimer()->isActive());
     // The saved file is the book.
     const std::unique_ptr<TPhotoBookDef> saved = LoadDemoBook(target);
     EXPECT_EQ(saved->GetPageCount(), editor->FDocument->GetPageCount());
@@ -1546,7 +1547,7 @@ TEST_F(DemoBookPageTest, GoingToTheCartPutsTheOpenedProductIntoTheCartOnce)
     products.OpenItemInEditor = [](TProductCartItemData*, int) {};
     {
         ActiveProductInfo().InitWithDocumentFile(file, false);
-        TFramePhotoBook page;
+        TFramePhotoBook page(App);
         Enter(page);
         TProductItem* poster = ActiveProductInfo().Product;
         ASSERT_NE(poster, nullptr);
@@ -1601,7 +1602,7 @@ public:
 // last tools ran into the price before.
 TEST_F(DemoBookPageTest, EveryToolOfTheColumnStandsClearOfItsFootOnALowWindow)
 {
-    TFramePhotoBook page;
+    TFramePhotoBook page(App);
     Enter(page);
     for (QWidget* tool : {static_cast<QWidget*>(page.RemoveDecoButton), static_cast<QWidget*>(page.OstrevoButton),
                           static_cast<QWidget*>(page.CollageButton)})
@@ -1636,7 +1637,7 @@ TEST_F(DemoBookPageTest, ThePriceFollowsThePageCountAndTheTitleTheSavedFile)
     SetPriceSource(&prices);
     TXchg shortBooks;
     TXchg longBooks;
-    TFramePhotoBook page;
+    TFramePhotoBook page(App);
     Enter(page);
     TPhotoBookBase* editor = page.Editor();
     TProductItem* book = ActiveProductInfo().Product;
@@ -1773,7 +1774,7 @@ protected:
 
 TEST_F(TemplateTabsTest, TheViewsShowWhatTheControllersListsHoldAndOutliveThem)
 {
-    TFramePhotoBook page;
+    TFramePhotoBook page(App);
     EnterWithTemplates(page);
     TPhotoBookBase* editor = page.Editor();
     // Every layout that is not the wizard's own, in the list's order.
@@ -1829,7 +1830,7 @@ TEST_F(TemplateTabsTest, TheTabRowFitsItsColumnOnEveryPage)
             return in;
         }
     };
-    TFramePhotoBook page(nullptr, std::make_unique<TWithEffects>());
+    TFramePhotoBook page(App, nullptr, std::make_unique<TWithEffects>());
     EnterWithTemplates(page);
     TPhotoBookBase* editor = page.Editor();
     int mostTabs = 0;
@@ -1857,7 +1858,7 @@ TEST_F(TemplateTabsTest, TheTabRowFitsItsColumnOnEveryPage)
 
 TEST_F(TemplateTabsTest, APictureCountChoiceShowsTheLayoutsOfThatCount)
 {
-    TFramePhotoBook page;
+    TFramePhotoBook page(App);
     EnterWithTemplates(page);
     TPhotoBookBase* editor = page.Editor();
     TLayoutFilterMenu* menu = editor->LayoutFilterMenu();
@@ -1880,7 +1881,7 @@ TEST_F(TemplateTabsTest, APictureCountChoiceShowsTheLayoutsOfThatCount)
 
 TEST_F(TemplateTabsTest, TheCoverColourViewsSelectionIsTheControllersAndItsDragCarriesTheColour)
 {
-    TFramePhotoBook page;
+    TFramePhotoBook page(App);
     EnterWithTemplates(page);
     TPhotoBookBase* editor = page.Editor();
     ASSERT_GE(editor->FCoverBackgrounds.size(), 3u);
@@ -1908,7 +1909,7 @@ TEST_F(TemplateTabsTest, TheCoverColourViewsSelectionIsTheControllersAndItsDragC
 // offer are read again on the coloured cover, as after the colour's double click.
 TEST_F(TemplateTabsTest, ACoverColourDraggedOntoTheCoverReadsTheCoverLayoutsAgainInThatColour)
 {
-    TFramePhotoBook page;
+    TFramePhotoBook page(App);
     EnterWithTemplates(page);
     TPhotoBookBase* editor = page.Editor();
     editor->PageThumbSelect(0, editor->FPageZoom, true);
@@ -1939,7 +1940,7 @@ TEST_F(TemplateTabsTest, ACoverColourDraggedOntoTheCoverReadsTheCoverLayoutsAgai
 
 TEST_F(TemplateTabsTest, ALayoutDraggedOntoThePageIsAppliedAsOneUndoStep)
 {
-    TFramePhotoBook page;
+    TFramePhotoBook page(App);
     EnterWithTemplates(page);
     TPhotoBookBase* editor = page.Editor();
     // An inner page, and the layouts tab on the left.
@@ -1978,7 +1979,7 @@ TEST_F(TemplateTabsTest, ALayoutDraggedOntoThePageIsAppliedAsOneUndoStep)
 
 TEST_F(TemplateTabsTest, AnEffectDraggedOntoAPhotoFrameTakesItsMaskAsOneUndoStep)
 {
-    TFramePhotoBook page;
+    TFramePhotoBook page(App);
     EnterWithTemplates(page);
     TPhotoBookBase* editor = page.Editor();
     editor->FMasks = std::make_unique<TPictureMaskList>();
@@ -2045,7 +2046,7 @@ void EnterPicturesOfAnInnerPage(TFramePhotoBook& page, int pageIndex)
 // and the book saved then keeps it.
 TEST_F(TemplateTabsTest, APhotoDraggedFromThePictureViewFillsTheFrameAndTheKeysUndoAndRedoIt)
 {
-    TFramePhotoBook page;
+    TFramePhotoBook page(App);
     const int pageIndex = 1;
     EnterPicturesOfAnInnerPage(page, pageIndex);
     TPhotoBookBase* editor = page.Editor();
@@ -2137,7 +2138,7 @@ TEST_F(TemplateTabsTest, APhotoDraggedFromThePictureViewFillsTheFrameAndTheKeysU
 // Ctrl+A there selects every picture of the picture view.
 TEST_F(TemplateTabsTest, TheEditorsKeysActInTheirViewsOfThePage)
 {
-    TFramePhotoBook page;
+    TFramePhotoBook page(App);
     EnterPicturesOfAnInnerPage(page, 1);
     TEditorActions& actions = page.Editor()->Actions();
     const struct {
@@ -2173,7 +2174,7 @@ TEST_F(TemplateTabsTest, TheEditorsKeysActInTheirViewsOfThePage)
 // files are refused.
 TEST_F(TemplateTabsTest, APictureFileFromAnotherProgramIsTakenByTheFrameItIsDroppedOn)
 {
-    TFramePhotoBook page;
+    TFramePhotoBook page(App);
     const int pageIndex = 1;
     EnterPicturesOfAnInnerPage(page, pageIndex);
     TPhotoBookBase* editor = page.Editor();
@@ -2218,7 +2219,7 @@ TEST_F(TemplateTabsTest, APictureFileFromAnotherProgramIsTakenByTheFrameItIsDrop
 // content and the designer take the visible area at once, not at the next page change.
 TEST_F(DemoBookPageTest, BackToTheFitTheDesignerAndItsContentTakeTheVisibleAreaAtOnce)
 {
-    TFramePhotoBook page;
+    TFramePhotoBook page(App);
     Enter(page);
     ASSERT_TRUE(page.Editor()->FDocument);
     QCoreApplication::processEvents();

@@ -97,7 +97,7 @@ TEST_F(PhotobookWizardCoverTest, TheBuiltCoverDrawsAsThePreviewShowedIt)
         SCOPED_TRACE(testing::Message() << shape.width() << " " << coverBackground.toStdString());
         const QString photo = Photo(QStringLiteral("%1x%2.jpg").arg(shape.width()).arg(shape.height()), shape);
         ActiveProductInfo().InitWithDocumentFile(DemoBookPath(), false);
-        TFramePhotoBook page;
+        TFramePhotoBook page(App);
         page.resize(1100, 760);
         page.show();
         SendWOCMessage(&page, kPageRefreshMessage, 0);
@@ -133,7 +133,7 @@ TEST_F(PhotobookWizardCoverTest, OneLayoutForAllPagesTakesTheSmallestSizeThatHol
     for (const bool many : {false, true}) {
         SCOPED_TRACE(many);
         ActiveProductInfo().InitWithDocumentFile(DemoBookPath(), false);
-        TFramePhotoBook page;
+        TFramePhotoBook page(App);
         page.resize(1100, 760);
         page.show();
         SendWOCMessage(&page, kPageRefreshMessage, 0);

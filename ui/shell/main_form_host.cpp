@@ -162,7 +162,7 @@ bool TMainFormHost::RunPhotobookWizard(bool implicitMode)
     // The wizard works on the photo book editor; without one (the wizard started from a page
     // other than the photo book's) one is made for it and goes again unless a book came of it.
     bool made = false;
-    TPhotoBookBase* editor = EnsurePhotoBookBase(m_app.MainWindowHandle, &made);
+    TPhotoBookBase* editor = EnsurePhotoBookBase(&m_app, m_app.MainWindowHandle, &made);
     std::unique_ptr<TPhotoBookBase> own(made ? editor : nullptr);
     QPointer<TPhotoBookBase> alive(editor);
     const bool result = StartWizard(m_app, *editor, editor->FPriceModel, !implicitMode);
@@ -175,7 +175,7 @@ bool TMainFormHost::RunPhotobookWizard(bool implicitMode)
 void TMainFormHost::GenerateBook(const QString& definition)
 {
     // The generation works on the photo book editor, made for the main window when none is there.
-    (void)EnsurePhotoBookBase(m_app.MainWindowHandle, nullptr);
+    (void)EnsurePhotoBookBase(&m_app, m_app.MainWindowHandle, nullptr);
     TPhotobookGeneration(m_app).GenerateBook(definition);
 }
 

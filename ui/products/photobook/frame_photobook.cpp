@@ -112,9 +112,8 @@ constexpr int kBelowTitle = 40;
 
 // A whole-number setting; an empty or non-numeric value gives the default (a bad value must not
 // make the page unusable).
-int IntSetting(const QByteArray& key, int def)
+int IntSetting(const TWOCApp* app, const QByteArray& key, int def)
 {
-    const TWOCApp* app = GetWOCApp();
     return app ? app->GetIntSetting(key, def) : def;
 }
 
@@ -250,16 +249,17 @@ private:
     TPhotoBookBase& m_editor;
 };
 
-TFramePhotoBook::TFramePhotoBook(QWidget* parent, std::unique_ptr<TPhotoBookPageProgram> program)
-    : QWidget(parent), m_program(program ? std::move(program) : std::make_unique<TPhotoBookPageProgram>())
+TFramePhotoBook::TFramePhotoBook(TPageServices services, QWidget* parent, std::unique_ptr<TPhotoBookPageProgram> program)
+    : QWidget(parent), m_services(services),
+      m_program(program ? std::move(program) : std::make_unique<TPhotoBookPageProgram>())
 {
     m_program->Attach(*this);
     setObjectName(QStringLiteral("FramePhotoBook"));
     MarkAsFrame(this, QString::fromLatin1(kFramePhotoBookClassName));
     resize(1000, 700);
-    m_currentTab = DefaultTabIndex(IntSetting("pb_default_tab", pbtPhotos));
-    m_tabLeft = IntSetting("pb_tab_button_left", 5);
-    m_tabSpace = IntSetting("pb_tab_button_space", 1);
+    m_currentTab = DefaultTabIndex(IntSetting(m_services.App(), "pb_default_tab", pbtPhotos));
+    m_tabLeft = IntSetting(m_services.App(), "pb_tab_button_left", 5);
+    m_tabSpace = IntSetting(m_services.App(), "pb_tab_button_space", 1);
     {
         TFormBuildGuard building(this);
         BuildTabs();
@@ -419,14 +419,14 @@ void TFramePhotoBook::BuildPageFooter(int centreLeft, int centreWidth, int toolC
 void TFramePhotoBook::BindEditor()
 {
     bool made = false;
-    m_editor = EnsurePhotoBookBase(nullptr, &made);
+    m_editor = EnsurePhotoBookBase(m_services.App(), nullptr, &made);
     m_ownsEditor = made;
     // A lab that frames the current thumbnail in its colour leaves a pixel more above it.
-    if (const TWOCApp* app = GetWOCApp())
+    if (const TWOCApp* app = m_services.App())
         m_editor->FThumbOffsetY = app->Settings.Value("pb_pagethumb_selection_color").trimmed().isEmpty() ? 1 : 2;
     m_editor->FScrollBox = ScrollBox;
     m_editor->FFrame = this;
-    if (const TWOCApp* app = GetWOCApp())
+    if (const TWOCApp* app = m_services.App())
         ProductDesigner->ApplySettings(app->Settings);
     m_editor->ProductDesigner = ProductDesigner;
     m_editor->PageThumbView = PageThumbView;
@@ -544,7 +544,7 @@ void TFramePhotoBook::BuildPicturePage()
     SortingDropDownButton->setPopupMode(QToolButton::InstantPopup);
     SortingDropDownButton->setText(TranslateCaption("None"));
     SetBounds(SortingDropDownButton, QRect(136, 2, 120, 26));
-    TWOCApp* app = GetWOCApp();
+    TWOCApp* app = m_services.App();
     if (app != nullptr) {
         app->BuildSourceMenu(FolderButton);
         if (app->DataModule)
@@ -677,7 +677,7 @@ void TFramePhotoBook::ThumbPopupMenuPopup(bool onClipboard)
     RemoveSelectedMenuItem->setEnabled(onClipboard && ImportImageView->GetSelectedCount() > 0);
     if (TBaseImageTransformations* turns = FindBaseImageTransformations())
         turns->UpdateRotateActions();
-    const TWOCApp* app = GetWOCApp();
+    const TWOCApp* app = m_services.App();
     const TPrjComps* shared = app != nullptr && app->DataModule ? app->DataModule.get() : nullptr;
     CopySharedMenu(shared != nullptr ? shared->ViewPopup : nullptr, ViewMenuItem);
     CopySharedMenu(shared != nullptr ? shared->GroupButtonPopup : nullptr, GroupingMenuItem);
@@ -694,7 +694,7 @@ void TFramePhotoBook::DeleteSelectedImagesExecute()
 
 void TFramePhotoBook::RefreshClipboardView()
 {
-    TWOCApp* app = GetWOCApp();
+    TWOCApp* app = m_services.App();
     const bool available = app != nullptr && IsImageClipboardAvailable(*app);
     if (available)
         ShowExternalPictures(*static_cast<TClipboardImageView*>(ImportImageView));
@@ -705,7 +705,7 @@ void TFramePhotoBook::RefreshClipboardView()
 
 void TFramePhotoBook::ShowPictureSource()
 {
-    TWOCApp* app = GetWOCApp();
+    TWOCApp* app = m_services.App();
     if (app == nullptr)
         return;
     app->UpdateSourceButton(FolderButton);
@@ -735,7 +735,7 @@ void TFramePhotoBook::ShowPictureSource()
 
 void TFramePhotoBook::UpdateGroupingCaption()
 {
-    TWOCApp* app = GetWOCApp();
+    TWOCApp* app = m_services.App();
     const QByteArray caption = app != nullptr && app->DataModule ? app->DataModule->GetGroupCriterionCaption() : QByteArray();
     SortingDropDownButton->setText(caption.isEmpty() ? TranslateCaption("None") : QString::fromUtf8(caption));
 }
@@ -748,7 +748,7 @@ void TFramePhotoBook::ShowPictureFolderOf(const TMultiPageDef* document)
     try {
         // Through the application's folder tree, which remembers the folder: the wizard and the
         // other pages with a tree open it next.
-        TWOCApp* app = GetWOCApp();
+        TWOCApp* app = m_services.App();
         if (app != nullptr)
             app->RegisterTreeView(MyPicTreeView, true);
         if (app == nullptr || !app->ShowFolderInTree(folder))
@@ -1030,7 +1030,7 @@ void TFramePhotoBook::EnterPage(int reason)
     RefreshClipboardView();
     UpdateGroupingCaption();
     // The lab may do without the picture view's zoom.
-    const TWOCApp* app = GetWOCApp();
+    const TWOCApp* app = m_services.App();
     const bool zoomOff = app != nullptr && app->Settings.Value("active_zoom_slider") == "0";
     ImageViewZoomSlider->setVisible(!zoomOff);
     ImageViewZoomSlider->setEnabled(!zoomOff);
@@ -1264,7 +1264,7 @@ bool TFramePhotoBook::event(QEvent* event)
             handled = false; // the picture views regroup themselves
             break;
         case kPictureSourceChangedMessage:
-            if (const TWOCApp* app = GetWOCApp(); app != nullptr && app->CurrentPage == this)
+            if (const TWOCApp* app = m_services.App(); app != nullptr && app->CurrentPage == this)
                 ShowPictureSource();
             break;
         case kPrintRowRefreshMessage: {
@@ -1279,7 +1279,7 @@ bool TFramePhotoBook::event(QEvent* event)
         }
         case kEditedProductRemovedMessage:
             // The edited product left the catalogue: the navigation page replaces the editor.
-            if (TWOCApp* app = GetWOCApp())
+            if (TWOCApp* app = m_services.App())
                 app->ExecuteAction(2, QString());
             break;
         case kButtonPanelSlidMessage:
@@ -1479,7 +1479,7 @@ void TFramePhotoBook::ShowPreview()
             m_program->RestoreSavedPhotoBook();
         } catch (const std::exception& e) {
             LogMessage(QByteArray("Restoring the photo book after a failed preview: ") + e.what());
-            if (TWOCApp* app = GetWOCApp()) {
+            if (TWOCApp* app = m_services.App()) {
                 app->ShowMessageDialogW(TranslateText("The photobook is defect and could not be restored properly. The "
                                                       "application will be closed."),
                                         mlLeft, mkError, {TAppMsgDlgBtn::bOK}, 0, 0);
@@ -1586,11 +1586,12 @@ void TFramePhotoBook::ImportImageViewDragDrop(TDragObject* source)
     });
 }
 
-void InstallPhotoBookPage()
+void InstallPhotoBookPage(const TPageServices& services)
 {
-    ShellPageClasses().Set(kFramePhotoBookClassName, [](QWidget* parent) -> QWidget* { return new TFramePhotoBook(parent); });
-    GuiTestPhotoBookTextSample() = [] {
-        const TWOCApp* app = GetWOCApp();
+    ShellPageClasses().Set(kFramePhotoBookClassName,
+                           [services](QWidget* parent) -> QWidget* { return new TFramePhotoBook(services, parent); });
+    GuiTestPhotoBookTextSample() = [services] {
+        const TWOCApp* app = services.App();
         auto* page = app != nullptr ? dynamic_cast<TFramePhotoBook*>(app->CurrentPage) : nullptr;
         const TMultiPageDef* document = page != nullptr ? page->Editor()->FDocument.get() : nullptr;
         const int index = page != nullptr ? page->Editor()->GetCurrentPageIndex() : -1;
@@ -1609,8 +1610,8 @@ void InstallPhotoBookPage()
                 }
         }
     };
-    GuiTestPhotoBookFontSample() = [] {
-        const TWOCApp* app = GetWOCApp();
+    GuiTestPhotoBookFontSample() = [services] {
+        const TWOCApp* app = services.App();
         auto* page = app != nullptr ? dynamic_cast<TFramePhotoBook*>(app->CurrentPage) : nullptr;
         const TMultiPageDef* document = page != nullptr ? page->Editor()->FDocument.get() : nullptr;
         if (document == nullptr)

@@ -13,6 +13,7 @@
 #include "ui/products/photobook/photobook_page_rules.h"
 #include "ui/products/photobook/renderer_hand_off.h"
 #include "ui/shell/page_registry.h"
+#include "ui/shell/page_services.h"
 
 #include <QByteArray>
 #include <QPointer>
@@ -85,9 +86,10 @@ public:
 
 class TFramePhotoBook : public QWidget, public IPhotoBookPage, public IShellPage {
 public:
-    // Takes the current photo book controller, or makes one it then owns. What it asks of the
-    // program goes to `program` (none: the program's own).
-    explicit TFramePhotoBook(QWidget* parent = nullptr, std::unique_ptr<TPhotoBookPageProgram> program = nullptr);
+    // Takes the current photo book controller, or makes one over the services' application that
+    // it then owns. What it asks of the program goes to `program` (none: the program's own).
+    explicit TFramePhotoBook(TPageServices services, QWidget* parent = nullptr,
+                             std::unique_ptr<TPhotoBookPageProgram> program = nullptr);
     ~TFramePhotoBook() override;
 
     TPhotoBookBase* Editor() const { return m_editor; }
@@ -226,6 +228,8 @@ public:
 
     // ---- The program around the page (frame_photobook_program.h) ----
     TPhotoBookPageProgram& Program() const { return *m_program; }
+    // The application the page was made for.
+    const TPageServices& Services() const { return m_services; }
     // The allowed fonts of the product (the controller's font list once it reads one).
     const TFontAttrList* Fonts = nullptr;
 
@@ -404,6 +408,7 @@ private:
     // Moves the selected pictures of the show's picture page one place up or down.
     void MoveDVDImages(bool up);
     void Show3DPreview();
+    TPageServices m_services;
     std::unique_ptr<TPhotoBookPageProgram> m_program;
     // Fonts when set, else the bound product's fonts as the editor read them, else the lab's
     // allowed fonts (the installed ones when it names none), read once.
@@ -450,7 +455,8 @@ private:
     std::unique_ptr<TPreviewForm3D> m_preview3D;
 };
 
-// Registers the page's maker by class name with the main window's page registry.
-void InstallPhotoBookPage();
+// Registers the page's maker by class name with the main window's page registry; the pages it
+// makes reach the application through `services`.
+void InstallPhotoBookPage(const TPageServices& services);
 
 } // namespace woc

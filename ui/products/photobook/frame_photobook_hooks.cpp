@@ -113,13 +113,13 @@ void TFramePhotoBook::UpdateZoomList()
 // Another page (the wizard, the organizing page) had the application's folder tree.
 void TFramePhotoBook::AttachPictureTree()
 {
-    if (TWOCApp* app = GetWOCApp())
+    if (TWOCApp* app = m_services.App())
         app->RegisterTreeView(MyPicTreeView, true);
 }
 
 void TFramePhotoBook::ApplyImageFormatSet()
 {
-    const TWOCApp* app = GetWOCApp();
+    const TWOCApp* app = m_services.App();
     if (app == nullptr)
         return;
     const QString formats = QString::fromLatin1(app->GetImageFormatSet());
@@ -174,7 +174,7 @@ void TFramePhotoBook::EditPhoto(TPictureDef* frame)
     if (frame == nullptr || frame->Photo == nullptr || frame->Photo->File.isEmpty())
         return;
     // A photo whose file is gone is told and taken out of its frame.
-    if (!PictureFileReadyForEditing(*frame)) {
+    if (!PictureFileReadyForEditing(*frame, m_editor->Application())) {
         if (ProductDesigner != nullptr)
             if (IDesignerArea* area = ProductDesigner->FindArea(frame))
                 if (TPrintArea* print = area->GetOwnerPrintArea())
@@ -211,7 +211,7 @@ void TFramePhotoBook::ApplyActionEffects(const TActionUpdateEffects& effects)
     TPhotoBookBase& editor = *m_editor;
     // The add action names what the picture source holds; its enabled state stays the rules'.
     if (effects.RunSelectionCaptions)
-        if (const TWOCApp* app = GetWOCApp())
+        if (const TWOCApp* app = m_services.App())
             if (QAction* add = editor.Actions().Action(TEditorAction::ActionAddPictures))
                 add->setText(app->TranslateSourceCaption("Add photos"));
     // The book outgrew its size: the next size is chosen and priced.

@@ -25,22 +25,12 @@
 
 namespace woc {
 
-namespace {
-
-bool SettingOn(const QByteArray& key, bool def)
-{
-    const TWOCApp* app = GetWOCApp();
-    return app ? app->GetBoolSetting(key, def) : def;
-}
-
-} // namespace
-
 TPBTabInputs TPhotoBookPageProgram::TabInputs()
 {
     const TPhotoBookBase* editor = m_page->Editor();
     TPBTabInputs in;
-    in.AllowLayoutExchangeOnFixedCovers = SettingOn("allow_layout_exchange_on_fixed_covers", false);
-    if (const TWOCApp* app = GetWOCApp(); app && app->PatentRestrictions)
+    in.AllowLayoutExchangeOnFixedCovers = m_page->Services().BoolSetting("allow_layout_exchange_on_fixed_covers", false);
+    if (const TWOCApp* app = m_page->Services().App(); app && app->PatentRestrictions)
         in.DisableStaticLayouts = app->PatentRestrictions->DisableStaticLayouts;
     in.ProductActive = ActiveProductInfo().Product != nullptr;
     if (editor == nullptr)
@@ -118,7 +108,7 @@ void TPhotoBookPageProgram::ShowDVDPreview()
 
 bool TPhotoBookPageProgram::Use3DPreview()
 {
-    if (!Is3DPresent() || !SettingOn("enable_3d_preview", false))
+    if (!Is3DPresent() || !m_page->Services().BoolSetting("enable_3d_preview", false))
         return false;
     const TProductItem* product = ActiveProductInfo().Product;
     const QString scene = product != nullptr ? product->GetScene3DConfigFile() : QString();

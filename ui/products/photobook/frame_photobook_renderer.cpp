@@ -72,7 +72,7 @@ void TFramePhotoBook::StartSlideShowRenderer()
 {
     IRendererShowSource& source = *(RendererShow != nullptr ? RendererShow : m_editorShow.get());
     if (source.HasUnsavedChanges()) {
-        TWOCApp* app = GetWOCApp();
+        TWOCApp* app = m_services.App();
         const int answer =
             app == nullptr ? kMrNo
                            : app->ShowMessageDialogW(TranslateText("The DVD show must be saved before the preview can "

@@ -1025,7 +1025,7 @@ void InstallProductPages(TWOCApp& app)
     const TPageServices services(app);
     ShellPageClasses().Set("TFrameSetupPrints",
                            [services](QWidget* parent) -> QWidget* { return new TFrameSetupPrints(services, parent); });
-    InstallPhotoBookPage();
+    InstallPhotoBookPage(services);
     InstallPrintsWizard(services);
     InstallDVDShowEditors();
     // The designed products' module lives for the process: the cart hands it the product files
