@@ -205,7 +205,7 @@ TEST_F(PhotobookWizardCoverTest, TheBuildTellsHowManyPhotoFilesCouldNotBeRead)
         file.write("not a picture");
     }
     ActiveProductInfo().InitWithDocumentFile(DemoBookPath(), false);
-    TFramePhotoBook page;
+    TFramePhotoBook page(App);
     page.resize(1100, 760);
     page.show();
     SendWOCMessage(&page, kPageRefreshMessage, 0);
