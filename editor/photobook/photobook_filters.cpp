@@ -291,17 +291,22 @@ void TPhotoBookBase::BuildBackgroundFilterMenu()
         group->addAction(item);
         QObject::connect(item, &QAction::triggered, this, [this, item] { BkGndFilterMenuItemClick(item); });
     };
-    addItem(LanguageTextOrKey("All "), 0);
+    TBackgroundFilterSource source;
+    source.AllText = LanguageTextOrKey("All ");
+    source.ProductId = ActiveProductId();
+    if (const TProductItem* product = ActiveProductInfo().Product)
+        source.ProductGroups = product->Keywords;
+    source.HasStockList = stock != nullptr;
     if (stock != nullptr) {
-        for (const QString& name : stock->GetFilterValues(bftKeywords))
-            if (!name.startsWith(u'#'))
-                addItem(ExpandTextTags(name, 0), 0);
+        source.StockGroups = stock->GetFilterValues(bftKeywords);
     } else {
         // Position 0 stands for the whole folder, so the folder names follow it.
         FBackgroundFolders = QStringList{QString()} + ListBackgroundFolders(ExpandPathMacros(kBackgroundRoot));
-        for (int i = 1; i < FBackgroundFolders.size(); ++i)
-            addItem(ExpandTextTags(FBackgroundFolders.at(i), 0), i);
+        source.LocalGroups = FBackgroundFolders.mid(1);
     }
+    source.DisplayName = [](const QString& group) { return ExpandTextTags(group, 0); };
+    for (const TBackgroundFilterEntry& entry : BuildBackgroundFilterEntries(source))
+        addItem(entry.Caption, stock != nullptr || entry.Group.isEmpty() ? 0 : entry.Tag + 1);
     // A single category needs no choice; the label goes with its button.
     const bool choice = FBkGndFilterMenu->actions().size() > 1;
     if (BackGndDropDownButton != nullptr)
