@@ -177,6 +177,7 @@ void TPhotoBookBase::BuildDecoFilterMenu()
     }
     if (!FDecoFilterMenu) {
         FDecoFilterMenu = std::make_unique<QMenu>();
+        FDecoFilterMenu->setObjectName(QStringLiteral("DecoFilterMenu"));
         AttachMenu(DecoDropDownButton, FDecoFilterMenu.get());
     }
     // A rebuild makes a new exclusive group: the old one goes with its items.
@@ -188,6 +189,12 @@ void TPhotoBookBase::BuildDecoFilterMenu()
         item->setText(ExpandTextTags(item->text(), 0));
     for (QAction* item : FDecoFilterMenu->actions())
         QObject::connect(item, &QAction::triggered, this, [this, item] { DecoFilterMenuItemClick(item); });
+    // A single group needs no choice; the label goes with its button.
+    const bool choice = FDecoFilterMenu->actions().size() > 1;
+    if (DecoDropDownButton != nullptr)
+        DecoDropDownButton->setVisible(choice);
+    if (DecoFilterLabel != nullptr)
+        DecoFilterLabel->setVisible(choice);
     DecoFilterMenuItemClick(nullptr);
 }
 
@@ -278,6 +285,7 @@ void TPhotoBookBase::BuildBackgroundFilterMenu()
     TBackgroundList* stock = app ? app->Backgrounds.get() : nullptr;
     if (!FBkGndFilterMenu) {
         FBkGndFilterMenu = std::make_unique<QMenu>();
+        FBkGndFilterMenu->setObjectName(QStringLiteral("BackgroundFilterMenu"));
         AttachMenu(BackGndDropDownButton, FBkGndFilterMenu.get());
     }
     FBkGndFilterMenu->clear();

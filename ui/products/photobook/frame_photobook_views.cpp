@@ -350,7 +350,7 @@ struct TFramePhotoBook::TTemplateViews : IEditorTemplateViews {
         TPhotoBookBase& editor = *Editor;
         for (QWidget** view : {&editor.BKImageView, &editor.CoverBkImageView, &editor.LayoutImageView,
                                &editor.CoverLayoutImageView, &editor.DecoImageView, &editor.LayoutFilterLabel,
-                               &editor.BackGndFilterLabel})
+                               &editor.BackGndFilterLabel, &editor.DecoFilterLabel})
             *view = nullptr;
         editor.LayoutFilterDropDownButton = nullptr;
         editor.DecoDropDownButton = nullptr;
@@ -520,6 +520,7 @@ void TFramePhotoBook::BindTemplateViews()
     editor.LayoutFilterDropDownButton = LayoutFilterDropDownButton;
     editor.LayoutFilterLabel = LayoutFilterLabel;
     editor.DecoDropDownButton = DecoDropDownButton;
+    editor.DecoFilterLabel = DecoFilterLabel;
     editor.FBackgroundCellWidth = editor.FCellWidth;
 
     editor.SetTemplateViews(&views);
