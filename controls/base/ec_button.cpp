@@ -578,6 +578,15 @@ void TECButton::PressAction(bool pressing)
         if (pressing && parentWidget()) {
             const QPoint at = layoutDirection() == Qt::LeftToRight ? QPoint(x(), y() + height())
                                                                    : QPoint(x() + width(), y() + height());
+            // The release of this press goes to the menu: once the menu closes, the button is
+            // up again (hovered while the pointer is over it), so the next press opens it anew.
+            connect(
+                m_popupMenu, &QMenu::aboutToHide, this,
+                [this] {
+                    m_mouseHeld = false;
+                    SetMouseState(rect().contains(mapFromGlobal(QCursor::pos())) ? 1 : 0);
+                },
+                Qt::SingleShotConnection);
             m_popupMenu->popup(parentWidget()->mapToGlobal(at));
         }
         return;

@@ -19,6 +19,7 @@
 #include "editor/designer/product_designer.h"
 #include "editor/photobook/editor_actions.h"
 #include "editor/photobook/element_operations.h"
+#include "editor/photobook/layout_alternatives.h"
 #include "editor/photobook/ostrevo_actions.h"
 #include "editor/photobook/page_drops.h"
 #include "editor/photobook/picture_actions.h"
@@ -131,22 +132,21 @@ void TPhotoBookBase::SyncLayoutModes(int count, bool withCommands, bool controlD
     };
 
     const int filled = print->CountFilledPictureDefs();
-    if ((filled == 0 && count < 2) || (filled == 1 && count == 0)) {
+    const std::optional<bool> modes = LayoutModesAfterDrop(filled, count, print->OstrevoEnabled, controlDown);
+    if (!modes)
+        return;
+    if (*modes) {
+        collage(true);
+        ostrevo(true);
+    } else if (filled == 1 && count > 0) {
+        collage(false);
+        ostrevo(false);
+    } else {
         // A single photo (or none) fills the product: neither placed freely nor laid out.
         ostrevo(false);
         collage(false);
         designer->QuillmarLayouts.Clear();
         ReapplyLayoutFilter();
-        return;
-    }
-    if (filled != 1)
-        return;
-    if (controlDown) {
-        collage(true);
-        ostrevo(true);
-    } else if (print->OstrevoEnabled) {
-        collage(false);
-        ostrevo(false);
     }
 }
 

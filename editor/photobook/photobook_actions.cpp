@@ -9,6 +9,7 @@
 #include "app/catalogue/product_item.h"
 #include "app/core/app_settings.h"
 #include "app/core/current_settings.h"
+#include "app/core/picture_views.h"
 #include "app/core/reg_configuration.h"
 #include "app/core/woc_app.h"
 #include "editor/commands/multi_element_information.h"
@@ -19,7 +20,9 @@
 #include "editor/photobook/book_size.h"
 #include "editor/photobook/ostrevo_actions.h"
 #include "editor/photobook/editor_actions.h"
+#include "editor/photobook/editor_menus.h"
 #include "editor/photobook/editor_snapshot.h"
+#include "editor/photobook/template_views.h"
 #include "foundation/log/debug_config.h"
 #include "foundation/log/log.h"
 #include "foundation/text/utf8_string_list.h"
@@ -30,6 +33,8 @@
 #include "model/elements/label_def.h"
 #include "model/elements/photo_def.h"
 #include "model/elements/picture_def.h"
+#include "model/elements/picture_mask.h"
+#include "model/pages/cut_rect.h"
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
 
@@ -233,6 +238,31 @@ TEditorSnapshot TPhotoBookBase::MakeSnapshot() const
             if (const auto* element = dynamic_cast<const TGraphicArea*>(area))
                 s.Selection.push_back(AreaKind(element->GetKind()));
     }
+
+    // What the views offer and what is selected in them.
+    if (const auto* source = dynamic_cast<const IImageViewEx*>(FPictureSource)) {
+        s.SourcePictureCount = source->GetImageCount();
+        s.SourceSelectedCount = source->GetSelectedCount();
+    }
+    if (const IEditorTemplateViews* views = m_templateViews) {
+        s.BackgroundSelected = !views->SelectedBackgroundFiles().isEmpty();
+        const std::vector<TPrintDef*> layouts = views->SelectedLayouts();
+        s.LayoutSelectedCount = int(layouts.size());
+        if (layouts.size() == 1 && layouts.front() != nullptr) {
+            const TPrintDef& layout = *layouts.front();
+            s.SelectedLayoutIsDouble = layout.IsDoublePage();
+            const auto cuts = [&layout](uint8_t type) {
+                const TCutRect* cut = layout.FindCutRect(type);
+                return cut != nullptr ? QRectF(QPointF(cut->CutLeft, cut->CutTop), QPointF(cut->CutRight, cut->CutBottom))
+                                      : QRectF();
+            };
+            s.SelectedLayoutInnerLeft = cuts(ctInnerLeft);
+            s.SelectedLayoutInnerRight = cuts(ctInnerRight);
+        }
+        s.CoverLayoutSelectedCount = int(views->SelectedCoverLayouts().size());
+    }
+    s.LayoutFilterLastChecked = FLayoutFilterMenu && FLayoutFilterMenu->LastChecked();
+    s.DecoListNotEmpty = FMasks && FMasks->Count() > 0;
 
     // Product, settings and the page clipboard.
     s.OwnPicturesAsBackgrounds = FOwnPicturesAsBackgrounds;

@@ -759,6 +759,7 @@ public:
 
     // The filter menus' buttons (each may be none: the menus still work) and state.
     TECButton* DecoDropDownButton = nullptr;
+    QWidget* DecoFilterLabel = nullptr;
     TECButton* BackGndDropDownButton = nullptr;
     QWidget* BackGndFilterLabel = nullptr;
     // The background view's configured cell width.

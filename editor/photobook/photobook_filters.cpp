@@ -177,6 +177,7 @@ void TPhotoBookBase::BuildDecoFilterMenu()
     }
     if (!FDecoFilterMenu) {
         FDecoFilterMenu = std::make_unique<QMenu>();
+        FDecoFilterMenu->setObjectName(QStringLiteral("DecoFilterMenu"));
         AttachMenu(DecoDropDownButton, FDecoFilterMenu.get());
     }
     // A rebuild makes a new exclusive group: the old one goes with its items.
@@ -188,6 +189,12 @@ void TPhotoBookBase::BuildDecoFilterMenu()
         item->setText(ExpandTextTags(item->text(), 0));
     for (QAction* item : FDecoFilterMenu->actions())
         QObject::connect(item, &QAction::triggered, this, [this, item] { DecoFilterMenuItemClick(item); });
+    // A single group needs no choice; the label goes with its button.
+    const bool choice = FDecoFilterMenu->actions().size() > 1;
+    if (DecoDropDownButton != nullptr)
+        DecoDropDownButton->setVisible(choice);
+    if (DecoFilterLabel != nullptr)
+        DecoFilterLabel->setVisible(choice);
     DecoFilterMenuItemClick(nullptr);
 }
 
@@ -278,6 +285,7 @@ void TPhotoBookBase::BuildBackgroundFilterMenu()
     TBackgroundList* stock = app ? app->Backgrounds() : nullptr;
     if (!FBkGndFilterMenu) {
         FBkGndFilterMenu = std::make_unique<QMenu>();
+        FBkGndFilterMenu->setObjectName(QStringLiteral("BackgroundFilterMenu"));
         AttachMenu(BackGndDropDownButton, FBkGndFilterMenu.get());
     }
     FBkGndFilterMenu->clear();
@@ -291,17 +299,22 @@ void TPhotoBookBase::BuildBackgroundFilterMenu()
         group->addAction(item);
         QObject::connect(item, &QAction::triggered, this, [this, item] { BkGndFilterMenuItemClick(item); });
     };
-    addItem(LanguageTextOrKey("All "), 0);
+    TBackgroundFilterSource source;
+    source.AllText = LanguageTextOrKey("All ");
+    source.ProductId = ActiveProductId();
+    if (const TProductItem* product = ActiveProductInfo().Product)
+        source.ProductGroups = product->Keywords;
+    source.HasStockList = stock != nullptr;
     if (stock != nullptr) {
-        for (const QString& name : stock->GetFilterValues(bftKeywords))
-            if (!name.startsWith(u'#'))
-                addItem(ExpandTextTags(name, 0), 0);
+        source.StockGroups = stock->GetFilterValues(bftKeywords);
     } else {
         // Position 0 stands for the whole folder, so the folder names follow it.
         FBackgroundFolders = QStringList{QString()} + ListBackgroundFolders(ExpandPathMacros(kBackgroundRoot));
-        for (int i = 1; i < FBackgroundFolders.size(); ++i)
-            addItem(ExpandTextTags(FBackgroundFolders.at(i), 0), i);
+        source.LocalGroups = FBackgroundFolders.mid(1);
     }
+    source.DisplayName = [](const QString& group) { return ExpandTextTags(group, 0); };
+    for (const TBackgroundFilterEntry& entry : BuildBackgroundFilterEntries(source))
+        addItem(entry.Caption, stock != nullptr || entry.Group.isEmpty() ? 0 : entry.Tag + 1);
     // A single category needs no choice; the label goes with its button.
     const bool choice = FBkGndFilterMenu->actions().size() > 1;
     if (BackGndDropDownButton != nullptr)

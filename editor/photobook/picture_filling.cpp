@@ -297,7 +297,7 @@ TPrintDef* TPictureFiller::FollowingPagesRun(TPhotoFileList& photos, TPrintDef* 
             end = next;
             continue;
         }
-        if (!next->IsOstrevoEnabled() && !HasFramesOrLabels(next))
+        if (IsPlainEmptyArea(next))
             end = next;
         break;
     }

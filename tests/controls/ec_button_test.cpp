@@ -5,6 +5,7 @@
 #include "skin_fixture.h"
 
 #include <QFontMetrics>
+#include <QMenu>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -161,6 +162,27 @@ TEST_F(ButtonTest, PlainButtonClicksOnceOnRelease)
     EXPECT_EQ(ClicksAfterPosted(button), 1);
     EXPECT_EQ(ClicksAfterPosted(button), 1);
     EXPECT_FALSE(button.Down());
+}
+
+TEST_F(ButtonTest, APopupButtonOpensItsMenuAgainAfterTheMenuClosed)
+{
+    // The release of the press that opened the menu goes to the menu, never to the button.
+    WriteStates(QSize(60, 24));
+    ReadSheet(R"(<button style="B" image_id_mask="btn_%s.png"/>)");
+    QWidget form;
+    TECButton& button = *new TECButton(&form);
+    button.SetStyle("B");
+    QMenu menu;
+    menu.addAction(QStringLiteral("Entry"));
+    button.SetPopupMenu(&menu);
+    form.show();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(10 + round, 10));
+        ASSERT_TRUE(menu.isVisible());
+        menu.close();
+        EXPECT_NE(button.VisualState(), 3) << "the button does not stay pressed";
+    }
 }
 
 TEST_F(ButtonTest, ExclusiveStyleClicksAndTogglesOnPress)

@@ -518,6 +518,42 @@ TEST_F(PageActionsTest, AnAreaLeftWithOnePhotoGetsAFixedLayoutAsUndoSteps)
     EXPECT_TRUE(Print(0)->OstrevoEnabled);
 }
 
+// The transfer actions follow what the template views have selected: a cover layout, a
+// background, one layout (of either side) or none.
+TEST_F(PageActionsTest, TheTransferActionsFollowTheTemplateViewsSelection)
+{
+    Bind(Book(std::make_unique<TPhotoBookDef>()), 1);
+    test::TFakeTemplateViews views;
+    Editor->SetTemplateViews(&views);
+    TPageDef cover(nullptr);
+    TPrintDef single(nullptr);
+    single.Tag = 0x1;
+    const auto enabled = [this](TEditorAction action) {
+        Editor->UpdateActions();
+        return Editor->Actions().Action(action)->isEnabled();
+    };
+    using A = TEditorAction;
+    struct Case {
+        const char* Name;
+        bool CoverLayout, Background, Layout;
+    } cases[] = {
+        {"nothing selected", false, false, false},
+        {"a cover layout", true, false, false},
+        {"a background", false, true, false},
+        {"a layout", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        views.CoverLayouts = c.CoverLayout ? std::vector<TPageDef*>{&cover} : std::vector<TPageDef*>{};
+        views.BackgroundFiles = c.Background ? QStringList{QStringLiteral("sand.jpg")} : QStringList{};
+        views.Layouts = c.Layout ? std::vector<TPrintDef*>{&single} : std::vector<TPrintDef*>{};
+        EXPECT_EQ(enabled(A::ActionTransferCoverLayout), c.CoverLayout);
+        EXPECT_EQ(enabled(A::ActionTransferBkGndToAll), c.Background);
+        EXPECT_EQ(enabled(A::ActionTransferLayoutToAll), c.Layout);
+    }
+    Editor->SetTemplateViews(nullptr);
+}
+
 // Over a preview the designer steps through the layouts: back from the first gives the last,
 // on from the last the first; in a drag the layout goes straight onto the area, otherwise it is
 // an undo step. The cover steps through the cover layouts.

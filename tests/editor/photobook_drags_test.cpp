@@ -491,6 +491,55 @@ TEST_F(PhotoBookDragsTest, ADraggedPageMarksOnlyPlacesItMayGoAndMovesAsOneStep)
     EXPECT_FALSE(accept);
 }
 
+TEST_F(PhotoBookDragsTest, PhotosDroppedTogetherOnAThumbnailAllGoOntoThatPage)
+{
+    // Pages 2 and 3 as the demo book's: two print areas of fixed frames each; page 3 shows a
+    // photo of its own that no drop on page 2 may take.
+    for (int index : {2, 3}) {
+        TPageDef* page = Editor->FDocument->Pages.GetItem(index);
+        page->Tag = 7;
+        Place(*Print(index), 50, 50, 100, 100);
+        Print(index)->Tag = 1;
+        auto right = std::make_unique<TPrintDef>(page);
+        Place(*right, 150, 50, 100, 100);
+        right->Tag = 2;
+        page->InsertPrintDef(std::move(right), -1);
+        for (TPrintDef* area : {page->PrintDefs.GetItem(0), page->PrintDefs.GetItem(1)})
+            area->OstrevoEnabled = false;
+    }
+    const auto right = [this](int index) { return Editor->FDocument->Pages.GetItem(index)->PrintDefs.GetItem(1); };
+    struct Case {
+        const char* Name;
+        std::vector<const char*> Frames; // the left area's frames ("" empty), the right one has one empty
+        std::vector<const char*> Dropped;
+        QStringList Left, Right;
+    } cases[] = {
+        {"two photos, two empty frames on the left", {"", ""}, {"c.png", "d.png"}, {"c.png", "d.png"}, {""}},
+        {"three photos fill both areas", {"", ""}, {"c.png", "d.png", "e.png"}, {"c.png", "d.png"}, {"e.png"}},
+        {"the left area full: the right takes one", {"a.png"}, {"c.png"}, {"a.png"}, {"c.png"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (int index : {2, 3}) {
+            Print(index)->ClearPictureDefs(false);
+            right(index)->ClearPictureDefs(false);
+            AddFrame(right(index), 50, index == 3 ? Picture("b.png") : QString());
+        }
+        for (const char* name : c.Frames)
+            AddFrame(Print(2), 30, *name ? Picture(name) : QString());
+        const auto drag = PhotoDrag(c.Dropped);
+        bool accept = false;
+        Editor->PageThumbDragOver(2, drag.get(), accept);
+        ASSERT_TRUE(accept);
+        EXPECT_TRUE(Editor->PageThumbDragDrop(2, drag.get()));
+        const auto names = [](const TPrintDef* area) { return Files(area).join(u',').toStdString(); };
+        EXPECT_EQ(names(Print(2)), c.Left.join(u',').toStdString());
+        EXPECT_EQ(names(right(2)), c.Right.join(u',').toStdString());
+        EXPECT_EQ(names(right(3)), "b.png") << "the next page keeps its photo";
+        EXPECT_EQ(names(Print(3)), "") << "and gains none";
+    }
+}
+
 TEST_F(PhotoBookDragsTest, ACoverLayoutDroppedOnTheCoverIsOneStepAndLeavesTheDraggedLayout)
 {
     TPhotoBookDef covers;

@@ -3,7 +3,8 @@
 The demo show is handed over by a second start and opens on the photo book page. The next-page
 button shows the show's pictures; a photo of the page's picture view (the photos tab), pressed and
 dragged onto the show's pictures, joins the show at its end, and the footer counts one picture
-more.
+more. The show's first picture, clicked, goes one place down with the footer's down button and
+back up with its up button.
 
   dvd_show_test.py --program PATH --source-root DIR [--xclick PATH]
 """
@@ -59,6 +60,21 @@ def run(args, work):
                      process)
         files = [c["file"] for c in client.find("ContentImageView")["cells"]]
         check(files and files[-1] == photo["file"], "the dropped photo is not the show's last: %s" % files[-3:])
+
+        # The footer's order buttons: the first picture, clicked, goes one place down and back up.
+        def order():
+            return [c["file"] for c in client.find("ContentImageView")["cells"]]
+        shown = order()
+        check(len(shown) >= 2 and shown[0] != shown[1], "the show has no two different first pictures: %s" % shown[:2])
+        click(*centre(shown_cells(client, "ContentImageView")[0]))
+        h.wait_until(lambda: client.find("ContentImageView")["cells"][0].get("selected"), 30,
+                     "the first picture selected", process)
+        swapped = [shown[1], shown[0]] + shown[2:]
+        for button, wanted, what in (("DVDImageDownButton", swapped, "one place down"),
+                                     ("DVDImageUpButton", shown, "back up")):
+            h.click_control(client, click, button)
+            h.wait_until(lambda: order() == wanted, 30, "the picture %s (the show reads %s)" % (what, order()[:3]),
+                         process)
         client.close()
     finally:
         errors = h.stop_program(process)

@@ -353,7 +353,12 @@ def outside_photos(work, source_root, names):
     folder = os.path.join(work, "outside")
     os.makedirs(folder)
     samples = os.path.join(source_root, "data", "Samples", "Pictures")
-    pictures = sorted(name for name in os.listdir(samples) if name.lower().endswith(".jpg"))
+
+    def jpeg(name):
+        # The samples hold a text file named like a photo; the program rightly refuses it.
+        with open(os.path.join(samples, name), "rb") as f:
+            return f.read(3) == b"\xff\xd8\xff"
+    pictures = sorted(name for name in os.listdir(samples) if name.lower().endswith(".jpg") and jpeg(name))
     if len(pictures) < len(names):
         raise HarnessError("fewer than %d sample JPEGs in %s" % (len(names), samples))
     paths = [os.path.join(folder, name) for name in names]

@@ -1,7 +1,9 @@
 """The cover colour of the demo photo book with real mouse and keys, on the built program under an
 X server (with_xvfb.py): on the cover, the colours tab shows the lab's cover colours; one pressed
 and dragged onto the cover gives the cover that colour (most of the designer's cover shows the
-swatch's colours); Ctrl+Z gives the cover its old colour back; no sanitizer report.
+swatch's colours); Ctrl+Z gives the cover its old colour back; on the cover layouts tab a layout right-clicked
+offers "Insert cover layout", which lays the cover out anew, and Ctrl+Z gives the cover its frames
+back; no sanitizer report.
 The test socket only finds controls, reads what they hold and takes screenshots.
 
   photobook_cover_test.py --program PATH --source-root DIR [--xclick PATH]
@@ -16,6 +18,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
 from gui_harness import centre, drag, xdotool  # noqa: E402
 from photobook_designer_test import region, screenshot, wait_idle  # noqa: E402
+from photobook_drag_test import frames  # noqa: E402
 from photobook_page_test import check, text_of  # noqa: E402
 
 
@@ -96,6 +99,28 @@ def run(args, work):
         def uncoloured(rows):
             return commonest(rows) == old and share_in(rows, colours) < 0.02
         h.wait_until(lambda: uncoloured(now()), 60, "Ctrl+Z to give the cover its old colour back", process)
+
+        # The cover layouts tab: a layout right-clicked offers "Insert cover layout", which lays
+        # the cover out anew; Ctrl+Z gives the cover its frames back.
+        wait_idle(client, process)
+        h.click_control(client, click, "CoverLayoutTabButton")
+        client.wait_visible("CoverLayoutImageView", 30, process)
+        h.wait_until(lambda: len(client.find("CoverLayoutImageView")["cells"]) > 1, 60, "the cover layouts", process)
+        wait_idle(client, process)
+
+        def boxes():
+            return [(f["x"], f["y"], f["width"], f["height"]) for f in frames(client)]
+        before = boxes()
+        layout = client.find("CoverLayoutImageView")["cells"][-1]
+        xdotool(*h.move_to(*centre(layout)), "click", "3")
+        menu = client.wait_visible("CoverLayoutPopupMenu", 30, process)
+        items = [i for i in menu["items"] if i["text"].replace("&", "") == "Insert cover layout"]
+        check(items and items[0]["enabled"], "no enabled \"Insert cover layout\" in %s" % menu["items"])
+        click(*centre(items[0]))
+        h.wait_until(lambda: boxes() != before, 30, "the cover laid out anew (it keeps %s)" % before, process)
+        wait_idle(client, process)
+        xdotool("key", "--clearmodifiers", "ctrl+z")
+        h.wait_until(lambda: boxes() == before, 30, "Ctrl+Z to give the cover its frames back", process)
 
 
 def main():

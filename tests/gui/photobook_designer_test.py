@@ -5,9 +5,9 @@ a right click on a photo opens the page's menu and "Rotate Right" turns the phot
 again in its turned frame; "Add text" on the left page of a double page makes a text frame that a
 double click fills; the border that
 production may cut is marked and the binding is drawn (pixels of a screenshot); the "Effects" tab
-shows the demo decorations; a poster in a font the system lacks asks for another font; no
-sanitizer report. The test socket only finds controls and reads
-what they hold.
+shows the demo decorations, its filter's "love" fewer and "All effects" all again; a poster in a
+font the system lacks asks for another font; no sanitizer report. The test socket only finds
+controls and reads what they hold.
 
   photobook_designer_test.py --program PATH --source-root DIR [--xclick PATH]
 """
@@ -224,6 +224,26 @@ def run(args, work):
         wait_idle(client, process)
         screenshot(client, work, "effects")
         h.wait_until(lambda: client.find("DecoImageView")["cells"], 60, "the decorations of the Effects tab", process)
+
+        # The tab's filter button: "love" shows fewer decorations, "All effects" all again.
+        def decorations():
+            return len(client.find("DecoImageView")["cells"])
+
+        def choose_group(caption):
+            h.click_control(client, click, "DecoDropDownButton")
+            menu = client.wait_visible("DecoFilterMenu", 30, process)
+            items = [i for i in menu["items"] if i["text"].replace("&", "") == caption]
+            check(items, "no %r in the effects filter: %s" % (caption, [i["text"] for i in menu["items"]]))
+            click(items[0]["x"] + 20, items[0]["y"] + items[0]["height"] // 2)
+            h.wait_until(lambda: not visible(client, "DecoFilterMenu"), 30, "the filter menu to close", process)
+            wait_idle(client, process)
+        wait_idle(client, process)
+        every = decorations()
+        choose_group("love")
+        h.wait_until(lambda: 0 < decorations() < every, 30, "fewer decorations for \"love\" than %d" % every,
+                     process)
+        choose_group("All effects")
+        h.wait_until(lambda: decorations() == every, 30, "all %d decorations again" % every, process)
 
         # A poster whose text is in a font the system lacks: the editor asks for another one.
         with open(os.path.join(folder, "Data", "Documents", "DemoPoster.ppd"), encoding="utf-8") as shipped:

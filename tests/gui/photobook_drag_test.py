@@ -2,7 +2,9 @@
 X server (with_xvfb.py): the book handed over by a second start opens on its cover and the
 next-page button shows an inner page; a photo of the page's picture view, pressed and dragged
 with the mouse onto a frame of the page, goes into the frames of that area; Ctrl+Z takes it out again and
-Ctrl+Y puts it back; a frame moved by the arrow keys and let go is selected again by Ctrl+Z; a large zoom and back to "Whole page size" leaves no scrolled margin; the
+Ctrl+Y puts it back; a frame moved by the arrow keys and let go is selected again by Ctrl+Z; a frame
+clicked, copied with Ctrl+C and pasted with Ctrl+V is one more frame on the page, which Ctrl+Z
+takes away; a large zoom and back to "Whole page size" leaves no scrolled margin; the
 photo book wizard, started from the navigation bar, shows the photos of the folder the page
 showed, and "Add all" takes them; no sanitizer report. The test socket only finds controls and
 reads what they hold.
@@ -88,6 +90,27 @@ def run(args, work):
         h.wait_until(lambda: not any(selected()), 30, "the click beside the page to let the frame go", process)
         xdotool("key", "--clearmodifiers", "ctrl+z")
         h.wait_until(lambda: selected()[-1], 30, "Ctrl+Z to select the moved frame again", process)
+
+        # A frame clicked, Ctrl+C and Ctrl+V: one more frame on the page, holding the copied
+        # photo; Ctrl+Z takes the pasted one away again.
+        wait_idle(client, process)
+        count = len(frames(client))
+        copied = frame_file(client, 0)
+
+        def copies():
+            return sum(os.path.basename(f["file"]) == copied for f in frames(client))
+        held = copies()
+        click(*centre(frames(client)[0]))
+        h.wait_until(lambda: selected()[0] and sum(selected()) == 1, 30, "only the clicked frame selected", process)
+        xdotool("key", "--clearmodifiers", "ctrl+c")
+        wait_idle(client, process)
+        xdotool("key", "--clearmodifiers", "ctrl+v")
+        h.wait_until(lambda: len(frames(client)) == count + 1 and copies() == held + 1, 30,
+                     "Ctrl+V to paste a copy of the frame (%d frames)" % len(frames(client)), process)
+        wait_idle(client, process)
+        xdotool("key", "--clearmodifiers", "ctrl+z")
+        h.wait_until(lambda: len(frames(client)) == count and copies() == held, 30,
+                     "Ctrl+Z to take the pasted frame away (%d frames)" % len(frames(client)), process)
 
         # A large zoom widens the designer beyond its box; "Whole page size", the last entry,
         # fits it again at once, the scrolled content with it.

@@ -5,8 +5,8 @@ protocol, as a file manager speaks it) from beside the designer onto the photo o
 the cover. The drag enters the designer beside the page and is taken once it is
 over the page; the question how the photos go opens centred on the main window, its texts whole
 and its buttons at the bottom right. Cancel there leaves the page as it was; the second drop,
-answered "all on a single page" and OK, puts all five into frames of the page. One more photo
-dragged in onto the next page's thumbnail in the page strip goes onto that page. The test
+answered "all on a single page" and OK, puts all five into frames of the page. Two more photos
+dragged in together onto the next page's thumbnail in the page strip both go onto that page. The test
 socket only finds controls and reads what they hold; every step is real X input.
 
   photobook_file_drop_test.py --program PATH --source-root DIR --xdrag PATH [--xclick PATH]
@@ -23,7 +23,7 @@ from photobook_drag_test import frames, wait_idle  # noqa: E402
 from photobook_page_test import check, text_of, visible  # noqa: E402
 
 PHOTOS = ("lighthouse.jpg", "meadow.jpg", "orchard.jpg", "quay.jpg", "sandbar.jpg")
-STRIP_PHOTOS = ("harbour.jpg",)  # one: no question how they go
+STRIP_PHOTOS = ("harbour.jpg", "jetty.jpg")  # together onto a thumbnail: no question how they go
 QUESTION = "DragDropQueryForm"
 
 
@@ -115,7 +115,7 @@ def run(args, work):
                      "the next page shown", process)
         wait_idle(client, process)
         h.wait_until(lambda: set(STRIP_PHOTOS) <= set(shown_files(client)), 30,
-                     "the strip's photo in a frame of the next page (it shows %s)" % shown_files(client), process)
+                     "the strip's photos in frames of the next page (it shows %s)" % shown_files(client), process)
 
 
 def main():

@@ -4,6 +4,9 @@ an X server (with_xvfb.py), on the demo photo book handed over by a second start
   step                                         what the page shows afterwards
   a photo dragged from the picture view        one more frame holds it; Ctrl+Z takes it out, Ctrl+Y back
   Undo, then Redo in the tool column           the photo out of its frame, then back in it
+  Auto-Layout, OK to its notice                the page laid out anew, automatic layout on (the
+                                               drop-down's menu offers to switch it off)
+  Ctrl+Z                                       the former layout, automatic layout off again
   Save menu, "Save as...", a new name          the file is written and named in the title
   another document, then Save menu, "Load..."  the saved book is back with its pages and its photo
   the next size in the page-count box          more pages in the page strip; Undo gives the old count
@@ -121,6 +124,40 @@ def run(args, work):
             h.click_control(client, click, button)
             h.wait_until(done, 30, what, process)
             wait_idle(client, process)
+
+        # Auto-Layout in the tool column lays the page's area out anew (its notice confirmed);
+        # Ctrl+Z gives the page its former layout and switch back in one step. The switch is
+        # read in the drop-down's menu: "off for all pages" is offered while some page is on.
+        def boxes():
+            return [(f["x"], f["y"], f["width"], f["height"]) for f in frames(client)]
+
+        opened = [0]
+
+        def all_off_offered():
+            # Each time a little aside from the last: two clicks on one spot within the double
+            # click time would be a double click.
+            button = client.find("OstrevoDropDownButton")
+            opened[0] += 1
+            click(button["x"] + button["width"] * (1 + opened[0] % 2) // 3, button["y"] + button["height"] // 2)
+            menu = client.wait_visible("OstrevoPopup", 30, process)
+            xdotool("key", "Escape")
+            h.wait_until(lambda: not visible(client, "OstrevoPopup"), 30, "the menu to close", process)
+            items = [i for i in menu["items"] if i["text"].replace("&", "") == "Disable for all pages"]
+            check(items, "no entry to switch automatic layout off in %s" % menu["items"])
+            return items[0]["enabled"]
+        laid = boxes()
+        check(not all_off_offered(), "automatic layout is on somewhere before the button")
+        h.click_control(client, click, "OstrevoButton")
+        client.wait_visible("FormInfoBox", 30, process)
+        h.click_control(client, click, "FormInfoBox/OKButton")
+        h.wait_until(lambda: not visible(client, "FormInfoBox") and boxes() != laid, 30,
+                     "the page laid out anew", process)
+        wait_idle(client, process)
+        check(all_off_offered(), "the button did not switch automatic layout on")
+        xdotool("key", "--clearmodifiers", "ctrl+z")
+        h.wait_until(lambda: boxes() == laid, 30, "Ctrl+Z to give the page its former layout", process)
+        wait_idle(client, process)
+        check(not all_off_offered(), "Ctrl+Z left automatic layout on")
 
         # Save as under a new name.
         pages = strip_count(client)

@@ -880,13 +880,17 @@ void TFramePhotoBook::ShowDVDControls(bool visible)
 
 void TFramePhotoBook::MoveDVDImages(bool up)
 {
+    // The picture page's own handlers move its view's selected pictures.
     auto* content = dynamic_cast<TDVDContentEditor*>(m_editor->FindPageEditor("TDVDContentEditor"));
-    if (content == nullptr || content->View == nullptr || m_editor->FPageEditor != content)
+    if (content == nullptr || m_editor->FPageEditor != content)
+        return;
+    auto* frame = dynamic_cast<TDVDContentFrame*>(content->Frame);
+    if (frame == nullptr || frame->ContentImageView == nullptr)
         return;
     if (up)
-        content->View->MoveSelectedUp(1);
+        frame->upButtonClick();
     else
-        content->View->MoveSelectedDown(1);
+        frame->downButtonClick();
 }
 
 TFramePhotoBook::~TFramePhotoBook()

@@ -31,6 +31,7 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QMenu>
 #include <QPointer>
 
 #include <algorithm>
@@ -349,7 +350,7 @@ struct TFramePhotoBook::TTemplateViews : IEditorTemplateViews {
         TPhotoBookBase& editor = *Editor;
         for (QWidget** view : {&editor.BKImageView, &editor.CoverBkImageView, &editor.LayoutImageView,
                                &editor.CoverLayoutImageView, &editor.DecoImageView, &editor.LayoutFilterLabel,
-                               &editor.BackGndFilterLabel})
+                               &editor.BackGndFilterLabel, &editor.DecoFilterLabel})
             *view = nullptr;
         editor.LayoutFilterDropDownButton = nullptr;
         editor.DecoDropDownButton = nullptr;
@@ -519,6 +520,7 @@ void TFramePhotoBook::BindTemplateViews()
     editor.LayoutFilterDropDownButton = LayoutFilterDropDownButton;
     editor.LayoutFilterLabel = LayoutFilterLabel;
     editor.DecoDropDownButton = DecoDropDownButton;
+    editor.DecoFilterLabel = DecoFilterLabel;
     editor.FBackgroundCellWidth = editor.FCellWidth;
 
     editor.SetTemplateViews(&views);
@@ -542,6 +544,40 @@ void TFramePhotoBook::BindTemplateViews()
         for (QWidget* view : {CoverLayoutImageView, CoverBkImageView})
             cells(view, cover != nullptr ? cover->HSize : 0, cover != nullptr ? cover->VSize : 0);
     };
+
+    // Each template view's menu applies the template the right click chose, as its drag would.
+    using A = TEditorAction;
+    TEditorActions& actions = editor.Actions();
+    const auto menuOn = [this, &actions](QWidget* view, const char* name, std::initializer_list<A> entries) {
+        auto* menu = view->findChild<QMenu*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+        if (menu == nullptr) {
+            menu = new QMenu(view);
+            menu->setObjectName(QLatin1String(name));
+            view->setContextMenuPolicy(Qt::CustomContextMenu);
+            // The right press selected the template under the pointer; the states follow it.
+            connect(view, &QWidget::customContextMenuRequested, menu, [this, view, menu](const QPoint& at) {
+                try {
+                    if (AsTemplateView(view)->SelectedIndex() < 0)
+                        return;
+                    m_editor->UpdateActions();
+                    menu->popup(view->mapToGlobal(at));
+                } catch (...) {
+                    ReportHandlerException("TFramePhotoBook.TemplatePopup");
+                }
+            });
+        }
+        menu->clear();
+        for (const A entry : entries)
+            menu->addAction(actions.Action(entry));
+    };
+    menuOn(LayoutImageView, "LayoutPopupMenu",
+           {A::ActionTransferLayout, A::ActionAssignLayoutLeft, A::ActionAssignLayoutRight,
+            A::ActionAssignLayoutBothSides, A::ActionTransferLayoutToAll});
+    menuOn(BKImageView, "BackgroundPopupMenu",
+           {A::ActionTransferBkGnd, A::ActionAssignBackgroundLeft, A::ActionAssignBackgroundRight,
+            A::ActionAssignBackgroundBothSides, A::ActionTransferBkGndToAll});
+    menuOn(CoverBkImageView, "CoverColorPopupMenu", {A::ActionTransferCoverColor});
+    menuOn(CoverLayoutImageView, "CoverLayoutPopupMenu", {A::ActionTransferCoverLayout});
 
     // A double click applies the decoration to the selected photo.
     AsTemplateView(DecoImageView)->OnImageDblClick = [this](TImageView*, TImageInfo*) {
