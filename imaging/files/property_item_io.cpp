@@ -345,6 +345,17 @@ std::optional<QByteArray> XPKeywordsOf(const Exiv2::ExifData& exif)
     return std::nullopt;
 }
 
+// The fields a picture's metadata entry keeps, from a file whose metadata has been read.
+TPhotoMetadata MetadataOf(Exiv2::Image& image, const QList<QByteArray>& exifKeys)
+{
+    TPhotoMetadata metadata;
+    metadata.Exif = FieldsOf(image.exifData(), exifKeys);
+    metadata.IptcKeywords = KeywordsOf(image.iptcData());
+    metadata.XPKeywords = XPKeywordsOf(image.exifData());
+    metadata.Opened = true;
+    return metadata;
+}
+
 } // namespace
 
 TExifFields ReadExifFields(const QString& fileName, const QList<QByteArray>& keys)
@@ -361,7 +372,6 @@ std::optional<QList<QByteArray>> ReadIptcKeywords(const QString& fileName)
 
 TPhotoMetadata ReadPhotoMetadataFromHead(const QByteArray& head, const QList<QByteArray>& exifKeys)
 {
-    TPhotoMetadata metadata;
     try {
         InitExiv2Library();
         Exiv2::Image::AutoPtr image =
@@ -369,29 +379,20 @@ TPhotoMetadata ReadPhotoMetadataFromHead(const QByteArray& head, const QList<QBy
         if (image.get() == nullptr)
             return {};
         image->readMetadata();
-        metadata.Exif = FieldsOf(image->exifData(), exifKeys);
-        metadata.IptcKeywords = KeywordsOf(image->iptcData());
-        metadata.XPKeywords = XPKeywordsOf(image->exifData());
-        metadata.Opened = true;
+        return MetadataOf(*image, exifKeys);
     } catch (const std::exception&) {
         return {};
     }
-    return metadata;
 }
 
 TPhotoMetadata ReadPhotoMetadata(const QString& fileName, const QList<QByteArray>& exifKeys)
 {
-    TPhotoMetadata metadata;
     try {
         Exiv2::Image::AutoPtr image = OpenWithMetadata(fileName);
-        metadata.Exif = FieldsOf(image->exifData(), exifKeys);
-        metadata.IptcKeywords = KeywordsOf(image->iptcData());
-        metadata.XPKeywords = XPKeywordsOf(image->exifData());
-        metadata.Opened = true;
+        return MetadataOf(*image, exifKeys);
     } catch (const std::exception&) {
         return {};
     }
-    return metadata;
 }
 
 void WriteIptcKeywords(const QString& fileName, const QList<QByteArray>& keywords)
