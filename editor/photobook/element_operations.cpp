@@ -8,6 +8,7 @@
 #include "editor/commands/undo_buffer.h"
 #include "editor/designer/designer_areas.h"
 #include "editor/designer/product_designer.h"
+#include "editor/photobook/editor_application.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/xml/xml_dom.h"
