@@ -163,7 +163,11 @@ TEST_F(LayoutCacheTest, UnderATinyBoundAWantedPictureStaysAndAnUnwantedLayoutGoe
     TRequester keeper;
     TRequester leaver;
     leaver.Wanted = false;
-    cache.SetMaxMemory(1);
+    // A bound of about a kilobyte, below the size of any one picture, set the way the program
+    // sets it: as a share of the physical memory (the default bound is one hundredth of it).
+    cache.SetMemoryFraction(float(0.01 * 1000.0 / double(cache.GetMaxMemory())));
+    ASSERT_GT(cache.GetMaxMemory(), 0);
+    ASSERT_LT(cache.GetMaxMemory(), 100 * 49 * 4);
     cache.Lookup(layouts[0].get(), 100, &info, &keeper, 1, 1, true);
     cache.Lookup(layouts[1].get(), 100, &info, &leaver, 2, 2, true);
     // The thread cannot draw at the bound: it asks for a trim and then gives the queue up.
