@@ -27,6 +27,7 @@ class QWidget;
 
 namespace woc {
 
+class TProductDesigner;
 class TGraphicDef;
 class TPictureDef;
 
@@ -38,9 +39,9 @@ constexpr uint8_t Ctrl = 0x04;
 constexpr uint8_t Left = 0x08;
 }  // namespace DragFlag
 
-// The modifier keys held now (through the designer's modifier query) and the left button of
-// `buttons`, as drag step flags.
-uint8_t CurrentDragFlags(Qt::MouseButtons buttons);
+// The modifier keys held now (as the designer reads them) and the left button of `buttons`, as
+// drag step flags.
+uint8_t CurrentDragFlags(const TProductDesigner* designer, Qt::MouseButtons buttons);
 
 // The window that shows the element's geometry during a drag: the program's styled hint window
 // unless a test replaces the maker.

@@ -3,6 +3,7 @@
 // mouse and which cursor they show, the compiled-in cursor pictures, moving with the axis locks,
 // snapping, the dead zone and the move into the other print area, resizing a frame that keeps its
 // aspect, rotating onto a quarter turn, and the geometry hint's placement.
+#include "held_keys_designer.h"
 #include "controls/base/ec_hint_window.h"
 #include "controls/dragdrop/drag_cursors.h"
 #include "editor/commands/designer_commands.h"
@@ -146,7 +147,6 @@ class ElementDragTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetDesignerModifierQuery([this] { return Modifiers; });
         SetDragHintWindowFactory([this] { return std::make_unique<TRecordingHint>(&Hints); });
         SetPictureFileRotator([this](TPictureDef* frame, int32_t code) { Rotations.push_back({frame, code}); });
         auto page = std::make_unique<TPageDef>(&Document);
@@ -177,7 +177,6 @@ protected:
     void TearDown() override
     {
         Designer.SetPageDef(nullptr);
-        SetDesignerModifierQuery({});
         SetDragHintWindowFactory({});
         SetPictureFileRotator({});
         SetPhotoBookCanRotate(false);
@@ -242,7 +241,7 @@ protected:
     std::vector<std::pair<TPictureDef*, int32_t>> Rotations;
     TMultiPageDef Document;
     TUndoBuffer Buffer{20};
-    TProductDesigner Designer;
+    THeldKeysDesigner Designer{Modifiers};
 };
 
 TEST_F(ElementDragTest, FrameKindFollowsSelectionHoverAndEditingRights)
