@@ -177,12 +177,6 @@ private:
     std::unique_ptr<TECHintWindow> Window;
 };
 
-TDragHintWindowFactory& HintFactory()
-{
-    static TDragHintWindowFactory factory;
-    return factory;
-}
-
 TPictureFileRotator& Rotator()
 {
     static TPictureFileRotator rotator;
@@ -216,15 +210,8 @@ uint8_t CurrentDragFlags(const TProductDesigner* designer, Qt::MouseButtons butt
     return flags;
 }
 
-void SetDragHintWindowFactory(TDragHintWindowFactory factory)
-{
-    HintFactory() = std::move(factory);
-}
-
 std::unique_ptr<IDragHintWindow> MakeDragHintWindow()
 {
-    if (HintFactory())
-        return HintFactory()();
     return std::make_unique<TStyledDragHintWindow>();
 }
 
@@ -321,7 +308,7 @@ void TEditFrame::MousePress(const QPoint& pos, Qt::MouseButton button)
         page->PrepareSnapping(own != nullptr ? own->GetPrintDef() : nullptr, excluded, own != nullptr);
         designer->SnapLinesShown = true;
     }
-    HintWindow = MakeDragHintWindow();
+    HintWindow = designer->CreateDragHintWindow();
 }
 
 void TEditFrame::MouseMove(const QPoint& pos, Qt::MouseButtons buttons)

@@ -54,9 +54,7 @@ public:
     virtual void ShowText(const QString& text, const QRect& globalRect) = 0;
 };
 
-using TDragHintWindowFactory = std::function<std::unique_ptr<IDragHintWindow>()>;
-// Replaces the maker of hint windows (tests record what a drag shows); none restores the styled one.
-void SetDragHintWindowFactory(TDragHintWindowFactory factory);
+// The program's styled hint window (the designer's default).
 std::unique_ptr<IDragHintWindow> MakeDragHintWindow();
 
 // Size of the system's mouse pointer, which the hint keeps clear of.

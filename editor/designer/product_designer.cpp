@@ -2,6 +2,7 @@
 
 #include "controls/dragdrop/drag_objects.h"
 #include "editor/designer/designer_keys.h"
+#include "editor/designer/element_drag.h"
 #include "editor/designer/picture_area.h"
 #include "foundation/log/log.h"
 #include "foundation/messages/messages.h"
@@ -159,6 +160,11 @@ void TProductDesigner::SetLayoutResult(double scale, int scaledH, int scaledW)
 Qt::KeyboardModifiers TProductDesigner::QueryModifierKeys() const
 {
     return QGuiApplication::queryKeyboardModifiers();
+}
+
+std::unique_ptr<IDragHintWindow> TProductDesigner::CreateDragHintWindow() const
+{
+    return MakeDragHintWindow();
 }
 
 Qt::KeyboardModifiers TProductDesigner::ModifierKeysOf(const TProductDesigner* designer)

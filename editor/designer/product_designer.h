@@ -27,6 +27,7 @@ class QMenu;
 
 namespace woc {
 
+class IDragHintWindow;
 class TDesignerKeys;
 class TPhotoFileDragObject;
 class TPhotoFileList;
@@ -326,6 +327,8 @@ public:
     virtual Qt::KeyboardModifiers QueryModifierKeys() const;
     // The designer's modifier keys; the window system's without a designer.
     static Qt::KeyboardModifiers ModifierKeysOf(const TProductDesigner* designer);
+    // The window a drag shows the element's geometry in: the styled hint window.
+    virtual std::unique_ptr<IDragHintWindow> CreateDragHintWindow() const;
     // An area takes another's place in the selection (an element that moved into the other
     // print area hands its place to its copy); nothing when `from` is not selected.
     void ReplaceInSelection(IDesignerArea* from, IDesignerArea* to);

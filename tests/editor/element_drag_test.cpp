@@ -132,6 +132,14 @@ public:
     THintLog* Log;
 };
 
+// A designer with held keys whose drags show their hints in the log.
+class TRecordingDesigner : public THeldKeysDesigner {
+public:
+    TRecordingDesigner(const Qt::KeyboardModifiers& held, THintLog* log) : THeldKeysDesigner(held), Log(log) {}
+    std::unique_ptr<IDragHintWindow> CreateDragHintWindow() const override { return std::make_unique<TRecordingHint>(Log); }
+    THintLog* Log;
+};
+
 void Place(TSizeDef& def, double hcenter, double vcenter, double hsize, double vsize)
 {
     def.HCenter = hcenter;
@@ -147,7 +155,6 @@ class ElementDragTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetDragHintWindowFactory([this] { return std::make_unique<TRecordingHint>(&Hints); });
         SetPictureFileRotator([this](TPictureDef* frame, int32_t code) { Rotations.push_back({frame, code}); });
         auto page = std::make_unique<TPageDef>(&Document);
         Place(*page, 100, 50, 200, 100);
@@ -177,7 +184,6 @@ protected:
     void TearDown() override
     {
         Designer.SetPageDef(nullptr);
-        SetDragHintWindowFactory({});
         SetPictureFileRotator({});
         SetPhotoBookCanRotate(false);
         FreeServers();
@@ -241,7 +247,7 @@ protected:
     std::vector<std::pair<TPictureDef*, int32_t>> Rotations;
     TMultiPageDef Document;
     TUndoBuffer Buffer{20};
-    THeldKeysDesigner Designer{Modifiers};
+    TRecordingDesigner Designer{Modifiers, &Hints};
 };
 
 TEST_F(ElementDragTest, FrameKindFollowsSelectionHoverAndEditingRights)
@@ -645,8 +651,7 @@ TEST_F(ElementDragTest, ClickOnAHandleSelectsItsElementAloneAndARightClickKeepsT
 
 TEST(DragHintWindowTest, TheGeometryHintShowsInTheStyledHintWindowSizedToItsWidestLine)
 {
-    SetDragHintWindowFactory({});
-    std::unique_ptr<IDragHintWindow> hint = MakeDragHintWindow();
+    std::unique_ptr<IDragHintWindow> hint = TProductDesigner().CreateDragHintWindow();
     const QString text = QStringLiteral("L: 10.0 mm\nT: 2.5 mm\nWidth: 120.0 mm");
     const QSize size = hint->TextSize(text, 20); // lines are never wrapped
     TECHintWindow probe;
