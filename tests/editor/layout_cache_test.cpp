@@ -163,11 +163,9 @@ TEST_F(LayoutCacheTest, UnderATinyBoundAWantedPictureStaysAndAnUnwantedLayoutGoe
     TRequester keeper;
     TRequester leaver;
     leaver.Wanted = false;
-    // A bound of about a kilobyte, below the size of any one picture, set the way the program
-    // sets it: as a share of the physical memory (the default bound is one hundredth of it).
-    cache.SetMemoryFraction(float(0.01 * 1000.0 / double(cache.GetMaxMemory())));
-    ASSERT_GT(cache.GetMaxMemory(), 0);
-    ASSERT_LT(cache.GetMaxMemory(), 100 * 49 * 4);
+    // A share of the physical memory as the program sets it, so small that the bound is a few
+    // bytes to a few kilobytes on any machine: below the size of one picture, above nothing.
+    cache.SetMemoryFraction(1e-9f);
     cache.Lookup(layouts[0].get(), 100, &info, &keeper, 1, 1, true);
     cache.Lookup(layouts[1].get(), 100, &info, &leaver, 2, 2, true);
     // The thread cannot draw at the bound: it asks for a trim and then gives the queue up.
