@@ -972,7 +972,7 @@ void TPrintArea::OwnMousePress(QMouseEvent* event)
     if (Designer->GetCurrentPrintArea() != this)
         Designer->SetCurrentPrintArea(this);
     if (CanSelect() && Def && !Def->Fixed)
-        Designer->SelectArea(this, TProductDesigner::IsCtrlDown(), -1);
+        Designer->SelectArea(this, TProductDesigner::IsCtrlDown(Designer), -1);
     else
         Designer->DeselectArea(this, true);
 }

@@ -99,7 +99,7 @@ TDesignerKeys::TDesignerKeys(TProductDesigner& designer) : Designer(designer) {}
 
 uint8_t TDesignerKeys::ShiftStateOf(Qt::KeyboardModifiers modifiers) const
 {
-    uint8_t state = TProductDesigner::GetShiftState() & ~(kShiftBit | kAltBit | kCtrlBit);
+    uint8_t state = TProductDesigner::GetShiftState(&Designer) & ~(kShiftBit | kAltBit | kCtrlBit);
     if (modifiers.testFlag(Qt::ShiftModifier))
         state |= kShiftBit;
     if (modifiers.testFlag(Qt::AltModifier))

@@ -177,12 +177,6 @@ private:
     std::unique_ptr<TECHintWindow> Window;
 };
 
-TDragHintWindowFactory& HintFactory()
-{
-    static TDragHintWindowFactory factory;
-    return factory;
-}
-
 TPictureFileRotator& Rotator()
 {
     static TPictureFileRotator rotator;
@@ -201,9 +195,9 @@ QWidget* HintHost(TProductDesigner* designer)
 
 }  // namespace
 
-uint8_t CurrentDragFlags(Qt::MouseButtons buttons)
+uint8_t CurrentDragFlags(const TProductDesigner* designer, Qt::MouseButtons buttons)
 {
-    const Qt::KeyboardModifiers modifiers = TProductDesigner::QueryModifierKeys();
+    const Qt::KeyboardModifiers modifiers = TProductDesigner::ModifierKeysOf(designer);
     uint8_t flags = 0;
     if (modifiers.testFlag(Qt::ShiftModifier))
         flags |= DragFlag::Shift;
@@ -216,15 +210,8 @@ uint8_t CurrentDragFlags(Qt::MouseButtons buttons)
     return flags;
 }
 
-void SetDragHintWindowFactory(TDragHintWindowFactory factory)
-{
-    HintFactory() = std::move(factory);
-}
-
 std::unique_ptr<IDragHintWindow> MakeDragHintWindow()
 {
-    if (HintFactory())
-        return HintFactory()();
     return std::make_unique<TStyledDragHintWindow>();
 }
 
@@ -321,13 +308,13 @@ void TEditFrame::MousePress(const QPoint& pos, Qt::MouseButton button)
         page->PrepareSnapping(own != nullptr ? own->GetPrintDef() : nullptr, excluded, own != nullptr);
         designer->SnapLinesShown = true;
     }
-    HintWindow = MakeDragHintWindow();
+    HintWindow = designer->CreateDragHintWindow();
 }
 
 void TEditFrame::MouseMove(const QPoint& pos, Qt::MouseButtons buttons)
 {
     if (buttons.testFlag(Qt::LeftButton))
-        DragStep(CurrentDragFlags(buttons), pos.x(), pos.y());
+        DragStep(CurrentDragFlags(GetDesigner(), buttons), pos.x(), pos.y());
     else
         SetHandle(GetHitCode(pos.x(), pos.y()));
 }
@@ -523,7 +510,7 @@ void TEditFrame::MouseRelease(const QPoint& pos, Qt::MouseButton button)
         }
     }
     const bool rightOnSelected = button == Qt::RightButton && designer->IsSelected(area);
-    if (!anyMoving && !anyDragged && !TProductDesigner::IsCtrlDown() && !rightOnSelected) {
+    if (!anyMoving && !anyDragged && !TProductDesigner::IsCtrlDown(designer) && !rightOnSelected) {
         // A click without a drag: the element alone is selected. The selection change may
         // retire this frame, so nothing of it is touched afterwards.
         FreeHintWindow();
@@ -623,7 +610,7 @@ void TGraphicArea::PressWithFrame(const QPoint& pos, Qt::MouseButton button)
     PressPoint = pos;
     DragState = 0;
     designer->setFocus(Qt::MouseFocusReason);
-    const bool ctrl = TProductDesigner::IsCtrlDown();
+    const bool ctrl = TProductDesigner::IsCtrlDown(designer);
     if (PressKeepsSelection(designer->IsSelected(this), ctrl, button == Qt::RightButton))
         designer->NoDeselect = true;
     if (!Def->Fixed)
@@ -667,7 +654,7 @@ void TGraphicArea::MoveWithFrame(const QPoint& pos, Qt::MouseButtons buttons)
         DragState = 2;
     }
     frame->SetHandle(EditHandle::Move);
-    frame->DragStep(CurrentDragFlags(buttons), pos.x() + margin.x(), pos.y() + margin.y());
+    frame->DragStep(CurrentDragFlags(designer, buttons), pos.x() + margin.x(), pos.y() + margin.y());
     PrintArea->update();
     TPageDef* page = designer->GetCurrentPageDef();
     const bool hasSnapLines =

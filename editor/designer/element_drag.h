@@ -27,6 +27,7 @@ class QWidget;
 
 namespace woc {
 
+class TProductDesigner;
 class TGraphicDef;
 class TPictureDef;
 
@@ -38,9 +39,9 @@ constexpr uint8_t Ctrl = 0x04;
 constexpr uint8_t Left = 0x08;
 }  // namespace DragFlag
 
-// The modifier keys held now (through the designer's modifier query) and the left button of
-// `buttons`, as drag step flags.
-uint8_t CurrentDragFlags(Qt::MouseButtons buttons);
+// The modifier keys held now (as the designer reads them) and the left button of `buttons`, as
+// drag step flags.
+uint8_t CurrentDragFlags(const TProductDesigner* designer, Qt::MouseButtons buttons);
 
 // The window that shows the element's geometry during a drag: the program's styled hint window
 // unless a test replaces the maker.
@@ -53,9 +54,7 @@ public:
     virtual void ShowText(const QString& text, const QRect& globalRect) = 0;
 };
 
-using TDragHintWindowFactory = std::function<std::unique_ptr<IDragHintWindow>()>;
-// Replaces the maker of hint windows (tests record what a drag shows); none restores the styled one.
-void SetDragHintWindowFactory(TDragHintWindowFactory factory);
+// The program's styled hint window (the designer's default).
 std::unique_ptr<IDragHintWindow> MakeDragHintWindow();
 
 // Size of the system's mouse pointer, which the hint keeps clear of.

@@ -281,7 +281,7 @@ void TPictureArea::UpdateCursor(uint8_t shift, const QPoint& pos)
 
 void TPictureArea::MousePress(const QPoint& pos, Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 {
-    PressShift = TProductDesigner::GetShiftState();
+    PressShift = TProductDesigner::GetShiftState(GetDesigner());
     if (modifiers.testFlag(Qt::ShiftModifier))
         PressShift |= kShiftBit;
     if (button == Qt::LeftButton)
@@ -315,7 +315,7 @@ void TPictureArea::MouseMove(const QPoint& pos, Qt::MouseButtons buttons)
     const bool fixedMode = PageHasFixedLayoutMode();
     if (fixedMode)
         PhotoMoveMode = true;
-    uint8_t shift = TProductDesigner::GetShiftState() & ~kLeftButtonBit;
+    uint8_t shift = TProductDesigner::GetShiftState(GetDesigner()) & ~kLeftButtonBit;
     if (buttons.testFlag(Qt::LeftButton))
         shift |= kLeftButtonBit;
     if (!buttons.testFlag(Qt::LeftButton)) {
@@ -361,7 +361,7 @@ void TPictureArea::MouseRelease(const QPoint& pos, Qt::MouseButton button)
     TProductDesigner* designer = GetDesigner();
     const bool wasMoving = PhotoMoveMode;
     PhotoMoveMode = false;
-    UpdateCursor(TProductDesigner::GetShiftState() & ~kLeftButtonBit, pos);
+    UpdateCursor(TProductDesigner::GetShiftState(GetDesigner()) & ~kLeftButtonBit, pos);
     if (designer)
         designer->SnapLinesShown = false;
     if (!Def || !designer)
@@ -581,7 +581,7 @@ void TPictureArea::ExchangePhotos(TPictureArea* source)
     const TMultiElementInformation sourceInfo(source->GetDef());
     TGraphicDef* target = Def;
     TGraphicDef* from = source->GetDef();
-    const bool copy = TProductDesigner::IsCtrlDown();
+    const bool copy = TProductDesigner::IsCtrlDown(GetDesigner());
     try {
         TUndoGroup group(*buffer, TPageChangingCommand::CreateFor(document, false, QStringLiteral("Exchange pictures"),
                                                                   print, page, buffer,

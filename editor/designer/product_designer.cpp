@@ -2,6 +2,7 @@
 
 #include "controls/dragdrop/drag_objects.h"
 #include "editor/designer/designer_keys.h"
+#include "editor/designer/element_drag.h"
 #include "editor/designer/picture_area.h"
 #include "foundation/log/log.h"
 #include "foundation/messages/messages.h"
@@ -39,21 +40,6 @@ constexpr int kModalYes = 6;
 constexpr int kModalNo = 7;
 constexpr int kModalCancel = 2;
 
-// The modifier keys held now; the designer asks at the moment of a click, not from the event,
-// as the Ctrl toggle of the selection always did.
-std::function<Qt::KeyboardModifiers()>& ModifierQuery()
-{
-    static std::function<Qt::KeyboardModifiers()> query;
-    return query;
-}
-
-Qt::KeyboardModifiers QueryModifiers()
-{
-    if (ModifierQuery())
-        return ModifierQuery()();
-    return QGuiApplication::queryKeyboardModifiers();
-}
-
 // Overlap of an element's outer rectangle with its print area (both in the print area's mm).
 bool OverlapsPrintArea(TGraphicDef* element)
 {
@@ -67,11 +53,6 @@ bool OverlapsPrintArea(TGraphicDef* element)
 }
 
 } // namespace
-
-void SetDesignerModifierQuery(std::function<Qt::KeyboardModifiers()> query)
-{
-    ModifierQuery() = std::move(query);
-}
 
 TProductDesigner::TProductDesigner(QWidget* parent) : TContainerWinControl(parent)
 {
@@ -176,9 +157,19 @@ void TProductDesigner::SetLayoutResult(double scale, int scaledH, int scaledW)
 
 // Edit frames and dragging
 
-Qt::KeyboardModifiers TProductDesigner::QueryModifierKeys()
+Qt::KeyboardModifiers TProductDesigner::QueryModifierKeys() const
 {
-    return QueryModifiers();
+    return QGuiApplication::queryKeyboardModifiers();
+}
+
+std::unique_ptr<IDragHintWindow> TProductDesigner::CreateDragHintWindow() const
+{
+    return MakeDragHintWindow();
+}
+
+Qt::KeyboardModifiers TProductDesigner::ModifierKeysOf(const TProductDesigner* designer)
+{
+    return designer ? designer->QueryModifierKeys() : QGuiApplication::queryKeyboardModifiers();
 }
 
 void TProductDesigner::ReplaceInSelection(IDesignerArea* from, IDesignerArea* to)
@@ -220,14 +211,14 @@ void TProductDesigner::SetCurrentPrintAreaIndex(int index)
 
 // ---- Selection ----
 
-bool TProductDesigner::IsCtrlDown()
+bool TProductDesigner::IsCtrlDown(const TProductDesigner* designer)
 {
-    return QueryModifiers().testFlag(Qt::ControlModifier);
+    return ModifierKeysOf(designer).testFlag(Qt::ControlModifier);
 }
 
-uint8_t TProductDesigner::GetShiftState()
+uint8_t TProductDesigner::GetShiftState(const TProductDesigner* designer)
 {
-    const Qt::KeyboardModifiers modifiers = QueryModifiers();
+    const Qt::KeyboardModifiers modifiers = ModifierKeysOf(designer);
     const Qt::MouseButtons buttons = QGuiApplication::mouseButtons();
     uint8_t state = 0;
     if (modifiers.testFlag(Qt::ShiftModifier) || IsShiftHeld())
@@ -437,7 +428,7 @@ void TProductDesigner::SelectAreaWithGrid(IDesignerArea* area)
     if (!area || IsSelected(area))
         return;
     TGraphicArea* previous = CurrentElement;
-    SelectArea(area, IsCtrlDown(), -1);
+    SelectArea(area, IsCtrlDown(this), -1);
     if (previous)
         previous->UpdateFrame();
     if (CurrentElement)

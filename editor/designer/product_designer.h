@@ -27,13 +27,10 @@ class QMenu;
 
 namespace woc {
 
+class IDragHintWindow;
 class TDesignerKeys;
 class TPhotoFileDragObject;
 class TPhotoFileList;
-
-// The modifier keys the designer reads at a click (Ctrl toggles the selection); tests install a
-// stub, none asks the window system.
-void SetDesignerModifierQuery(std::function<Qt::KeyboardModifiers()> query);
 
 class TProductDesigner : public TContainerWinControl {
 public:
@@ -172,10 +169,10 @@ public:
     // The page's snap lines, dotted, over a print area's painter.
     void DrawSnapLines(QPainter& painter, TPrintDef* printDef) const;
 
-    // The Ctrl key's state, through the shift-state port.
-    static bool IsCtrlDown();
-    // Bit 0 Shift, 2 Ctrl, 3 left, 4 right, 5 middle button.
-    static uint8_t GetShiftState();
+    // The Ctrl key's state as the designer reads it (the window system's without a designer).
+    static bool IsCtrlDown(const TProductDesigner* designer);
+    // Bit 0 Shift, 2 Ctrl, 3 left, 4 right, 5 middle button; modifiers as IsCtrlDown reads them.
+    static uint8_t GetShiftState(const TProductDesigner* designer);
 
     // ---- Editing context and undo ----
     std::unique_ptr<TProductDesignerEditingContext> CreateEditingContext() const;
@@ -325,8 +322,13 @@ public:
     int PictureArea_CursorImageMove = 26;
     TDesignerKeys& GetKeys();
     // Edit frames and dragging
-    // The modifier keys held now, through the modifier query (Alt included).
-    static Qt::KeyboardModifiers QueryModifierKeys();
+    // The modifier keys held now (Alt included), asked of the window system at the moment of a
+    // click rather than taken from the event, as the Ctrl toggle of the selection always did.
+    virtual Qt::KeyboardModifiers QueryModifierKeys() const;
+    // The designer's modifier keys; the window system's without a designer.
+    static Qt::KeyboardModifiers ModifierKeysOf(const TProductDesigner* designer);
+    // The window a drag shows the element's geometry in: the styled hint window.
+    virtual std::unique_ptr<IDragHintWindow> CreateDragHintWindow() const;
     // An area takes another's place in the selection (an element that moved into the other
     // print area hands its place to its copy); nothing when `from` is not selected.
     void ReplaceInSelection(IDesignerArea* from, IDesignerArea* to);

@@ -480,14 +480,6 @@ int64_t TLayoutCache::GetMaxMemory() const
     return d->MaxMemory;
 }
 
-void TLayoutCache::SetMaxMemory(int64_t bytes)
-{
-    std::lock_guard guard(d->Lock);
-    d->MaxMemory = bytes;
-    if (d->Thread != nullptr)
-        d->Thread->Wake();
-}
-
 int64_t TLayoutCache::MemoryUsage() const
 {
     std::lock_guard guard(d->Lock);

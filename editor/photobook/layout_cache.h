@@ -67,7 +67,6 @@ public:
     void SetMemoryFraction(float fraction);
     // The bound in bytes (SetMemoryFraction sets it from the physical memory).
     int64_t GetMaxMemory() const;
-    void SetMaxMemory(int64_t bytes);
     int64_t MemoryUsage() const;
     // Trims down to 85 % of the bound when usage is above it; main thread.
     void TrimMemory(bool log);

@@ -161,7 +161,7 @@ void TPhotoBookBase::PhotosDroppedOnProduct(TPrintDef* print, const TPhotoFileLi
     TProductDesigner* designer = ProductDesigner;
     if (designer == nullptr || print == nullptr)
         return;
-    const bool controlDown = TProductDesigner::IsCtrlDown();
+    const bool controlDown = TProductDesigner::IsCtrlDown(ProductDesigner);
     if (designer->IsOstrevoPreviewActive() && designer->PrintDefCurrentlyHoldingOstrevoPreview
         && designer->PrintDefCurrentlyHoldingOstrevoPreview->CountFilledPictureDefs() == 1 && !controlDown) {
         // One photo and no control key: the photos go beside it, not into a new layout.

@@ -148,7 +148,7 @@ bool TPhotoBookBase::ShowQuillmarPreview(TPrintArea* printArea, const TPhotoFile
         if (IsDesignedProduct() && IsQuillmarSupported()) {
             designer->QuillmarLayouts.Clear();
             const bool fixedModes = print->GetPageDef() != nullptr && print->GetPageDef()->CanEditLayout(true);
-            if (!TProductDesigner::IsCtrlDown() && print->CountFilledPictureDefs() > 0 && fixedModes)
+            if (!TProductDesigner::IsCtrlDown(ProductDesigner) && print->CountFilledPictureDefs() > 0 && fixedModes)
                 ShowHint(printArea, kInsertModeHint);
         }
         return false;

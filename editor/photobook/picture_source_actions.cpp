@@ -40,7 +40,7 @@ bool TPhotoBookBase::InsertViewPictures(bool selectedOnly)
     for (const QString& file : files)
         drag.Data->AddFile(file, file, QString(), 0, 1);
     if (IsDesignedProduct() && IsQuillmarSupported())
-        SyncLayoutModes(int(files.size()), false, TProductDesigner::IsCtrlDown());
+        SyncLayoutModes(int(files.size()), false, TProductDesigner::IsCtrlDown(ProductDesigner));
 
     const TPageDef* page = FDocument->Pages.GetItem(FCurrentPageIndex);
     const bool fixedPage = page->FixedLayout;

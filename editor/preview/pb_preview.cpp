@@ -70,8 +70,9 @@ QString PreviewWarningHint(uint8_t flags)
     return hint;
 }
 
-TPBPreviewBase::TPBPreviewBase(QWidget* host, TPreviewSettingReader settings)
-    : m_host(host), m_settings(settings ? std::move(settings) : TPreviewSettingReader(AppBoolSetting))
+TPBPreviewBase::TPBPreviewBase(QWidget* host, TPreviewSettingReader settings, TPreviewRenderers renderers)
+    : m_host(host), m_settings(settings ? std::move(settings) : TPreviewSettingReader(AppBoolSetting)),
+      m_renderers(std::move(renderers))
 {
     if (Is3DPresent())
         m_engine3D = std::make_unique<TD3DRenderEngine>();
@@ -84,8 +85,8 @@ TPBPreviewBase::~TPBPreviewBase() = default;
 
 void TPBPreviewBase::RenderElement(QPainter& canvas, TSizeDef* element, double scale)
 {
-    if (m_pageRenderer) {
-        m_pageRenderer(canvas, element, scale);
+    if (m_renderers.Page) {
+        m_renderers.Page(canvas, element, scale);
         return;
     }
     m_engine2D->Render(canvas, element, 0, GetSharedRenderInfo(0), scale);
@@ -254,8 +255,8 @@ void TPBPreviewBase::DrawPage3D(QPainter* canvas, TPageDef* page, int width, int
         const TPreview3DGeometry geometry = Compute3DGeometry(width, height);
         QImage render(geometry.RenderSize, QImage::Format_ARGB32);
         render.fill(Qt::black);
-        if (m_sceneRenderer)
-            m_sceneRenderer(render);
+        if (m_renderers.Scene)
+            m_renderers.Scene(render);
         else
             m_engine3D->RenderToPicture(render);
         *cached = render.copy(geometry.SourceRect);

@@ -64,6 +64,11 @@ using TPreviewPageRenderer = std::function<void(QPainter& canvas, TSizeDef* elem
 using TPreviewSceneRenderer = std::function<void(QImage& picture)>;
 // Reads a Boolean setting of the application (name, default).
 using TPreviewSettingReader = std::function<bool(const QByteArray& name, bool def)>;
+// How the preview draws; each one left empty is the render engine's drawing.
+struct TPreviewRenderers {
+    TPreviewPageRenderer Page;
+    TPreviewSceneRenderer Scene;
+};
 
 // The picture size keeping 3:2 that covers width x height, and the part of it shown.
 struct TPreview3DGeometry {
@@ -77,8 +82,9 @@ QString PreviewWarningHint(uint8_t flags);
 
 class TPBPreviewBase {
 public:
-    // Settings come from the application when no reader is given.
-    explicit TPBPreviewBase(QWidget* host, TPreviewSettingReader settings = {});
+    // Settings come from the application when no reader is given; drawing from the render
+    // engines when no renderers are.
+    explicit TPBPreviewBase(QWidget* host, TPreviewSettingReader settings = {}, TPreviewRenderers renderers = {});
     virtual ~TPBPreviewBase();
     TPBPreviewBase(const TPBPreviewBase&) = delete;
     TPBPreviewBase& operator=(const TPBPreviewBase&) = delete;
@@ -97,9 +103,6 @@ public:
     // Page size in screen pixels, set by the host frame.
     float PageWidth = 0;
     float PageHeight = 0;
-
-    void SetPageRenderer(TPreviewPageRenderer renderer) { m_pageRenderer = std::move(renderer); }
-    void SetSceneRenderer(TPreviewSceneRenderer renderer) { m_sceneRenderer = std::move(renderer); }
 
     void Init3D();
     // Canvas may be null: only the picture is made.
@@ -135,8 +138,7 @@ private:
     bool m_flatValid = false;
     std::unique_ptr<TRenderEngine> m_engine2D;
     std::unique_ptr<TD3DRenderEngine> m_engine3D;
-    TPreviewPageRenderer m_pageRenderer;
-    TPreviewSceneRenderer m_sceneRenderer;
+    const TPreviewRenderers m_renderers;
     int m_pageIndex = 0;
     bool m_showWarnings = false;
     bool m_init3DFailed = false;

@@ -3,6 +3,7 @@
 // mouse and which cursor they show, the compiled-in cursor pictures, moving with the axis locks,
 // snapping, the dead zone and the move into the other print area, resizing a frame that keeps its
 // aspect, rotating onto a quarter turn, and the geometry hint's placement.
+#include "held_keys_designer.h"
 #include "controls/base/ec_hint_window.h"
 #include "controls/dragdrop/drag_cursors.h"
 #include "editor/commands/designer_commands.h"
@@ -131,6 +132,14 @@ public:
     THintLog* Log;
 };
 
+// A designer with held keys whose drags show their hints in the log.
+class TRecordingDesigner : public THeldKeysDesigner {
+public:
+    TRecordingDesigner(const Qt::KeyboardModifiers& held, THintLog* log) : THeldKeysDesigner(held), Log(log) {}
+    std::unique_ptr<IDragHintWindow> CreateDragHintWindow() const override { return std::make_unique<TRecordingHint>(Log); }
+    THintLog* Log;
+};
+
 void Place(TSizeDef& def, double hcenter, double vcenter, double hsize, double vsize)
 {
     def.HCenter = hcenter;
@@ -146,8 +155,6 @@ class ElementDragTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetDesignerModifierQuery([this] { return Modifiers; });
-        SetDragHintWindowFactory([this] { return std::make_unique<TRecordingHint>(&Hints); });
         SetPictureFileRotator([this](TPictureDef* frame, int32_t code) { Rotations.push_back({frame, code}); });
         auto page = std::make_unique<TPageDef>(&Document);
         Place(*page, 100, 50, 200, 100);
@@ -177,8 +184,6 @@ protected:
     void TearDown() override
     {
         Designer.SetPageDef(nullptr);
-        SetDesignerModifierQuery({});
-        SetDragHintWindowFactory({});
         SetPictureFileRotator({});
         SetPhotoBookCanRotate(false);
         FreeServers();
@@ -242,7 +247,7 @@ protected:
     std::vector<std::pair<TPictureDef*, int32_t>> Rotations;
     TMultiPageDef Document;
     TUndoBuffer Buffer{20};
-    TProductDesigner Designer;
+    TRecordingDesigner Designer{Modifiers, &Hints};
 };
 
 TEST_F(ElementDragTest, FrameKindFollowsSelectionHoverAndEditingRights)
@@ -646,8 +651,7 @@ TEST_F(ElementDragTest, ClickOnAHandleSelectsItsElementAloneAndARightClickKeepsT
 
 TEST(DragHintWindowTest, TheGeometryHintShowsInTheStyledHintWindowSizedToItsWidestLine)
 {
-    SetDragHintWindowFactory({});
-    std::unique_ptr<IDragHintWindow> hint = MakeDragHintWindow();
+    std::unique_ptr<IDragHintWindow> hint = TProductDesigner().CreateDragHintWindow();
     const QString text = QStringLiteral("L: 10.0 mm\nT: 2.5 mm\nWidth: 120.0 mm");
     const QSize size = hint->TextSize(text, 20); // lines are never wrapped
     TECHintWindow probe;

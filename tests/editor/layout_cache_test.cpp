@@ -163,7 +163,9 @@ TEST_F(LayoutCacheTest, UnderATinyBoundAWantedPictureStaysAndAnUnwantedLayoutGoe
     TRequester keeper;
     TRequester leaver;
     leaver.Wanted = false;
-    cache.SetMaxMemory(1);
+    // A share of the physical memory as the program sets it, so small that the bound is a few
+    // bytes to a few kilobytes on any machine: below the size of one picture, above nothing.
+    cache.SetMemoryFraction(1e-9f);
     cache.Lookup(layouts[0].get(), 100, &info, &keeper, 1, 1, true);
     cache.Lookup(layouts[1].get(), 100, &info, &leaver, 2, 2, true);
     // The thread cannot draw at the bound: it asks for a trim and then gives the queue up.

@@ -2,6 +2,7 @@
 // elements copied from one page and pasted into another, cut with their removal, the halves of
 // the current spread swapped, joined and separated, collage mode toggled on a designed product's
 // page, and the text size stepped along the font's size list; each is one undo step.
+#include "held_keys_designer.h"
 #include "editor/photobook/photobook_editor.h"
 
 #include "fake_photobook_page.h"
@@ -178,7 +179,9 @@ protected:
     std::vector<test::TAskedDialog> Asked;
     TMemoryClipboard Clipboard;
     std::unique_ptr<TPhotoBookBase> Editor;
-    TProductDesigner Designer;
+    // The modifier keys the designer reads.
+    Qt::KeyboardModifiers Modifiers = Qt::NoModifier;
+    THeldKeysDesigner Designer{Modifiers};
 
 private:
     QTemporaryDir m_program;
@@ -418,16 +421,6 @@ TEST_F(PageActionsTest, PopupFieldsGoOntoThePopupsPrintArea)
     EXPECT_EQ(Buffer().GetCount(), 2);
 }
 
-// The control key as the designer reads it, restored when the test ends.
-class TControlKey {
-public:
-    explicit TControlKey(const bool& held)
-    {
-        SetDesignerModifierQuery([&held] { return held ? Qt::ControlModifier : Qt::NoModifier; });
-    }
-    ~TControlKey() { SetDesignerModifierQuery({}); }
-};
-
 // A designed product's area holding one photo: photos dropped with the control key held turn
 // free and automatic layout on; without it an area laid out automatically gets a fixed layout
 // again, and a free area without automatic layout stays as it is. The control key pressed during
@@ -452,8 +445,6 @@ TEST_F(PageActionsTest, PhotosDroppedOnAOnePhotoAreaFollowTheControlKey)
     int someItem = 0;
     SetCartItemAccess({{}, {}, {}, {}, {}, [](const TCartItemData*) { return true; }});
     ActiveProductInfo().CartItem = reinterpret_cast<TCartItemData*>(&someItem);
-    bool control = false;
-    TControlKey key(control);
     TPhotoFileList photos;
     photos.Add(QStringLiteral("/photos/new.jpg"), QStringLiteral("/photos/new.jpg"), QString(), 0, 1, 0, 0, 0);
     for (const TCase& c : cases) {
@@ -464,7 +455,7 @@ TEST_F(PageActionsTest, PhotosDroppedOnAOnePhotoAreaFollowTheControlKey)
         Buffer().Clear();
         Page(1)->SetFixedLayoutMode(c.ModeBefore);
         Print(1, 0)->OstrevoEnabled = c.AutoBefore;
-        control = c.Control;
+        Modifiers = c.Control ? Qt::ControlModifier : Qt::NoModifier;
         if (c.KeyInDrag) {
             Editor->ConnectEvents();
             ASSERT_TRUE(Designer.UpdateSmartPreviewOnKeyPress);

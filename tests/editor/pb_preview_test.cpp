@@ -108,20 +108,22 @@ protected:
 
     std::unique_ptr<TPBPreviewBase> MakePreview(bool enable3D = true)
     {
-        auto preview = std::make_unique<TPBPreviewBase>(
-            nullptr, [enable3D](const QByteArray& name, bool def) { return name == "enable_3d_preview" ? enable3D : def; });
-        preview->Editor = &m_editor;
-        preview->SetPageRenderer([this](QPainter& canvas, TSizeDef* element, double scale) {
+        TPreviewRenderers renderers;
+        renderers.Page = [this](QPainter& canvas, TSizeDef* element, double scale) {
             m_renders.push_back({canvas.transform().map(QPointF(0, 0)), scale, QSize(canvas.device()->width(), canvas.device()->height())});
             canvas.fillRect(QRectF(0, 0, element->GetHSize() * scale, element->GetVSize() * scale), Qt::red);
-        });
-        preview->SetSceneRenderer([this](QImage& picture) {
+        };
+        renderers.Scene = [this](QImage& picture) {
             m_sceneSizes.push_back(picture.size());
             // Every pixel tells where it is: red = x, green = y (both below 256 here).
             for (int y = 0; y < picture.height(); ++y)
                 for (int x = 0; x < picture.width(); ++x)
                     picture.setPixel(x, y, qRgb(x & 255, y & 255, 0));
-        });
+        };
+        auto preview = std::make_unique<TPBPreviewBase>(
+            nullptr, [enable3D](const QByteArray& name, bool def) { return name == "enable_3d_preview" ? enable3D : def; },
+            std::move(renderers));
+        preview->Editor = &m_editor;
         return preview;
     }
 
@@ -344,13 +346,14 @@ TEST_F(PBPreviewTest, TheOpenBookShowsACoversBackOnTheLeftPageAndItsFrontOnTheRi
     cover->PrintDefs.GetItem(0)->Tag = 4;
     m_editor.photoBook = true;
     m_editor.sceneFile = ExpandPathMacros(QStringLiteral("{Data}\\Scenes\\book.xml"));
-    auto preview = std::make_unique<TPBPreviewBase>(nullptr, [](const QByteArray&, bool) { return true; });
-    preview->Editor = &m_editor;
-    preview->SetPageRenderer([](QPainter& canvas, TSizeDef* element, double scale) {
+    TPreviewRenderers renderers;
+    renderers.Page = [](QPainter& canvas, TSizeDef* element, double scale) {
         const double w = element->GetHSize() * scale, h = element->GetVSize() * scale;
         canvas.fillRect(QRectF(0, 0, w / 2, h), QColor(20, 40, 230));
         canvas.fillRect(QRectF(w / 2, 0, w / 2, h), QColor(20, 200, 40));
-    });
+    };
+    auto preview = std::make_unique<TPBPreviewBase>(nullptr, [](const QByteArray&, bool) { return true; }, std::move(renderers));
+    preview->Editor = &m_editor;
     preview->Init3D();
     ASSERT_TRUE(preview->Is3DEnabled());
     preview->DrawPage(nullptr, 900, 600);

@@ -2,6 +2,7 @@
 // A designer offscreen on one page of 200 x 100 mm with two print areas of 100 x 100 mm. Print
 // area 0 holds three frames of 20 x 20 mm at x = 20, 50, 80 (y 30), print area 1 one frame; the
 // frames are picture areas. Photos are wide (3:1) so they can be panned along x but not y.
+#include "held_keys_designer.h"
 #include "editor/designer/picture_area.h"
 #include "editor/designer/product_designer.h"
 
@@ -38,7 +39,6 @@ protected:
             image.fill(Qt::darkGreen);
             ASSERT_TRUE(image.save(Dir.filePath(name)));
         }
-        SetDesignerModifierQuery([this] { return Modifiers; });
         auto page = std::make_unique<TPageDef>(&Document);
         Place(*page, 100, 50, 200, 100);
         TPageDef* raw = Document.Pages.GetItem(Document.InsertPage(std::move(page), -1));
@@ -61,7 +61,6 @@ protected:
     void TearDown() override
     {
         Designer.SetPageDef(nullptr);
-        SetDesignerModifierQuery({});
         FreeServers();
     }
 
@@ -88,7 +87,7 @@ protected:
     QTemporaryDir Dir;
     TMultiPageDef Document;
     TUndoBuffer Buffer{20};
-    TProductDesigner Designer;
+    THeldKeysDesigner Designer{Modifiers};
 };
 
 } // namespace woc

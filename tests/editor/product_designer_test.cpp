@@ -1,6 +1,7 @@
 // The designer control offscreen on a small document: showing pages, the current print area,
 // the deferred questions (another print area, elements outside), menus, dropped files, resizing,
 // the mirroring of model events, and the painting of grids, markers, masks and lightweight areas.
+#include "held_keys_designer.h"
 #include "editor/designer/page_fit.h"
 #include "editor/designer/product_designer.h"
 
@@ -92,7 +93,6 @@ class ProductDesignerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetDesignerModifierQuery([this] { return Modifiers; });
         for (int p = 0; p < 2; ++p) {
             auto page = std::make_unique<TPageDef>(&Document);
             Place(*page, 100, 50, 200, 100);
@@ -120,7 +120,6 @@ protected:
 
     void TearDown() override
     {
-        SetDesignerModifierQuery({});
         // Painting photos starts the image server; it ends here as at the end of the program,
         // not among the process's static destructors.
         Designer.SetPageDef(nullptr);
@@ -149,7 +148,7 @@ protected:
 
     Qt::KeyboardModifiers Modifiers = Qt::NoModifier;
     TMultiPageDef Document;
-    TProductDesigner Designer;
+    THeldKeysDesigner Designer{Modifiers};
 };
 
 TEST_F(ProductDesignerTest, ShowingTheSamePageAgainChangesNothing)

@@ -38,12 +38,6 @@ protected:
         m_book.SetHSize(420);
         m_book.SetVSize(210);
         m_preview.Editor = &m_source;
-        m_preview.SetPageRenderer([](QPainter& canvas, TSizeDef* element, double scale) {
-            const double w = element->GetHSize() * scale;
-            const double h = element->GetVSize() * scale;
-            canvas.fillRect(QRectF(0, 0, w / 2, h), Qt::red);
-            canvas.fillRect(QRectF(w / 2, 0, w / 2, h), Qt::blue);
-        });
     }
 
     struct TSource : IPreviewEditor {
@@ -58,7 +52,14 @@ protected:
         QString GetScene3DConfigFile() const override { return {}; }
     } m_source;
     TPageDef m_book{nullptr};
-    TPBPreviewBase m_preview{nullptr, [](const QByteArray&, bool def) { return def; }};
+    TPBPreviewBase m_preview{nullptr, [](const QByteArray&, bool def) { return def; },
+                             TPreviewRenderers{[](QPainter& canvas, TSizeDef* element, double scale) {
+                                                   const double w = element->GetHSize() * scale;
+                                                   const double h = element->GetVSize() * scale;
+                                                   canvas.fillRect(QRectF(0, 0, w / 2, h), Qt::red);
+                                                   canvas.fillRect(QRectF(w / 2, 0, w / 2, h), Qt::blue);
+                                               },
+                                               {}}};
 };
 
 TEST_F(CoverCutTest, TheFrontHalfOfTheSpreadIsTheReadingDirectionsFront)

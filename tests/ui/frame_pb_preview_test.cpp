@@ -77,16 +77,22 @@ class FramePBPreviewTest : public UiTest {
 protected:
     std::unique_ptr<TFramePBPreview> MakeFrame(TPagesEditor& editor)
     {
-        auto frame = std::make_unique<TFramePBPreview>(nullptr, [](const QByteArray&, bool def) { return def; });
-        frame->Preview().Editor = &editor;
-        frame->Preview().SetPageRenderer([this](QPainter& canvas, TSizeDef*, double scale) {
+        TPreviewRenderers renderers;
+        renderers.Page = [this](QPainter& canvas, TSizeDef*, double scale) {
             rendered.push_back(QSize(canvas.device()->width(), canvas.device()->height()));
             scales.push_back(scale);
-        });
+            if (pageColor.isValid())
+                canvas.fillRect(QRect(0, 0, canvas.device()->width(), canvas.device()->height()), pageColor);
+        };
+        auto frame = std::make_unique<TFramePBPreview>(nullptr, [](const QByteArray&, bool def) { return def; },
+                                                       std::move(renderers));
+        frame->Preview().Editor = &editor;
         return frame;
     }
     std::vector<QSize> rendered;
     std::vector<double> scales;
+    // The colour the page is painted in; none leaves it unpainted.
+    QColor pageColor;
 };
 
 TEST_F(FramePBPreviewTest, StepButtonsShowForSeveralPagesAndStopAtTheEnds)
@@ -212,9 +218,7 @@ TEST_F(FramePBPreviewTest, ThePaintBoxDrawsTheCurrentPageFittedToItsSize)
     EXPECT_NEAR(scales.back(), fit, 0.005) << box.width() << "x" << box.height() << " drawn into " << rendered.back().width() << "x" << rendered.back().height();
 
     // A white page stands out from the box around it.
-    frame->Preview().SetPageRenderer([](QPainter& canvas, TSizeDef*, double) {
-        canvas.fillRect(QRect(0, 0, canvas.device()->width(), canvas.device()->height()), Qt::white);
-    });
+    pageColor = Qt::white;
     frame->Preview().SetPageIndex(0);
     const QImage shown = frame->ScrollBox->grab().toImage();
     EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::white));

@@ -56,7 +56,8 @@ TPreviewZoomFactory PreviewZoomMachineFactory()
     };
 }
 
-TFramePBPreview::TFramePBPreview(QWidget* parent, TPreviewSettingReader settings) : QWidget(parent)
+TFramePBPreview::TFramePBPreview(QWidget* parent, TPreviewSettingReader settings, TPreviewRenderers renderers)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("FramePBPreview"));
     MarkAsFrame(this, QStringLiteral("TFramePBPreview"));
@@ -130,7 +131,7 @@ TFramePBPreview::TFramePBPreview(QWidget* parent, TPreviewSettingReader settings
     NextButton->OnClick = [this](QObject*) { Guarded("NextButtonClick", [this] { NextButtonClick(); }); };
     BackButton->OnClick = [this](QObject*) { Guarded("BackButtonClick", [this] { BackButtonClick(); }); };
 
-    m_preview = std::make_unique<TPBPreviewBase>(this, std::move(settings));
+    m_preview = std::make_unique<TPBPreviewBase>(this, std::move(settings), std::move(renderers));
     m_preview->OnPageChanged = [this](TPBPreviewBase*) { UpdatePageControls(); };
     m_preview->PaintBox = PaintBox;
     m_preview->WarningImage = WarningImage;

@@ -27,8 +27,10 @@ class TFramePBPreview : public QWidget {
     Q_OBJECT
 
 public:
-    // Settings as TPBPreviewBase takes them (the application's when none are given).
-    explicit TFramePBPreview(QWidget* parent = nullptr, TPreviewSettingReader settings = {});
+    // Settings and renderers as TPBPreviewBase takes them (the application's settings and the
+    // render engines when none are given).
+    explicit TFramePBPreview(QWidget* parent = nullptr, TPreviewSettingReader settings = {},
+                             TPreviewRenderers renderers = {});
     ~TFramePBPreview() override;
 
     TPBPreviewBase& Preview() const { return *m_preview; }
