@@ -1,10 +1,13 @@
 #include "ui/shell/shell_styles.h"
 
+#include "app/core/language_texts.h"
 #include "controls/base/ec_button.h"
 #include "controls/base/ec_label.h"
 #include "controls/base/ec_panel.h"
 #include "controls/geometry/control_geometry.h"
 #include "controls/styles/style_registry.h"
+#include "foundation/text/utf8_text.h"
+#include "foundation/ui/form_utils.h"
 
 namespace woc {
 
@@ -67,6 +70,11 @@ TECButton* MakeHeaderButton(QWidget* parent, const QByteArray& iconId, const QBy
     return header;
 }
 
+QByteArray TranslatedCaption(const QByteArray& text)
+{
+    return WideToUtf8(TranslateText(text));
+}
+
 TECLabel* MakeLabel(QWidget* parent, const char* name, const QByteArray& style, const QByteArray& caption,
                     const QRect& bounds, const QByteArray& fallback)
 {
@@ -74,12 +82,13 @@ TECLabel* MakeLabel(QWidget* parent, const char* name, const QByteArray& style, 
     label->setObjectName(QString::fromLatin1(name));
     label->SetStyle(PickStyle("label", style, fallback));
     label->SetLabelCaption(caption);
-    SetBounds(label, bounds);
+    if (!bounds.isNull())
+        SetBounds(label, bounds);
     return label;
 }
 
 TECButton* MakeButton(QWidget* parent, const char* name, const QByteArray& style, const QByteArray& caption,
-                      const QRect& bounds, const QByteArray& fallback, const QByteArray& icon)
+                      const QRect& bounds, const QByteArray& fallback, const QByteArray& icon, int tag)
 {
     auto* button = new TECButton(parent);
     button->setObjectName(QString::fromLatin1(name));
@@ -87,7 +96,10 @@ TECButton* MakeButton(QWidget* parent, const char* name, const QByteArray& style
     if (!icon.isEmpty())
         button->SetIndivImageID(icon);
     button->SetCaption(caption);
-    SetBounds(button, bounds);
+    if (tag != 0)
+        SetControlTag(button, tag);
+    if (!bounds.isNull())
+        SetBounds(button, bounds);
     return button;
 }
 

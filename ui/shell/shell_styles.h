@@ -39,12 +39,18 @@ TECPanel* MakeCenterBackgroundPanel(TECPanel* framePanel);
 // from each side and 8 px below its top, following its width.
 TECButton* MakeHeaderButton(QWidget* parent, const QByteArray& iconId, const QByteArray& caption);
 
+// A caption through the language texts, as the byte text the controls take (the text itself
+// while they hold none).
+QByteArray TranslatedCaption(const QByteArray& text);
+
 // A label of a page or dialog: object name `name`, the label style `style` (else `fallback`),
-// the caption as given (byte text) and the bounds.
+// the caption as given (byte text) and the bounds; with no bounds the caller places it.
 TECLabel* MakeLabel(QWidget* parent, const char* name, const QByteArray& style, const QByteArray& caption,
-                    const QRect& bounds, const QByteArray& fallback = "Standard");
-// A button of a page or dialog likewise; `icon`, when given, is the button's own picture.
+                    const QRect& bounds = {}, const QByteArray& fallback = "Standard");
+// A button of a page or dialog likewise; `icon`, when given, is the button's own picture, and a
+// `tag` other than 0 is its tag.
 TECButton* MakeButton(QWidget* parent, const char* name, const QByteArray& style, const QByteArray& caption,
-                      const QRect& bounds, const QByteArray& fallback = "Standard", const QByteArray& icon = {});
+                      const QRect& bounds = {}, const QByteArray& fallback = "Standard", const QByteArray& icon = {},
+                      int tag = 0);
 
 } // namespace woc

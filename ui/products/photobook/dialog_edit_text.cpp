@@ -37,31 +37,11 @@ constexpr char kPreviewText[] = "AaBbYyZz";
 constexpr char kHelpTopic[] = "34";
 constexpr int kHelpAction = 9;
 
-TECLabel* MakeLabel(QWidget* parent, const char* name, const char* caption)
-{
-    auto* label = new TECLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->SetStyle(PickStyle("label", "BG01_Text", "Standard"));
-    label->SetWideCaption(TranslateText(caption));
-    return label;
-}
-
-TECButton* MakeButton(QWidget* parent, const char* name, const char* caption, const QByteArray& icon = {})
-{
-    auto* button = new TECButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->SetStyle(PickStyle("button", "Bottom_Blank", "Grey"));
-    if (!icon.isEmpty())
-        button->SetIndivImageID(icon);
-    button->SetCaption(WideToUtf8(TranslateText(caption)));
-    return button;
-}
-
 // A button that stays down until pressed again. The tool style: its narrow borders leave the
 // letter room in the 32 pixels the row gives each button.
 TECButton* MakeToggle(QWidget* parent, const char* name, const char* caption)
 {
-    TECButton* button = MakeButton(parent, name, caption);
+    TECButton* button = MakeButton(parent, name, "Bottom_Blank", TranslatedCaption(caption), {}, "Grey");
     button->SetStyle(PickStyle("button", "ImageeditorTool", "Grey"));
     button->SetAllowAllUp(true);
     return button;
@@ -204,21 +184,21 @@ void TEditTextDialog::BuildControls()
     BackgroundPanel = MakeBackgroundPanel(this);
     HeaderDesc = MakeHeaderButton(BackgroundPanel, QByteArray(), WideToUtf8(TranslateText("Insert text")));
 
-    TextLabel = MakeLabel(BackgroundPanel, "TextLabel", "Your text:");
+    TextLabel = MakeLabel(BackgroundPanel, "TextLabel", "BG01_Text", TranslatedCaption("Your text:"));
     TextMemo = new QPlainTextEdit(BackgroundPanel);
     TextMemo->setObjectName(QStringLiteral("TextMemo"));
     TextMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    SingleLineLabel = MakeLabel(BackgroundPanel, "SingleLineLabel", "Your text:");
+    SingleLineLabel = MakeLabel(BackgroundPanel, "SingleLineLabel", "BG01_Text", TranslatedCaption("Your text:"));
     SingleLineEdit = new QLineEdit(BackgroundPanel);
     SingleLineEdit->setObjectName(QStringLiteral("SingleLineEdit"));
 
-    FontNameLabel = MakeLabel(BackgroundPanel, "FontNameLabel", "Font type:");
+    FontNameLabel = MakeLabel(BackgroundPanel, "FontNameLabel", "BG01_Text", TranslatedCaption("Font type:"));
     FontNameEdit = new QLineEdit(BackgroundPanel);
     FontNameEdit->setObjectName(QStringLiteral("FontNameEdit"));
     FontNameEdit->setReadOnly(true);
     FontNameListBox = new QListWidget(BackgroundPanel);
     FontNameListBox->setObjectName(QStringLiteral("FontNameListBox"));
-    FontSizeLabel = MakeLabel(BackgroundPanel, "FontSizeLabel", "Font size:");
+    FontSizeLabel = MakeLabel(BackgroundPanel, "FontSizeLabel", "BG01_Text", TranslatedCaption("Font size:"));
     FontSizeEdit = new QLineEdit(BackgroundPanel);
     FontSizeEdit->setObjectName(QStringLiteral("FontSizeEdit"));
     FontSizeEdit->setReadOnly(true);
@@ -234,20 +214,23 @@ void TEditTextDialog::BuildControls()
     LeftAlBtn = MakeToggle(BackgroundPanel, "LeftAlBtn", "L");
     CenterAlBtn = MakeToggle(BackgroundPanel, "CenterAlBtn", "C");
     RightAlBtn = MakeToggle(BackgroundPanel, "RightAlBtn", "R");
-    TextColorButton = MakeButton(BackgroundPanel, "TextColorButton", "Font color");
-    PreviewLabel = MakeLabel(BackgroundPanel, "PreviewLabel", "Preview:");
+    TextColorButton = MakeButton(BackgroundPanel, "TextColorButton", "Bottom_Blank", TranslatedCaption("Font color"),
+                                 {}, "Grey");
+    PreviewLabel = MakeLabel(BackgroundPanel, "PreviewLabel", "BG01_Text", TranslatedCaption("Preview:"));
     PreviewPaintBox = new QWidget(BackgroundPanel);
     PreviewPaintBox->setObjectName(QStringLiteral("PreviewPaintBox"));
     SaveAsStandardCheck = new QCheckBox(TranslateText("Save as standard font setting"), BackgroundPanel);
     SaveAsStandardCheck->setObjectName(QStringLiteral("SaveAsStandardCheck"));
-    SetToDefaultButton = MakeButton(BackgroundPanel, "SetToDefaultButton", "Apply standard setting");
+    SetToDefaultButton = MakeButton(BackgroundPanel, "SetToDefaultButton", "Bottom_Blank",
+                                    TranslatedCaption("Apply standard setting"), {}, "Grey");
 
-    HelpButton = MakeButton(BackgroundPanel, "HelpButton", "Help", "Help");
-    OKButton = MakeButton(BackgroundPanel, "OKButton", "OK", "OKButton");
+    HelpButton = MakeButton(BackgroundPanel, "HelpButton", "Bottom_Blank", TranslatedCaption("Help"), {}, "Grey",
+                            "Help");
+    OKButton = MakeButton(BackgroundPanel, "OKButton", "Bottom_Blank", TranslatedCaption("OK"), {}, "Grey", "OKButton");
     OKButton->SetStyle(PickStyle("button", "Bottom_Blank", "Green"));
     OKButton->SetDefault(true);
     OKButton->setEnabled(false);
-    CancelButton = MakeButton(BackgroundPanel, "CancelButton", "Cancel");
+    CancelButton = MakeButton(BackgroundPanel, "CancelButton", "Bottom_Blank", TranslatedCaption("Cancel"), {}, "Grey");
     CancelButton->SetCancel(true);
     CancelButton->SetModalResult(2);
 

@@ -29,28 +29,6 @@ constexpr int kPreviewHeightPixels = 20;
 constexpr TColor kPreviewColor = 0x666666;
 constexpr char kPreviewText[] = "AaBbYyZz";
 
-TECLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, const QRect& bounds)
-{
-    auto* label = new TECLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->SetStyle(PickStyle("label", "BG01_Text", "Standard"));
-    label->SetWideCaption(caption);
-    SetBounds(label, bounds);
-    return label;
-}
-
-TECButton* MakeButton(QWidget* parent, const char* name, const QString& caption, const QRect& bounds, int result)
-{
-    auto* button = new TECButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->SetStyle(PickStyle("button", "Bottom_Blank", "Grey"));
-    button->SetCaption(WideToUtf8(caption));
-    button->SetModalResult(result);
-    SetBounds(button, bounds);
-    SetAnchors(button, akRight | akBottom);
-    return button;
-}
-
 // Paints the preview box through the dialog.
 class TPreviewPainter : public QObject {
 public:
@@ -92,9 +70,10 @@ TSubstituteFontDialog::TSubstituteFontDialog(QWidget* owner, const std::vector<c
         TFormBuildGuard guard(this);
         BackgroundPanel = MakeBackgroundPanel(this);
         HeaderDesc = MakeHeaderButton(BackgroundPanel, QByteArray(), WideToUtf8(TranslateText("Substitute font")));
-        InfoLabel = MakeLabel(BackgroundPanel, "InfoLabel", QString(), QRect(16, 48, kWidth - 32, 48));
+        InfoLabel = MakeLabel(BackgroundPanel, "InfoLabel", "BG01_Text", {}, QRect(16, 48, kWidth - 32, 48));
         InfoLabel->WordWrap = true;
-        FontLabel = MakeLabel(BackgroundPanel, "FontLabel", TranslateText("Font:"), QRect(16, 104, 200, 20));
+        FontLabel = MakeLabel(BackgroundPanel, "FontLabel", "BG01_Text", TranslatedCaption("Font:"),
+                              QRect(16, 104, 200, 20));
         FontNameEdit = new QLineEdit(BackgroundPanel);
         FontNameEdit->setObjectName(QStringLiteral("FontNameEdit"));
         FontNameEdit->setReadOnly(true);
@@ -102,18 +81,24 @@ TSubstituteFontDialog::TSubstituteFontDialog(QWidget* owner, const std::vector<c
         FontNameListBox = new QListWidget(BackgroundPanel);
         FontNameListBox->setObjectName(QStringLiteral("FontNameListBox"));
         SetBounds(FontNameListBox, QRect(16, 152, 200, 160));
-        PreviewLabel = MakeLabel(BackgroundPanel, "PreviewLabel", TranslateText("Preview:"), QRect(232, 104, 190, 20));
+        PreviewLabel = MakeLabel(BackgroundPanel, "PreviewLabel", "BG01_Text", TranslatedCaption("Preview:"),
+                                 QRect(232, 104, 190, 20));
         PreviewPanel = new QWidget(BackgroundPanel);
         PreviewPanel->setObjectName(QStringLiteral("PreviewPanel"));
         SetBounds(PreviewPanel, QRect(232, 126, kWidth - 248, 186));
         PreviewPaintBox = new QWidget(PreviewPanel);
         PreviewPaintBox->setObjectName(QStringLiteral("PreviewPaintBox"));
         SetAlign(PreviewPaintBox, alClient);
-        OKButton = MakeButton(BackgroundPanel, "OKButton", TranslateText("OK"), QRect(kWidth - 236, kHeight - 44, 106, 28), 1);
+        OKButton = MakeButton(BackgroundPanel, "OKButton", "Bottom_Blank", TranslatedCaption("OK"),
+                              QRect(kWidth - 236, kHeight - 44, 106, 28), "Grey");
+        OKButton->SetModalResult(1);
+        SetAnchors(OKButton, akRight | akBottom);
         OKButton->SetStyle(PickStyle("button", "Bottom_Blank", "Green"));
         OKButton->SetDefault(true);
-        CancelButton =
-            MakeButton(BackgroundPanel, "CancelButton", TranslateText("Cancel"), QRect(kWidth - 122, kHeight - 44, 106, 28), 2);
+        CancelButton = MakeButton(BackgroundPanel, "CancelButton", "Bottom_Blank", TranslatedCaption("Cancel"),
+                                  QRect(kWidth - 122, kHeight - 44, 106, 28), "Grey");
+        CancelButton->SetModalResult(2);
+        SetAnchors(CancelButton, akRight | akBottom);
         CancelButton->SetCancel(true);
     }
     new TPreviewPainter(PreviewPaintBox, [this](QPainter& painter) { PaintPreviewPaintBox(painter); });

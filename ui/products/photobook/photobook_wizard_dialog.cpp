@@ -103,29 +103,6 @@ void Guarded(const char* where, F&& f)
     }
 }
 
-TECLabel* MakeLabel(QWidget* parent, const char* name, const QByteArray& caption, const QRect& bounds,
-                    const QByteArray& style = "Standard")
-{
-    auto* label = new TECLabel(parent);
-    if (name)
-        label->setObjectName(QString::fromLatin1(name));
-    label->SetStyle(PickStyle("label", style, "Standard"));
-    label->SetLabelCaption(Tr(caption));
-    SetBounds(label, bounds);
-    return label;
-}
-
-TECButton* MakeButton(QWidget* parent, const char* name, const QByteArray& caption, const QRect& bounds,
-                      const QByteArray& style = "Bottom_Blank", const QByteArray& fallback = "Grey")
-{
-    auto* button = new TECButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->SetStyle(PickStyle("button", style, fallback));
-    button->SetCaption(Tr(caption));
-    SetBounds(button, bounds);
-    return button;
-}
-
 TECPanel* MakePanel(QWidget* parent, const char* name, const QByteArray& style = "Standard")
 {
     auto* panel = new TECPanel(parent);
@@ -444,9 +421,11 @@ void TPhotobookWizard3::BuildPages()
     });
 
     CoverPage = page("CoverPage");
-    CoverInfoLabel = MakeLabel(CoverPage, "CoverInfoLabel", "Choose a cover photo and enter a title for your Photobook.",
-                               QRect(kGap, kGap, kClientWidth - 2 * kGap, 20), "BG01_Text_Bold");
-    CoverGroupingButton = MakeButton(CoverPage, "CoverGroupingButton", "None", QRect(kGap, 34, 140, 26));
+    CoverInfoLabel = MakeLabel(CoverPage, "CoverInfoLabel", "BG01_Text_Bold",
+                               Tr("Choose a cover photo and enter a title for your Photobook."),
+                               QRect(kGap, kGap, kClientWidth - 2 * kGap, 20));
+    CoverGroupingButton = MakeButton(CoverPage, "CoverGroupingButton", "Bottom_Blank", Tr("None"),
+                                     QRect(kGap, 34, 140, 26), "Grey");
     CoverPicImageView = MakeView(CoverPage, "CoverPicImageView");
     CoverPicImageView->SetMultiSelect(false);
     SetBounds(CoverPicImageView, QRect(kGap, 66, 400, kContentHeight - 66 - 40));
@@ -454,7 +433,8 @@ void TPhotobookWizard3::BuildPages()
     CoverPreviewImage = MakePanel(CoverPage, "CoverPreviewImage", "MediaInfo");
     SetBounds(CoverPreviewImage, QRect(420, 66, kClientWidth - 420 - kGap, 260));
     CoverPreviewPicture = MakePagePicture(CoverPreviewImage, "CoverPreviewPicture");
-    CoverTextLabel = MakeLabel(CoverPage, "CoverTextLabel", "Photobook title:", QRect(420, 336, 200, 20));
+    CoverTextLabel = MakeLabel(CoverPage, "CoverTextLabel", "Standard", Tr("Photobook title:"),
+                               QRect(420, 336, 200, 20));
     CoverTextEdit = new TECEdit(CoverPage);
     CoverTextEdit->setObjectName(QStringLiteral("CoverTextEdit"));
     CoverTextEdit->setMaxLength(40);
@@ -473,16 +453,18 @@ void TPhotobookWizard3::BuildPages()
     const int y = kTabHeight + 8;
     GaugePlaceholder = MakePanel(InsidePage, "GaugePlaceholder");
     SetBounds(GaugePlaceholder, QRect(kGap, y, 420, 56));
-    PagesTitleLabel = MakeLabel(InsidePage, "PagesTitleLabel", "Pages:", QRect(440, y + 4, 56, 20));
-    FilledPagesLabel = MakeLabel(InsidePage, "FilledPagesLabel", "0", QRect(498, y + 4, 110, 20), "BG01_Text_Bold");
-    PriceTitleLabel = MakeLabel(InsidePage, "PriceTitleLabel", "Price:", QRect(440, y + 30, 56, 20));
-    PriceLabel = MakeLabel(InsidePage, "PriceLabel", "-", QRect(498, y + 30, 110, 20), "BG01_Text_Bold");
-    BookFullInfoButton = MakeButton(InsidePage, "BookFullInfoButton", "Info", QRect(kClientWidth - kGap - 70, y + 2, 70, 24));
-    PhotobookSizeLabel = MakeLabel(InsidePage, "PhotobookSizeLabel", "", QRect(kGap, y + 64, 420, 20));
-    PriceConditionsLabel = MakeLabel(InsidePage, "PriceConditionsLabel", "", QRect(440, y + 60, kClientWidth - 440 - kGap, 40));
+    PagesTitleLabel = MakeLabel(InsidePage, "PagesTitleLabel", "Standard", Tr("Pages:"), QRect(440, y + 4, 56, 20));
+    FilledPagesLabel = MakeLabel(InsidePage, "FilledPagesLabel", "BG01_Text_Bold", Tr("0"), QRect(498, y + 4, 110, 20));
+    PriceTitleLabel = MakeLabel(InsidePage, "PriceTitleLabel", "Standard", Tr("Price:"), QRect(440, y + 30, 56, 20));
+    PriceLabel = MakeLabel(InsidePage, "PriceLabel", "BG01_Text_Bold", Tr("-"), QRect(498, y + 30, 110, 20));
+    BookFullInfoButton = MakeButton(InsidePage, "BookFullInfoButton", "Bottom_Blank", Tr("Info"),
+                                    QRect(kClientWidth - kGap - 70, y + 2, 70, 24), "Grey");
+    PhotobookSizeLabel = MakeLabel(InsidePage, "PhotobookSizeLabel", "Standard", {}, QRect(kGap, y + 64, 420, 20));
+    PriceConditionsLabel = MakeLabel(InsidePage, "PriceConditionsLabel", "Standard", {},
+                                     QRect(440, y + 60, kClientWidth - 440 - kGap, 40));
     PriceConditionsLabel->WordWrap = true;
     PriceConditionsLabel->hide();
-    NotPlacedLabel = MakeLabel(InsidePage, "NotPlacedLabel", "", QRect(kGap, y + 88, 420, 20));
+    NotPlacedLabel = MakeLabel(InsidePage, "NotPlacedLabel", "Standard", {}, QRect(kGap, y + 88, 420, 20));
     NotPlacedLabel->hide();
     BookFullInfoButton->hide();
 
@@ -505,8 +487,10 @@ void TPhotobookWizard3::BuildPhotosTab()
     InsideTabs->addTab(PictureSelectPage, LanguageTextOrKey("Photos"));
     const int w = kClientWidth - 2 * kGap - 4;
     const int h = kTabHeight - 30;
-    FolderButton = MakeButton(PictureSelectPage, "FolderButton", "My Computer", QRect(4, 4, 190, 26));
-    GroupingButton = MakeButton(PictureSelectPage, "GroupingButton", "None", QRect(204, 4, 140, 26));
+    FolderButton = MakeButton(PictureSelectPage, "FolderButton", "Bottom_Blank", Tr("My Computer"),
+                              QRect(4, 4, 190, 26), "Grey");
+    GroupingButton = MakeButton(PictureSelectPage, "GroupingButton", "Bottom_Blank", Tr("None"), QRect(204, 4, 140, 26),
+                                "Grey");
     for (TECButton* grouping : {GroupingButton, CoverGroupingButton}) {
         grouping->OnClick = [this, grouping](QObject*) {
             TWOCApp* app = App();
@@ -514,7 +498,8 @@ void TPhotobookWizard3::BuildPhotosTab()
                 app->DataModule->GroupButtonPopup->popup(grouping->mapToGlobal(QPoint(0, grouping->height())));
         };
     }
-    SelectionCountLabel = MakeLabel(PictureSelectPage, "SelectionCountLabel", "", QRect(354, 8, w - 358, 20));
+    SelectionCountLabel = MakeLabel(PictureSelectPage, "SelectionCountLabel", "Standard", {},
+                                    QRect(354, 8, w - 358, 20));
 
     auto* browser = MakePanel(PictureSelectPage, "PictureBrowserPanel");
     SetBounds(browser, QRect(4, 34, w - 150, h - 34 - 34));
@@ -551,21 +536,31 @@ void TPhotobookWizard3::BuildPhotosTab()
     const int right = w - 154;
     // "Add all" and "Remove all" while nothing is selected, the selection's pair in their place
     // while something is.
-    AddAllButton = MakeButton(PictureSelectPage, "AddAllButton", "Add all", QRect(right, 34, 146, 28));
-    AddSelectionButton = MakeButton(PictureSelectPage, "AddSelectionButton", "Add selection", QRect(right, 34, 146, 28));
-    RemoveAllButton = MakeButton(PictureSelectPage, "RemoveAllButton", "Remove all", QRect(right, 66, 146, 28));
+    AddAllButton = MakeButton(PictureSelectPage, "AddAllButton", "Bottom_Blank", Tr("Add all"),
+                              QRect(right, 34, 146, 28), "Grey");
+    AddSelectionButton = MakeButton(PictureSelectPage, "AddSelectionButton", "Bottom_Blank", Tr("Add selection"),
+                                    QRect(right, 34, 146, 28), "Grey");
+    RemoveAllButton = MakeButton(PictureSelectPage, "RemoveAllButton", "Bottom_Blank", Tr("Remove all"),
+                                 QRect(right, 66, 146, 28), "Grey");
     RemoveSelectionButton =
-        MakeButton(PictureSelectPage, "RemoveSelectionButton", "Remove selection", QRect(right, 66, 146, 28));
-    AddPicturesButton = MakeButton(PictureSelectPage, "AddPicturesButton", "Add pictures", QRect(right, 110, 146, 28));
+        MakeButton(PictureSelectPage, "RemoveSelectionButton", "Bottom_Blank", Tr("Remove selection"),
+                   QRect(right, 66, 146, 28), "Grey");
+    AddPicturesButton = MakeButton(PictureSelectPage, "AddPicturesButton", "Bottom_Blank", Tr("Add pictures"),
+                                   QRect(right, 110, 146, 28), "Grey");
     RemovePicturesButton =
-        MakeButton(PictureSelectPage, "RemovePicturesButton", "Remove pictures", QRect(right, 142, 146, 28));
+        MakeButton(PictureSelectPage, "RemovePicturesButton", "Bottom_Blank", Tr("Remove pictures"),
+                   QRect(right, 142, 146, 28), "Grey");
     AddAllPicturesButton =
-        MakeButton(PictureSelectPage, "AddAllPicturesButton", "Add all photos", QRect(right, 186, 146, 28));
-    AddPicSelectionCountLabel = MakeLabel(PictureSelectPage, "AddPicSelectionCountLabel", "", QRect(right, 220, 146, 20));
+        MakeButton(PictureSelectPage, "AddAllPicturesButton", "Bottom_Blank", Tr("Add all photos"),
+                   QRect(right, 186, 146, 28), "Grey");
+    AddPicSelectionCountLabel = MakeLabel(PictureSelectPage, "AddPicSelectionCountLabel", "Standard", {},
+                                          QRect(right, 220, 146, 20));
 
     const int row = h - 30;
-    RotateLeftButton = MakeButton(PictureSelectPage, "RotateLeftButton", "", QRect(4, row, 34, 26), "ImageeditorTool");
-    RotateRightButton = MakeButton(PictureSelectPage, "RotateRightButton", "", QRect(42, row, 34, 26), "ImageeditorTool");
+    RotateLeftButton = MakeButton(PictureSelectPage, "RotateLeftButton", "ImageeditorTool", {}, QRect(4, row, 34, 26),
+                                  "Grey");
+    RotateRightButton = MakeButton(PictureSelectPage, "RotateRightButton", "ImageeditorTool", {},
+                                   QRect(42, row, 34, 26), "Grey");
     RotateLeftButton->SetIndivImageID("RotateLeft");
     RotateRightButton->SetIndivImageID("RotateRight");
     RotateLeftButton->setToolTip(LanguageTextOrKey("Rotate left"));
@@ -661,8 +656,8 @@ void TPhotobookWizard3::BuildCompositionTab()
     InsideTabs->addTab(PicturesPage, LanguageTextOrKey("Composition"));
     const int w = kClientWidth - 2 * kGap - 4;
     const int h = kTabHeight - 30;
-    PicturesCountLabel = MakeLabel(PicturesPage, "PicturesCountLabel", "0 pictures selected for your photobook",
-                                   QRect(4, 8, w - 150, 20), "BG01_Text_Bold");
+    PicturesCountLabel = MakeLabel(PicturesPage, "PicturesCountLabel", "BG01_Text_Bold",
+                                   Tr("0 pictures selected for your photobook"), QRect(4, 8, w - 150, 20));
     auto* composition = new TWizardCompositionView(PicturesPage);
     composition->setObjectName(QStringLiteral("PicturesImageView"));
     composition->SetStyle(PickStyle("imageview", "Standard", {}));
@@ -683,12 +678,15 @@ void TPhotobookWizard3::BuildCompositionTab()
         Guarded("TPhotobookWizard3.CompositionSelectionChanged", [this] { UpdatePhotoButtons(); });
     };
     PicturesRemoveSelectionButton =
-        MakeButton(PicturesPage, "PicturesRemoveSelectionButton", "Remove selection", QRect(w - 154, 34, 146, 28));
-    PicturesRemoveAllButton = MakeButton(PicturesPage, "PicturesRemoveAllButton", "Remove all", QRect(w - 154, 66, 146, 28));
+        MakeButton(PicturesPage, "PicturesRemoveSelectionButton", "Bottom_Blank", Tr("Remove selection"),
+                   QRect(w - 154, 34, 146, 28), "Grey");
+    PicturesRemoveAllButton = MakeButton(PicturesPage, "PicturesRemoveAllButton", "Bottom_Blank", Tr("Remove all"),
+                                         QRect(w - 154, 66, 146, 28), "Grey");
     RemovePicRemovePicturesButton =
-        MakeButton(PicturesPage, "RemovePicRemovePicturesButton", "Remove pictures", QRect(w - 154, 110, 146, 28));
+        MakeButton(PicturesPage, "RemovePicRemovePicturesButton", "Bottom_Blank", Tr("Remove pictures"),
+                   QRect(w - 154, 110, 146, 28), "Grey");
     RemovePicSelectionCountLabel =
-        MakeLabel(PicturesPage, "RemovePicSelectionCountLabel", "", QRect(w - 154, 144, 146, 20));
+        MakeLabel(PicturesPage, "RemovePicSelectionCountLabel", "Standard", {}, QRect(w - 154, 144, 146, 20));
     // The selection when there is one, else all after a question (as the menu's Delete).
     RemovePicRemovePicturesButton->OnClick = [this](QObject*) {
         Guarded("TPhotobookWizard3.RemovePicRemovePictures", [this] { DeleteCompositionPictures(); });
@@ -727,15 +725,18 @@ void TPhotobookWizard3::BuildLayoutTab()
     const int side = 240;
     LayoutOstrevoRadio = MakeRadio(LayoutPage, "LayoutOstrevoRadio", QRect(4, 8, 20, 20));
     LayoutOstrevoLabel =
-        MakeLabel(LayoutPage, "LayoutOstrevoLabel", "Automatic layout", QRect(26, 8, side - 30, 20), "BG01_Text_Bold");
-    LayoutOstrevoExplanation = MakeLabel(LayoutPage, "LayoutOstrevoExplanation",
-                                         "The pictures are arranged on the pages for you.", QRect(26, 30, side - 30, 52));
+        MakeLabel(LayoutPage, "LayoutOstrevoLabel", "BG01_Text_Bold", Tr("Automatic layout"),
+                  QRect(26, 8, side - 30, 20));
+    LayoutOstrevoExplanation = MakeLabel(LayoutPage, "LayoutOstrevoExplanation", "Standard",
+                                         Tr("The pictures are arranged on the pages for you."),
+                                         QRect(26, 30, side - 30, 52));
     LayoutOstrevoExplanation->WordWrap = true;
     LayoutManualRadio = MakeRadio(LayoutPage, "LayoutManualRadio", QRect(4, 96, 20, 20));
     LayoutManualLabel =
-        MakeLabel(LayoutPage, "LayoutManualLabel", "Specific layout", QRect(26, 96, side - 30, 20), "BG01_Text_Bold");
-    LayoutManualExplanation = MakeLabel(LayoutPage, "LayoutManualExplanation",
-                                        "Every page takes the layout you choose.", QRect(26, 118, side - 30, 52));
+        MakeLabel(LayoutPage, "LayoutManualLabel", "BG01_Text_Bold", Tr("Specific layout"),
+                  QRect(26, 96, side - 30, 20));
+    LayoutManualExplanation = MakeLabel(LayoutPage, "LayoutManualExplanation", "Standard",
+                                        Tr("Every page takes the layout you choose."), QRect(26, 118, side - 30, 52));
     LayoutManualExplanation->WordWrap = true;
     InnerPreviewImage = MakePanel(LayoutPage, "InnerPreviewImage", "MediaInfo");
     SetBounds(InnerPreviewImage, QRect(4, 180, side - 8, h - 184));
@@ -748,7 +749,8 @@ void TPhotobookWizard3::BuildLayoutTab()
 
     OstrevoLayoutPage = MakePanel(LayoutSidePanel, "OstrevoLayoutPage");
     LayoutSidePanel->addWidget(OstrevoLayoutPage);
-    MakeLabel(OstrevoLayoutPage, "OstrevoTitleLabel", "Set up picture pages:", QRect(4, 4, 300, 20), "BG01_Text_Bold");
+    MakeLabel(OstrevoLayoutPage, "OstrevoTitleLabel", "BG01_Text_Bold", Tr("Set up picture pages:"),
+              QRect(4, 4, 300, 20));
     OstrevoConfigCombo = new TECComboBox(OstrevoLayoutPage);
     OstrevoConfigCombo->setObjectName(QStringLiteral("OstrevoConfigCombo"));
     OstrevoConfigCombo->AssignWideItems({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
@@ -763,9 +765,10 @@ void TPhotobookWizard3::BuildLayoutTab()
         SetBounds(OstrevoPanels[i], QRect(4, 30 + i * 62, sideRect.width() - 8, 56));
         OstrevoRadios[i] = MakeRadio(OstrevoPanels[i], radioNames[i], QRect(6, 6, 20, 20));
         // The panels offer large, medium and small photos (sizes 2, 1, 0).
-        OstrevoLabels[i] = MakeLabel(OstrevoPanels[i], labelNames[i], PhotoSizeTitle(2 - i).toUtf8(), QRect(28, 6, 300, 20),
-                                     "BG01_Text_Bold");
-        OstrevoDescriptions[i] = MakeLabel(OstrevoPanels[i], nullptr, "", QRect(28, 28, sideRect.width() - 44, 20));
+        OstrevoLabels[i] = MakeLabel(OstrevoPanels[i], labelNames[i], "BG01_Text_Bold",
+                                     Tr(PhotoSizeTitle(2 - i).toUtf8()), QRect(28, 6, 300, 20));
+        OstrevoDescriptions[i] = MakeLabel(OstrevoPanels[i], nullptr, "Standard", {},
+                                           QRect(28, 28, sideRect.width() - 44, 20));
         SetControlTag(OstrevoDescriptions[i], -1);
         options->addButton(OstrevoRadios[i], i);
         for (QWidget* w2 : {static_cast<QWidget*>(OstrevoPanels[i]), static_cast<QWidget*>(OstrevoRadios[i]),
@@ -804,12 +807,13 @@ void TPhotobookWizard3::BuildLayoutTab()
             [this] { Guarded("TPhotobookWizard3.LayoutFilterChange", [this] { ShowFilteredLayouts(); }); });
     connect(LayoutImageView, &QListWidget::itemSelectionChanged, this,
             [this] { Guarded("TPhotobookWizard3.LayoutChosen", [this] { LayoutChosen(); }); });
-    MakeLabel(ClassicLayoutPage, "ArrangeLabel", "Arrange photos", QRect(4, sideRect.height() - 24, 110, 20));
+    MakeLabel(ClassicLayoutPage, "ArrangeLabel", "Standard", Tr("Arrange photos"),
+              QRect(4, sideRect.height() - 24, 110, 20));
     SortChronologicallyRB = MakeRadio(ClassicLayoutPage, "SortChronologicallyRB", QRect(116, sideRect.height() - 24, 20, 20));
-    SortChronologicallyLabel = MakeLabel(ClassicLayoutPage, "SortChronologicallyLabel", "by date",
+    SortChronologicallyLabel = MakeLabel(ClassicLayoutPage, "SortChronologicallyLabel", "Standard", Tr("by date"),
                                          QRect(138, sideRect.height() - 24, 90, 20));
     SortAlphabeticallyRB = MakeRadio(ClassicLayoutPage, "SortAlphabeticallyRB", QRect(232, sideRect.height() - 24, 20, 20));
-    SortAlphabeticallyLabel = MakeLabel(ClassicLayoutPage, "SortAlphabeticallyLabel", "by name",
+    SortAlphabeticallyLabel = MakeLabel(ClassicLayoutPage, "SortAlphabeticallyLabel", "Standard", Tr("by name"),
                                         QRect(254, sideRect.height() - 24, 90, 20));
     SortChronologicallyRB->setChecked(true);
 
@@ -837,9 +841,9 @@ void TPhotobookWizard3::BuildBackgroundTab()
     InsideTabs->addTab(BackgroundPage, LanguageTextOrKey("Background"));
     const int w = kClientWidth - 2 * kGap - 4;
     const int h = kTabHeight - 30;
-    MakeLabel(BackgroundPage, "BackgroundInfoLabel", "Select a background for your Photobook.", QRect(4, 8, w - 8, 20),
-              "BG01_Text_Bold");
-    MakeLabel(BackgroundPage, "BkGndCategoryLabel", "Category:", QRect(4, 36, 80, 20));
+    MakeLabel(BackgroundPage, "BackgroundInfoLabel", "BG01_Text_Bold", Tr("Select a background for your Photobook."),
+              QRect(4, 8, w - 8, 20));
+    MakeLabel(BackgroundPage, "BkGndCategoryLabel", "Standard", Tr("Category:"), QRect(4, 36, 80, 20));
     BkGndCombo = new TECComboBox(BackgroundPage);
     BkGndCombo->setObjectName(QStringLiteral("BkGndCombo"));
     SetBounds(BkGndCombo, QRect(88, 34, 220, 24));
@@ -857,21 +861,25 @@ void TPhotobookWizard3::BuildBottom()
     TurnWizardOffCheckbox->setObjectName(QStringLiteral("TurnWizardOffCheckbox"));
     TurnWizardOffCheckbox->SetStyle("Standard");
     SetBounds(TurnWizardOffCheckbox, QRect(kGap, y + 4, 20, 20));
-    TurnWizardOffLabel = MakeLabel(BackgroundPanel, "TurnWizardOffLabel",
-                                   "Do not display the Photobook Wizard (see Settings).", QRect(kGap + 22, y + 4, 270, 20));
+    TurnWizardOffLabel = MakeLabel(BackgroundPanel, "TurnWizardOffLabel", "Standard",
+                                   Tr("Do not display the Photobook Wizard (see Settings)."),
+                                   QRect(kGap + 22, y + 4, 270, 20));
     TurnWizardOffLabel->installEventFilter(this);
     const int bw = 90;
     // Left of Back, clear of the check box's text.
-    HelpButton = MakeButton(BackgroundPanel, "HelpButton", "Help", QRect(kClientWidth - 3 * (kGap + bw) - 88, y, 80, 28));
+    HelpButton = MakeButton(BackgroundPanel, "HelpButton", "Bottom_Blank", Tr("Help"),
+                            QRect(kClientWidth - 3 * (kGap + bw) - 88, y, 80, 28), "Grey");
     int x = kClientWidth - kGap - bw;
-    CancelButton = MakeButton(BackgroundPanel, "CancelButton", "Cancel", QRect(x, y, bw, 28));
-    ReadyButton = MakeButton(BackgroundPanel, "ReadyButton", "Close window", QRect(x - 30, y, bw + 30, 28), "Bottom_Blank",
-                             "Green");
+    CancelButton = MakeButton(BackgroundPanel, "CancelButton", "Bottom_Blank", Tr("Cancel"), QRect(x, y, bw, 28),
+                              "Grey");
+    ReadyButton = MakeButton(BackgroundPanel, "ReadyButton", "Bottom_Blank", Tr("Close window"),
+                             QRect(x - 30, y, bw + 30, 28), "Green");
     x -= bw + kGap;
-    NextButton = MakeButton(BackgroundPanel, "NextButton", "Next", QRect(x, y, bw, 28), "Bottom_Blank", "Green");
-    CreateButton = MakeButton(BackgroundPanel, "CreateButton", "Next", QRect(x, y, bw, 28), "Bottom_Blank", "Green");
+    NextButton = MakeButton(BackgroundPanel, "NextButton", "Bottom_Blank", Tr("Next"), QRect(x, y, bw, 28), "Green");
+    CreateButton = MakeButton(BackgroundPanel, "CreateButton", "Bottom_Blank", Tr("Next"), QRect(x, y, bw, 28),
+                              "Green");
     x -= bw + kGap;
-    BackButton = MakeButton(BackgroundPanel, "BackButton", "Back", QRect(x, y, bw, 28));
+    BackButton = MakeButton(BackgroundPanel, "BackButton", "Bottom_Blank", Tr("Back"), QRect(x, y, bw, 28), "Grey");
     for (TECButton* b : {CancelButton, ReadyButton, NextButton, CreateButton, BackButton, HelpButton})
         SetAnchors(b, akRight | akBottom);
     NextButton->SetDefault(true);

@@ -59,26 +59,6 @@ void Guarded(const char* where, F&& handler)
     }
 }
 
-TECLabel* MakeLabel(QWidget* parent, const char* name, const QByteArray& style, const char* caption = nullptr)
-{
-    auto* label = new TECLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->SetStyle(style);
-    if (caption)
-        label->SetWideCaption(TranslateText(caption));
-    return label;
-}
-
-TECButton* MakeButton(QWidget* parent, const char* name, const QByteArray& style, const char* caption, int tag = 0)
-{
-    auto* button = new TECButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->SetStyle(style);
-    button->SetCaption(WideToUtf8(TranslateText(caption)));
-    button->setProperty("Tag", tag);
-    return button;
-}
-
 int32_t DiscountIndicator(const TWOCApp* app)
 {
     return app ? app->GetDiscountQuantityDiff() : 0;
@@ -127,10 +107,9 @@ void TFrameItemPrints::BuildControls()
     ThumbPaintBox->setToolTip(TranslateText("You can edit this photo with one click."));
     SetBounds(ThumbPaintBox, QRect(6, 6, 74, 74));
 
-    const QByteArray text = PickStyle("label", "PrintRowText", "Standard");
-    FormaTECLabel = MakeLabel(ItemPrintPanel, "FormaTECLabel", text, "Format:");
-    QuantityLabel = MakeLabel(ItemPrintPanel, "QuantityLabel", text, "Quantity:");
-    FormatLabel = MakeLabel(ItemPrintPanel, "FormatLabel", text);
+    FormaTECLabel = MakeLabel(ItemPrintPanel, "FormaTECLabel", "PrintRowText", TranslatedCaption("Format:"));
+    QuantityLabel = MakeLabel(ItemPrintPanel, "QuantityLabel", "PrintRowText", TranslatedCaption("Quantity:"));
+    FormatLabel = MakeLabel(ItemPrintPanel, "FormatLabel", "PrintRowText", {});
     FormatCombo = new TECComboBox(ItemPrintPanel);
     FormatCombo->setObjectName(QStringLiteral("FormatCombo"));
     FormatCombo->setProperty("Tag", kFormatComboTag);
@@ -140,14 +119,17 @@ void TFrameItemPrints::BuildControls()
     QuantityEdit->setMaxLength(kQuantityMaxLength); // typed and pasted text alike
     QuantityEdit->installEventFilter(this);
 
-    const QByteArray small = PickStyle("button", "PrintsStepButton", "Grey");
-    IncreaseButton = MakeButton(ItemPrintPanel, "IncreaseButton", small, "+", 1);
-    DecreaseButton = MakeButton(ItemPrintPanel, "DecreaseButton", small, "-", -1);
-    AddFormatButton = MakeButton(ItemPrintPanel, "AddFormatButton", small, "Add format");
+    IncreaseButton = MakeButton(ItemPrintPanel, "IncreaseButton", "PrintsStepButton", TranslatedCaption("+"), {},
+                                "Grey", {}, 1);
+    DecreaseButton = MakeButton(ItemPrintPanel, "DecreaseButton", "PrintsStepButton", TranslatedCaption("-"), {},
+                                "Grey", {}, -1);
+    AddFormatButton = MakeButton(ItemPrintPanel, "AddFormatButton", "PrintsStepButton", TranslatedCaption("Add format"),
+                                 {}, "Grey");
     AddFormatButton->setToolTip(TranslateText("Additional format"));
-    DeleteButton = MakeButton(ItemPrintPanel, "DeleteButton", small, "Delete");
+    DeleteButton = MakeButton(ItemPrintPanel, "DeleteButton", "PrintsStepButton", TranslatedCaption("Delete"), {},
+                              "Grey");
     PrintHasProblemButton =
-        MakeButton(ItemPrintPanel, "PrintHasProblemButton", PickStyle("button", "PrintProblem", "Grey"), "");
+        MakeButton(ItemPrintPanel, "PrintHasProblemButton", "PrintProblem", {}, {}, "Grey");
     PrintHasProblemButton->hide();
 
     SetBounds(FormaTECLabel, QRect(86, 6, 60, 20));

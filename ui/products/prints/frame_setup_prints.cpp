@@ -89,23 +89,6 @@ void Guarded(const char* where, F&& handler)
     }
 }
 
-TECLabel* MakeLabel(QWidget* parent, const char* name, const QByteArray& style)
-{
-    auto* label = new TECLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->SetStyle(style);
-    return label;
-}
-
-TECButton* MakeButton(QWidget* parent, const char* name, const QByteArray& style, const char* caption)
-{
-    auto* button = new TECButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->SetStyle(style);
-    button->SetCaption(WideToUtf8(TranslateCaption(caption)));
-    return button;
-}
-
 // The picture files of the folder, by the extensions the program reads, in name order.
 QStringList FolderImageFiles(const QString& folder, const QString& formatSet)
 {
@@ -242,8 +225,7 @@ void TFrameSetupPrints::BuildControls()
     // The page paints its own background: nothing of the main frame shows between its controls.
     MakeFramePanel(this);
     BuildSourceSide();
-    PrintCartLabel = MakeLabel(this, "PrintCartLabel", PickStyle("label", "PageTitle", "Standard"));
-    PrintCartLabel->SetWideCaption(TranslateText("Your %s"));
+    PrintCartLabel = MakeLabel(this, "PrintCartLabel", "PageTitle", TranslatedCaption("Your %s"));
 
     VirtualScrollBox = new TVirtualDragDropScrollBox(this);
     VirtualScrollBox->setObjectName(QStringLiteral("VirtualScrollBox"));
@@ -299,15 +281,14 @@ void TFrameSetupPrints::BuildControls()
     OrderPanel = new TECPanel(this);
     OrderPanel->setObjectName(QStringLiteral("OrderPanel"));
     OrderPanel->SetStyle(PickStyle("panel", "OrderMainBox", "PopupFrame"));
-    const QByteArray price = PickStyle("label", "OrderTotal", "BG01_Text_Bold");
-    PriceLabel = MakeLabel(OrderPanel, "PriceLabel", price);
-    PriceLabelEx = MakeLabel(OrderPanel, "PriceLabelEx", price);
+    PriceLabel = MakeLabel(OrderPanel, "PriceLabel", "OrderTotal", {}, {}, "BG01_Text_Bold");
+    PriceLabelEx = MakeLabel(OrderPanel, "PriceLabelEx", "OrderTotal", {}, {}, "BG01_Text_Bold");
     // The pack's texts stand in the pack panel among the option panels.
     PocketInfoLabel = OptionPanels->PocketInfoLabel;
     PocketStatusLabel = OptionPanels->PocketStatusLabel;
     PriceLabelEx->hide();
-    AddPicturesButton = MakeButton(SelectionContent, "AddPicturesButton", PickStyle("button", "Bottom_Blank", "Grey"),
-                                   "Add pictures");
+    AddPicturesButton = MakeButton(SelectionContent, "AddPicturesButton", "Bottom_Blank",
+                                   WideToUtf8(TranslateCaption("Add pictures")), {}, "Grey");
     ActionAddPictures = new QAction(TranslateCaption("Add pictures"), this);
     ActionAddPictures->setObjectName(QStringLiteral("ActionAddPictures"));
     connect(ActionAddPictures, &QAction::triggered, this,
@@ -318,8 +299,9 @@ void TFrameSetupPrints::BuildControls()
     });
     AddPicturesButton->OnClick = [this](QObject*) { ActionAddPictures->trigger(); };
     // The cart's own menu (load, save, empty), as on the cart page.
-    CartMenuButton = MakeButton(OrderPanel, "CartMenuButton", PickStyle("button", "Grey", "Standard"), "Manage basket");
-    CartButton = MakeButton(OrderPanel, "CartButton", PickStyle("button", "Bottom_Arrow-right", "Green"), "Order");
+    CartMenuButton = MakeButton(OrderPanel, "CartMenuButton", "Grey", WideToUtf8(TranslateCaption("Manage basket")));
+    CartButton = MakeButton(OrderPanel, "CartButton", "Bottom_Arrow-right", WideToUtf8(TranslateCaption("Order")), {},
+                            "Green");
     CartButton->OnClick = [this](QObject*) {
         Guarded("TFrameSetupPrints.CartButtonClick", [this] { CartButtonClick(); });
     };
@@ -390,7 +372,7 @@ void TFrameSetupPrints::BuildSourceSide()
     ImportImageView = new TImportImageView(ImportPage);
     ImportImageView->setObjectName(QStringLiteral("ImportImageView"));
     SetAlign(ImportImageView, alClient);
-    SelectionCountLabel = MakeLabel(SelectionContent, "SelectionCountLabel", PickStyle("label", "OrderText", "Standard"));
+    SelectionCountLabel = MakeLabel(SelectionContent, "SelectionCountLabel", "OrderText", {});
     // The slider zooms the view the page shows.
     ZoomSlider->SetImageViewer(new TECZoomTarget(this, [this](double zoom) {
         if (TImageViewEx* view = ActiveView())

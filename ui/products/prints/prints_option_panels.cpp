@@ -56,36 +56,12 @@ void Guarded(const char* where, F&& handler)
     }
 }
 
-QByteArray LabelStyle() { return PickStyle("label", "PrintRowText", "Standard"); }
-QByteArray ButtonStyle() { return PickStyle("button", "PrintsStepButton", "Grey"); }
 QByteArray LinkStyle() { return PickStyle("button", "PrintsPanelLink", "Grey"); }
-
-TECLabel* MakeLabel(QWidget* parent, const char* name, const char* caption, const QRect& bounds)
-{
-    auto* label = new TECLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->SetStyle(LabelStyle());
-    if (caption)
-        label->SetWideCaption(TranslateText(caption));
-    SetBounds(label, bounds);
-    return label;
-}
-
-TECButton* MakeButton(QWidget* parent, const char* name, const char* caption, const QRect& bounds, int tag = 0)
-{
-    auto* button = new TECButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->SetStyle(ButtonStyle());
-    button->SetCaption(WideToUtf8(TranslateText(caption)));
-    SetControlTag(button, tag);
-    SetBounds(button, bounds);
-    return button;
-}
 
 // A link: a flat button with a hand cursor.
 TECButton* MakeLink(QWidget* parent, const char* name, const char* caption, const QRect& bounds)
 {
-    TECButton* link = MakeButton(parent, name, caption, bounds);
+    TECButton* link = MakeButton(parent, name, "PrintsStepButton", TranslatedCaption(caption), bounds, "Grey");
     link->SetStyle(LinkStyle());
     link->setCursor(Qt::PointingHandCursor);
     return link;
@@ -166,25 +142,29 @@ void TPrintsOptionPanels::BuildControls()
     KandrosaButton = MakeLink(KandrosaPanel, "KandrosaButton", "Visit online album", QRect(270, 4, 160, 22));
 
     BIOPanel = MakePanel("BIOPanel", kBIOPanelTag, kPanelHeight);
-    MakeLabel(BIOPanel, "BIOLabel", "Automatic picture correction", QRect(8, 6, 200, 18));
+    MakeLabel(BIOPanel, "BIOLabel", "PrintRowText", TranslatedCaption("Automatic picture correction"),
+              QRect(8, 6, 200, 18));
     BIORadioButtonActivate = MakeChoice<TECRadioButton>(BIOPanel, "BIORadioButtonActivate", "Activated",
                                                         QRect(214, 5, 100, 20));
     BIORadioButtonDeactivate = MakeChoice<TECRadioButton>(BIOPanel, "BIORadioButtonDeactivate", "Deactivated",
                                                           QRect(320, 5, 110, 20));
 
     PaperTypePanel = MakePanel("PaperTypePanel", kPaperTypePanelTag, kPanelHeight);
-    PaperTypeLabel = MakeLabel(PaperTypePanel, "PaperTypeLabel", "Type of paper:", QRect(8, 6, 100, 18));
+    PaperTypeLabel = MakeLabel(PaperTypePanel, "PaperTypeLabel", "PrintRowText", TranslatedCaption("Type of paper:"),
+                               QRect(8, 6, 100, 18));
     BuildPaperTypeTemplate();
 
     IndexPrintPanel = MakePanel("IndexPrintPanel", kIndexPrintPanelTag, kPanelHeight);
-    MakeLabel(IndexPrintPanel, "IndexCaptionLabel", "Title for index print:", QRect(8, 6, 130, 18));
+    MakeLabel(IndexPrintPanel, "IndexCaptionLabel", "PrintRowText", TranslatedCaption("Title for index print:"),
+              QRect(8, 6, 130, 18));
     IndexCaptionEdit = new TECEdit(IndexPrintPanel);
     IndexCaptionEdit->setObjectName(QStringLiteral("IndexCaptionEdit"));
     IndexCaptionEdit->setMaxLength(kIndexCaptionMaxLength);
     SetBounds(IndexCaptionEdit, QRect(140, 4, 180, 22));
     IndexCaptionInfoButton = MakeLink(IndexPrintPanel, "IndexCaptionInfoButton", "Info", QRect(326, 6, 40, 18));
     // The Yes/No choice stays hidden: the caption alone orders the index print.
-    IndexPrintLabel = MakeLabel(IndexPrintPanel, "IndexPrintLabel", "Index-Print:", QRect(8, 30, 80, 18));
+    IndexPrintLabel = MakeLabel(IndexPrintPanel, "IndexPrintLabel", "PrintRowText", TranslatedCaption("Index-Print:"),
+                                QRect(8, 30, 80, 18));
     IndexPrintYesRadio = MakeChoice<TECRadioButton>(IndexPrintPanel, "IndexPrintYesRadio", "Yes", QRect(90, 30, 60, 20));
     IndexPrintNoRadio = MakeChoice<TECRadioButton>(IndexPrintPanel, "IndexPrintNoRadio", "No", QRect(150, 30, 60, 20));
     IndexPrintLabel->hide();
@@ -192,30 +172,37 @@ void TPrintsOptionPanels::BuildControls()
     IndexPrintNoRadio->hide();
 
     FormatAndQuantityPanel = MakePanel("FormatAndQuantityPanel", kFormatAndQuantityPanelTag, kBulkPanelHeight);
-    MakeLabel(FormatAndQuantityPanel, "AdjustAllLabel", "Adjust all:", QRect(8, 9, 70, 18));
-    MakeLabel(FormatAndQuantityPanel, "ApplyQuantityLabel", "Quantity:", QRect(80, 9, 56, 18));
-    DecreaseButton = MakeButton(FormatAndQuantityPanel, "DecreaseButton", "-", QRect(138, 6, 22, 22), -1);
+    MakeLabel(FormatAndQuantityPanel, "AdjustAllLabel", "PrintRowText", TranslatedCaption("Adjust all:"),
+              QRect(8, 9, 70, 18));
+    MakeLabel(FormatAndQuantityPanel, "ApplyQuantityLabel", "PrintRowText", TranslatedCaption("Quantity:"),
+              QRect(80, 9, 56, 18));
+    DecreaseButton = MakeButton(FormatAndQuantityPanel, "DecreaseButton", "PrintsStepButton", TranslatedCaption("-"),
+                                QRect(138, 6, 22, 22), "Grey", {}, -1);
     ApplyQuantityEdit = new TECEdit(FormatAndQuantityPanel);
     ApplyQuantityEdit->setObjectName(QStringLiteral("ApplyQuantityEdit"));
     ApplyQuantityEdit->setMaxLength(kQuantityMaxLength);
     ApplyQuantityEdit->installEventFilter(this);
     SetBounds(ApplyQuantityEdit, QRect(162, 6, 34, 22));
-    IncreaseButton = MakeButton(FormatAndQuantityPanel, "IncreaseButton", "+", QRect(198, 6, 22, 22), 1);
-    MakeLabel(FormatAndQuantityPanel, "ApplyFormatLabel", "Format:", QRect(228, 9, 50, 18));
+    IncreaseButton = MakeButton(FormatAndQuantityPanel, "IncreaseButton", "PrintsStepButton", TranslatedCaption("+"),
+                                QRect(198, 6, 22, 22), "Grey", {}, 1);
+    MakeLabel(FormatAndQuantityPanel, "ApplyFormatLabel", "PrintRowText", TranslatedCaption("Format:"),
+              QRect(228, 9, 50, 18));
     ApplyFormatCombo = new TECComboBox(FormatAndQuantityPanel);
     ApplyFormatCombo->setObjectName(QStringLiteral("ApplyFormatCombo"));
     SetBounds(ApplyFormatCombo, QRect(278, 6, 100, 22));
-    ApplyButton = MakeButton(FormatAndQuantityPanel, "ApplyButton", "OK", QRect(384, 6, 48, 22));
+    ApplyButton = MakeButton(FormatAndQuantityPanel, "ApplyButton", "PrintsStepButton", TranslatedCaption("OK"),
+                             QRect(384, 6, 48, 22), "Grey");
     DeleteAllItemsOfThisGroupButton =
-        MakeButton(FormatAndQuantityPanel, "DeleteAllItemsOfThisGroupButton", "Remove all", QRect(8, 30, 90, 22));
+        MakeButton(FormatAndQuantityPanel, "DeleteAllItemsOfThisGroupButton", "PrintsStepButton",
+                   TranslatedCaption("Remove all"), QRect(8, 30, 90, 22), "Grey");
     DeleteAllItemsOfThisGroupButton->setToolTip(TranslateText("Remove all items"));
     DeleteAllItemsOfThisGroupButton->hide();
 
     NimbrelPanel = MakePanel("NimbrelPanel", kNimbrelPanelTag, kPackPanelHeight);
-    ProductNameLabel = MakeLabel(NimbrelPanel, "ProductNameLabel", nullptr, QRect(8, 6, 90, 18));
+    ProductNameLabel = MakeLabel(NimbrelPanel, "ProductNameLabel", "PrintRowText", {}, QRect(8, 6, 90, 18));
     ProductNameLabel->SetStyle(PickStyle("label", "PrintRowTextBold", "BG01_Text_Bold"));
-    PocketInfoLabel = MakeLabel(NimbrelPanel, "PocketInfoLabel", nullptr, QRect(100, 6, 220, 18));
-    PocketStatusLabel = MakeLabel(NimbrelPanel, "PocketStatusLabel", nullptr, QRect(326, 6, 106, 18));
+    PocketInfoLabel = MakeLabel(NimbrelPanel, "PocketInfoLabel", "PrintRowText", {}, QRect(100, 6, 220, 18));
+    PocketStatusLabel = MakeLabel(NimbrelPanel, "PocketStatusLabel", "PrintRowText", {}, QRect(326, 6, 106, 18));
     PocketGauge = new TPhotobookGauge(NimbrelPanel);
     PocketGauge->setObjectName(QStringLiteral("PocketGauge"));
     PocketGauge->SetStyle("Standard");
@@ -297,7 +284,7 @@ void TPrintsOptionPanels::BuildPaperTypeTemplate()
     choice->SetStyle(PickStyle("panel", "PrintsOptionPanel", "Standard"));
     SetBounds(choice, QRect(110, 2, 110, 24));
     auto* radio = MakeChoice<TECRadioButton>(choice, "OnePaperTypeRadioButton", nullptr, QRect(2, 2, 18, 20));
-    TECLabel* label = MakeLabel(choice, "OnePaperTypeLabel", nullptr, QRect(22, 4, 80, 18));
+    TECLabel* label = MakeLabel(choice, "OnePaperTypeLabel", "PrintRowText", {}, QRect(22, 4, 80, 18));
     label->setCursor(Qt::PointingHandCursor);
     label->setProperty("PaperTypeLabel", true);
     label->installEventFilter(this);

@@ -54,26 +54,6 @@ void Guarded(const char* where, F&& handler)
     }
 }
 
-TECLabel* MakeLabel(QWidget* parent, const char* name, const char* caption = nullptr)
-{
-    auto* label = new TECLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->SetStyle(PickStyle("label", "Standard", "Standard"));
-    if (caption)
-        label->SetWideCaption(TranslateText(caption));
-    return label;
-}
-
-TECButton* MakeButton(QWidget* parent, const char* name, const char* caption, int tag = 0)
-{
-    auto* button = new TECButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->SetStyle(PickStyle("button", "Bottom_Blank", "Grey"));
-    button->SetCaption(WideToUtf8(TranslateText(caption)));
-    button->setProperty("Tag", tag);
-    return button;
-}
-
 TECRadioButton* MakeRadio(QWidget* parent, const char* name)
 {
     auto* radio = new TECRadioButton(parent);
@@ -164,32 +144,36 @@ TPrintsWizardDialog::TPrintsWizardDialog(TPageServices services, QWidget* parent
         BackgroundPanel = MakeBackgroundPanel(this);
         HeaderButton = MakeHeaderButton(BackgroundPanel, "Wizard", WideToUtf8(TranslateText("Prints Wizard")));
         QWidget* p = BackgroundPanel;
-        IssuesRemainingLabel = MakeLabel(p, "IssuesRemainingLabel");
+        IssuesRemainingLabel = MakeLabel(p, "IssuesRemainingLabel", "Standard", {});
         IssuesRemainingLabel->SetStyle(PickStyle("label", "BG01_Text_Bold", "Standard"));
         IssuesRemainingLabel->WordWrap = true; // the counts and a sentence: two lines
-        IgnoredIssuesLabel = MakeLabel(p, "IgnoredIssuesLabel");
+        IgnoredIssuesLabel = MakeLabel(p, "IgnoredIssuesLabel", "Standard", {});
         IgnoredIssuesLabel->hide();
         ProblemsListBox = new QListWidget(p);
         ProblemsListBox->setObjectName(QStringLiteral("ProblemsListBox"));
         ProblemsListBox->setFlow(QListView::LeftToRight);
         ProblemsListBox->setIconSize(QSize(74, 50));
-        OriginalFormatLabel = MakeLabel(p, "OriginalFormatLabel", "Solution preview");
+        OriginalFormatLabel = MakeLabel(p, "OriginalFormatLabel", "Standard", TranslatedCaption("Solution preview"));
         OriginalFormatLabel->SetStyle(PickStyle("label", "Title", "Standard"));
         PreviewImage = new QLabel(p);
         PreviewImage->setObjectName(QStringLiteral("PreviewImage"));
         PreviewImage->setAlignment(Qt::AlignCenter);
-        PreviousProblemButton = MakeButton(p, "PreviousProblemButton", "Previous", -1);
-        NextProblemButton = MakeButton(p, "NextProblemButton", "Next", 1);
-        AspectRatioMismatchLabel = MakeLabel(p, "AspectRatioMismatchLabel", "No match with print format.");
+        PreviousProblemButton = MakeButton(p, "PreviousProblemButton", "Bottom_Blank", TranslatedCaption("Previous"),
+                                           {}, "Grey", {}, -1);
+        NextProblemButton = MakeButton(p, "NextProblemButton", "Bottom_Blank", TranslatedCaption("Next"), {}, "Grey",
+                                       {}, 1);
+        AspectRatioMismatchLabel = MakeLabel(p, "AspectRatioMismatchLabel", "Standard",
+                                             TranslatedCaption("No match with print format."));
         StretchAndCropRadio = MakeRadio(p, "StretchAndCropRadio");
         KeepWhiteBordersRadio = MakeRadio(p, "KeepWhiteBordersRadio");
         AssignMatchingFormatRadio = MakeRadio(p, "AssignMatchingFormatRadio");
         AssignVariableFormatRadio = MakeRadio(p, "AssignVariableFormatRadio");
-        CropButton_Left = MakeButton(p, "CropButton_Left", "<", -1);
-        CropButton_Right = MakeButton(p, "CropButton_Right", ">", 1);
-        CropButton_Up = MakeButton(p, "CropButton_Up", "^", -1);
-        CropButton_Down = MakeButton(p, "CropButton_Down", "v", 1);
-        PrintQualityDeficitLabel = MakeLabel(p, "PrintQualityDeficitLabel", "Low quality on format.");
+        CropButton_Left = MakeButton(p, "CropButton_Left", "Bottom_Blank", TranslatedCaption("<"), {}, "Grey", {}, -1);
+        CropButton_Right = MakeButton(p, "CropButton_Right", "Bottom_Blank", TranslatedCaption(">"), {}, "Grey", {}, 1);
+        CropButton_Up = MakeButton(p, "CropButton_Up", "Bottom_Blank", TranslatedCaption("^"), {}, "Grey", {}, -1);
+        CropButton_Down = MakeButton(p, "CropButton_Down", "Bottom_Blank", TranslatedCaption("v"), {}, "Grey", {}, 1);
+        PrintQualityDeficitLabel = MakeLabel(p, "PrintQualityDeficitLabel", "Standard",
+                                             TranslatedCaption("Low quality on format."));
         AssignOptimalPrintFormatRadio = MakeRadio(p, "AssignOptimalPrintFormatRadio");
         IgnorePrintQualityRadio = MakeRadio(p, "IgnorePrintQualityRadio");
         RemoveFromCartRadio = MakeRadio(p, "RemoveFromCartRadio");
@@ -197,13 +181,15 @@ TPrintsWizardDialog::TPrintsWizardDialog(TPageServices services, QWidget* parent
         RemoveFromCartRadio->hide();
         ApplyToSimilarCheckbox = new TECCheckBox(p);
         ApplyToSimilarCheckbox->setObjectName(QStringLiteral("ApplyToSimilarCheckbox"));
-        ApplyButton = MakeButton(p, "ApplyButton", "Apply solution");
+        ApplyButton = MakeButton(p, "ApplyButton", "Bottom_Blank", TranslatedCaption("Apply solution"), {}, "Grey");
         ApplyButton->SetStyle(PickStyle("button", "Bottom_Arrow-right", "Grey"));
-        ResetAllButton = MakeButton(p, "ResetAllButton", "Reset all");
-        CloseButton = MakeButton(p, "CloseButton", "Close");
-        HelpButton = MakeButton(p, "HelpButton", "Help");
-        RatioHelpLinkButton = MakeButton(p, "RatioHelpLinkButton", "Help for this issue");
-        QualityHelpLinkButton = MakeButton(p, "QualityHelpLinkButton", "Help for this issue");
+        ResetAllButton = MakeButton(p, "ResetAllButton", "Bottom_Blank", TranslatedCaption("Reset all"), {}, "Grey");
+        CloseButton = MakeButton(p, "CloseButton", "Bottom_Blank", TranslatedCaption("Close"), {}, "Grey");
+        HelpButton = MakeButton(p, "HelpButton", "Bottom_Blank", TranslatedCaption("Help"), {}, "Grey");
+        RatioHelpLinkButton = MakeButton(p, "RatioHelpLinkButton", "Bottom_Blank",
+                                         TranslatedCaption("Help for this issue"), {}, "Grey");
+        QualityHelpLinkButton = MakeButton(p, "QualityHelpLinkButton", "Bottom_Blank",
+                                           TranslatedCaption("Help for this issue"), {}, "Grey");
         // The crop arrows and the help links are small: the bottom buttons' width would pile
         // them on each other.
         for (TECButton* b : {CropButton_Left, CropButton_Right, CropButton_Up, CropButton_Down})
