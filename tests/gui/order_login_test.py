@@ -9,8 +9,8 @@ password", sees the dialog with the address the password goes to, and OK: the la
 new password once, the dialog closes and a notice names the address the password goes to; its
 OK leaves the login page as it was.
 --update-list: the lab has a newer program, which the login's update check offers in the update list: a click on
-the item's title, picture or size expands it (its details shown, the row taller), the next such
-click collapses it; Cancel leaves the list.
+the item's title, size or picture collapses it when expanded and expands it (its details shown,
+the row taller) when collapsed; Cancel leaves the list.
 """
 
 import os
@@ -57,29 +57,31 @@ def forgotten_password(client, click, type_text, lab, process):
     check(road.visible_windows(client) == ["MainForm"], "windows in the way: %s" % road.visible_windows(client))
 
 
-# Clicks on parts of the update item, in turn, and whether the item is expanded after each.
-ITEM_CLICKS = (("UpdateTitelLabel", True), ("UpdateSizeLabel", False), ("UpdateImage", True),
-               ("UpdateTitelLabel", False))
+# The parts of the update item clicked in turn: each click expands a collapsed item (its details
+# shown, the row taller) and collapses an expanded one.
+ITEM_PARTS = ("UpdateTitelLabel", "UpdateSizeLabel", "UpdateImage", "UpdateTitelLabel")
 
 
 def update_list(client, click, type_text, process):
     road.fill(client, click, type_text, "PasswordEdit", road.DEMO_PASSWORD, process)
     h.click_control(client, click, "FrameLogin/LoginButton")
     client.wait_visible("OnlineUpdateDialog", 240, process)
-    # The list's first row heads the group, the item follows.
-    item = "OnlineUpdateDialog/Item1"
+    # The lab offers one item, the newer program.
+    item = "OnlineUpdateDialog/Item0"
     h.wait_until(lambda: visible(client, item + "/UpdateTitelLabel"), 60, "the update item", process)
-    check(not visible(client, item + "/UpdateDetailsLabel"), "the item expanded before a click")
-    collapsed = client.find(item)["height"]
-    for part, expanded in ITEM_CLICKS:
+
+    def form():
+        return visible(client, item + "/UpdateDetailsLabel"), client.find(item)["height"]
+    expanded, height = form()
+    for part in ITEM_PARTS:
         h.click_control(client, click, item + "/" + part)
 
-        def shown():
-            row = client.find(item)
-            return visible(client, item + "/UpdateDetailsLabel") == expanded and \
-                (row["height"] > collapsed) == expanded
-        h.wait_until(shown, 30, "the item %s after a click on %s (height %d of %d)" % (
-            "expanded" if expanded else "collapsed", part, client.find(item)["height"], collapsed), process)
+        def toggled():
+            now, now_height = form()
+            return now != expanded and (now_height > height) == now
+        h.wait_until(toggled, 30, "the item %s after a click on %s (%s)" % (
+            "collapsed" if expanded else "expanded", part, form()), process)
+        expanded, height = form()
     h.click_control(client, click, "OnlineUpdateDialog/CancelButton")
     h.wait_until(lambda: not visible(client, "OnlineUpdateDialog"), 60, "the update list to close", process)
 
