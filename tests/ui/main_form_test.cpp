@@ -629,7 +629,9 @@ TEST_F(MainFormTest, TheTourFollowsOnlyTheFirstImportOfTheRun)
 TEST_F(MainFormTest, CloseEndsTheDialogThatHoldsItsPage)
 {
     // The workflow asks for "Close" when the lab has answered: the new password is on its way,
-    // the changed account data are taken.
+    // the changed account data are taken. Only that dialog: the main window, a dialog owning
+    // it, stays.
+    form->show();
     const struct {
         const char* Class;
         const char* Name;
@@ -642,6 +644,7 @@ TEST_F(MainFormTest, CloseEndsTheDialogThatHoldsItsPage)
         SCOPED_TRACE(c.Class);
         bool closedByAction = false;
         bool opened = false;
+        bool mainKept = false;
         ShellFrameClasses().Set(c.Class, [&](QWidget* parent) {
             auto* frame = new QWidget(parent);
             frame->setObjectName(QString::fromLatin1(c.Name));
@@ -650,6 +653,7 @@ TEST_F(MainFormTest, CloseEndsTheDialogThatHoldsItsPage)
                 opened = dialog != nullptr && dialog->isVisible();
                 Dispatch(c.Action, {QStringLiteral("close")});
                 closedByAction = dialog != nullptr && !dialog->isVisible();
+                mainKept = form->isVisible();
                 if (dialog != nullptr && dialog->isVisible())
                     dialog->reject(); // the test goes on either way
             });
@@ -658,6 +662,7 @@ TEST_F(MainFormTest, CloseEndsTheDialogThatHoldsItsPage)
         InLoop([&] { return Dispatch(c.Action, {QStringLiteral("Open")}); });
         EXPECT_TRUE(opened);
         EXPECT_TRUE(closedByAction);
+        EXPECT_TRUE(mainKept);
         ShellFrameClasses().Remove(c.Class);
     }
 }

@@ -19,6 +19,7 @@
 #include "ui/shell/html_page.h"
 #include "ui/shell/page_registry.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QDialog>
 #include <QFileInfo>
@@ -84,15 +85,6 @@ int ToIntDef(const QString& text, int def)
     return ok ? value : def;
 }
 
-// Closes with OK the open dialog that holds the named page. The workflow asks for it when the
-// lab has answered; the dialog need not be the active window then (a notice may be on top).
-void CloseDialogHolding(const QString& pageName)
-{
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<QDialog*>(window);
-            dialog && dialog->isVisible() && dialog->findChild<QWidget*>(pageName))
-            dialog->done(1);
-}
 
 // The help context a page or dialog declares (its "HelpContext" property), the widget's own or
 // that of the first page shown inside it (a preview over the photo book page, not one closed
@@ -110,6 +102,22 @@ int HelpContextIn(const QWidget* widget)
 }
 
 } // namespace
+
+// Closes with OK the open dialog that holds the named page. The workflow asks for it when the
+// lab has answered; the dialog need not be the active window then (a notice may be on top).
+// Only the page's own window: the main window is a dialog too and owns every other dialog, so
+// a search of its children finds the page as well.
+void CloseDialogHolding(const QString& pageName)
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QDialog*>(window);
+        if (dialog == nullptr || !dialog->isVisible())
+            continue;
+        const QList<QWidget*> pages = dialog->findChildren<QWidget*>(pageName);
+        if (std::any_of(pages.begin(), pages.end(), [dialog](QWidget* page) { return page->window() == dialog; }))
+            dialog->done(1);
+    }
+}
 
 // Help asked for without a topic (F1, a help button without number) is about what the customer
 // looks at: the open modal dialog, else the page shown.
