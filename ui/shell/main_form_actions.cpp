@@ -85,7 +85,6 @@ int ToIntDef(const QString& text, int def)
     return ok ? value : def;
 }
 
-
 // The help context a page or dialog declares (its "HelpContext" property), the widget's own or
 // that of the first page shown inside it (a preview over the photo book page, not one closed
 // before); -1 when none does.
