@@ -603,7 +603,13 @@ void TPhotobookWizard3::BuildPhotosTab()
         };
         static_cast<TWizardSourceView*>(view)->OnPhotosChanged = [this] { UpdatePhotoButtons(); };
     }
+    BuildPhotosTabMenus();
+}
 
+// The photos tab's source menu and the folder view's menu.
+void TPhotobookWizard3::BuildPhotosTabMenus()
+{
+    const auto sourceView = [this] { return SourceView(); };
     // The source menu is the application's (its entries change the folder tree's root); it is
     // filled each time it opens. The entry chosen decides what the photos tab shows.
     m_sourceMenu = new QMenu(this);
@@ -617,7 +623,7 @@ void TPhotobookWizard3::BuildPhotosTab()
             ShowPictureSource(source == kClipboardSource);
         });
     });
-    FolderButton->OnClick = guarded("TPhotobookWizard3.FolderButtonClick", [this] { PopupSourceMenu(); });
+    FolderButton->OnClick = [this](QObject*) { Guarded("TPhotobookWizard3.FolderButtonClick", [this] { PopupSourceMenu(); }); };
 
     // The folder view's menu: the selection's buttons, Select all and the rotations.
     PictureSelectMenu = new QMenu(this);

@@ -319,6 +319,7 @@ protected:
 private:
     void BuildPages();
     void BuildPhotosTab();
+    void BuildPhotosTabMenus();
     void BuildCompositionTab();
     void BuildLayoutTab();
     void BuildBackgroundTab();
