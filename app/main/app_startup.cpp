@@ -826,13 +826,7 @@ bool TAppStartup::ReadProductDataOrRecover()
     }
     if (!dialog)
         return false;
-    const int answer = app.ShowMessageDialog(kProductDataUpdateText, mlLeft, mkError,
-                                             {TAppMsgDlgBtn::bUpdate, TAppMsgDlgBtn::bCancel}, 300, 360);
-    if (answer != kMrYes)
-        return false;
-    if (d->Parts.StartPriceListUpdate)
-        d->Parts.StartPriceListUpdate();
-    return true;
+    return OfferDataUpdate(kProductDataUpdateText);
 }
 
 bool TAppStartup::InitializeProtocols()
@@ -851,8 +845,15 @@ bool TAppStartup::InitializeProtocols()
     d->HideSplash();
     if (!app.DialogCallback)
         return false;
-    const int answer = app.ShowMessageDialog(kPriceDataUpdateText, mlLeft, mkError,
-                                             {TAppMsgDlgBtn::bUpdate, TAppMsgDlgBtn::bCancel}, 300, 360);
+    return OfferDataUpdate(kPriceDataUpdateText);
+}
+
+// After data that could not be read: the customer may have the lab's data fetched again; true
+// when the update was started.
+bool TAppStartup::OfferDataUpdate(const char* text)
+{
+    const int answer = d->App.ShowMessageDialog(text, mlLeft, mkError,
+                                                {TAppMsgDlgBtn::bUpdate, TAppMsgDlgBtn::bCancel}, 300, 360);
     if (answer != kMrYes)
         return false;
     if (d->Parts.StartPriceListUpdate)

@@ -191,6 +191,7 @@ private:
 
     bool ReadProductDataOrRecover();
     bool InitializeProtocols();
+    bool OfferDataUpdate(const char* text);
     void ReadSettings();
     void LoadDesign();
     void ApplyEarlySettings();
