@@ -12,11 +12,13 @@ On the way:
   notice of changed prices and offers "Edit user account" (the lab keeps no separate account
   data); its Back leads to the store search, whose Next leads to the overview again; the order
   then completes;
-- the second order of the run, by mail: the login succeeds (it asked the lab for the store of the
-  first order by a wrong id before); the overview's Back leads the logged-in customer to the
-  login page, not to an address form; while a file is on its way the customer cancels the upload
-  and answers "Yes": the upload stops, the lab has no finished second order, and the program
-  shows the cart again.
+- the second order of the run, by mail: while the customer is on the cart the lab raises the
+  price of the prints' format; the login succeeds (it asked the lab for the store of the first
+  order by a wrong id before); the overview names the price change and shows the new price; its
+  Back leads the logged-in customer to the login page, not to an address form, and the next
+  overview keeps the new price without the notice; while a file is on its way the customer
+  cancels the upload and answers "Yes": the upload stops, the lab has no finished second order,
+  and the program shows the cart again.
 """
 
 import os
@@ -37,6 +39,11 @@ PRINTS_TOPIC = "Ordering prints"
 CART_NEXT = "FrameOrderMain/NextButton"
 CART_DELIVERY = "FrameOrderMain/ShippingCombo"
 PRICE_NOTICE = "Due to price changes"
+# The lab's product of the demo prints' format (data/XChg.dat), the price it changes to in cents
+# and the summary's words for that unit price.
+PRINTS_PRODUCT = 1010
+CHANGED_PRICE = 29
+CHANGED_PRICE_TEXT = "for each 0.29:"
 
 
 def post(lab, path):
@@ -105,6 +112,7 @@ def first_order(client, click, type_text, lab, process):
     check("FrameStoreSearch" in seen, "no store search on a pickup order: %s" % seen)
     summary = text_of(client, "FrameOrderOverview/ConfirmHTMLView")
     check(PRICE_NOTICE not in summary, "a price notice on an unchanged cart: %r" % summary)
+    first_summary = summary
     check(visible(client, "FrameOrderOverview/ShippingProfileButton"), "no Edit user account")
 
     # Back on a pickup order leads to the store search, whose Next (the chosen store kept)
@@ -127,9 +135,10 @@ def first_order(client, click, type_text, lab, process):
     check(finished_orders(lab) == 1, "the lab finished %d orders" % finished_orders(lab))
     h.click_control(client, click, "FrameOrderConfirmation/OKButton")
     client.wait_visible("XNFAction_ViewGroup_Prints", 120, process)
+    return first_summary
 
 
-def second_order_cancelled(client, click, type_text, lab, process):
+def second_order_cancelled(client, click, type_text, lab, process, first_summary):
     h.click_control(client, click, "XNFAction_OrderMain")
     client.wait_visible("FrameOrderMain", 60, process)
     h.wait_until(lambda: client.find(CART_NEXT)["enabled"], 120, "an enabled Next on the cart", process)
@@ -137,11 +146,17 @@ def second_order_cancelled(client, click, type_text, lab, process):
     h.click_control(client, click, CART_DELIVERY)
     subprocess.run(["xdotool", "key", "--delay", "100", "Up", "Return"], check=True, timeout=60)
     h.wait_until(lambda: text_of(client, CART_DELIVERY) == "Mail", 30, "mail chosen", process)
+    # The cart shows the prices the customer knows; meanwhile the lab changes one.
+    check(CHANGED_PRICE_TEXT not in first_summary, "the first order already had the new price: %r" % first_summary)
+    post(lab, "/wipe/control/price/%d?cents=%d" % (PRINTS_PRODUCT, CHANGED_PRICE))
     h.click_control(client, click, CART_NEXT)
     h.wait_until(lambda: not visible(client, "FrameOrderMain"), 120, "the cart to give way", process)
     # The first order's store search may stay shown beneath: a mail order does not pass it.
     seen = ["FrameOrderMain", "FrameStoreSearch"]
     to_overview(client, click, type_text, process, seen)
+    summary = text_of(client, "FrameOrderOverview/ConfirmHTMLView")
+    check(PRICE_NOTICE in summary and CHANGED_PRICE_TEXT in summary,
+          "no notice of the lab's new price on the overview: %r" % summary)
 
     # Back: a logged-in customer of a lab without separate account data goes to the login page.
     h.click_control(client, click, "FrameOrderOverview/OrderInfoBackButton")
@@ -150,6 +165,10 @@ def second_order_cancelled(client, click, type_text, lab, process):
     check(not visible(client, "FrameEditDeliveryInfo"), "the address form after Back")
     seen = ["FrameOrderMain", "FrameStoreSearch"]
     to_overview(client, click, type_text, process, seen)
+    # The customer has seen the new price: no notice again.
+    summary = text_of(client, "FrameOrderOverview/ConfirmHTMLView")
+    check(PRICE_NOTICE not in summary and CHANGED_PRICE_TEXT in summary,
+          "the overview after the price was shown: %r" % summary)
 
     # The files wait at the lab: the customer sees the upload and cancels while one is on its way.
     post(lab, "/wipe/control/upload_gate?open=0")
@@ -178,8 +197,8 @@ def drive(args, client, click, lab, process):
     type_text = road.typer()
     road.cart_of_demo_prints(client, click, process)
     pencil_and_help(client, click, process)
-    first_order(client, click, type_text, lab, process)
-    second_order_cancelled(client, click, type_text, lab, process)
+    first_summary = first_order(client, click, type_text, lab, process)
+    second_order_cancelled(client, click, type_text, lab, process, first_summary)
     check(road.visible_windows(client) == ["MainForm"], "windows in the way: %s" % road.visible_windows(client))
 
 

@@ -236,6 +236,36 @@ TEST_F(WIPEShopModelFileTest, TheServersModelIsCachedProtectedAndReadBackAsTheDe
     EXPECT_TRUE(file.readAll().contains("<TShopModel>"));
 }
 
+TEST_F(WIPEShopModelFileTest, APriceTheLabChangedComesWithTheNextDownloadOnly)
+{
+    const auto firstPrice = [](const char* model, int32_t product) {
+        const TWIPEShopModelPtr current = GetCurrentWIPEShopModel();
+        const auto found = current ? current->FindProduct(model, 1, product) : nullptr;
+        const auto tier = found ? TWIPEXchgShopModel::GetPrice(*found, 1, false) : nullptr;
+        return tier ? tier->price : -1;
+    };
+    m_online.DownloadPriceData(true, {}, false);
+    m_online.ReadShopModelFile();
+    ASSERT_EQ(firstPrice("wipe", 1010), 19);
+
+    GetINA()->PostXML(s_server->Url("/wipe/control/price/1010?cents=29"), {});
+    m_online.ReadShopModelFile();
+    EXPECT_EQ(firstPrice("wipe", 1010), 19) << "the cache file keeps what was downloaded";
+    m_online.DownloadPriceData(true, {}, false);
+    m_online.ReadShopModelFile();
+    struct Case {
+        const char* model;
+        int32_t product;
+        int32_t price;
+    };
+    // Both price models of the changed product, the others as they were.
+    const Case cases[] = {{"wipe", 1010, 29}, {"wipe_cd", 1010, 29}, {"wipe", 1013, 39}, {"wipe_cd", 1013, 39}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.model) + " " + std::to_string(c.product));
+        EXPECT_EQ(firstPrice(c.model, c.product), c.price);
+    }
+}
+
 TEST_F(WIPEShopModelFileTest, AFailedDownloadKeepsTheCacheFile)
 {
     ASSERT_TRUE(QFile::copy(test::DemoDataPath(QStringLiteral("WSM.dat")), CacheFile(m_dataDir)));

@@ -141,7 +141,7 @@ std::string Lower(std::string text)
 
 } // namespace
 
-void WriteDemoShopModel(TWireWriter& out)
+void WriteDemoShopModel(TWireWriter& out, const std::map<long, long>& firstPrices)
 {
     for (const char* model : kPriceModels)
         for (const TDemoClass& productClass : kClasses) {
@@ -158,7 +158,10 @@ void WriteDemoShopModel(TWireWriter& out)
             out.Field("internationalizedName", product.Name).Field("printWidth", product.Width);
             out.Field("printHeight", product.Height).Field("deliveryPeriod", product.DeliveryHours);
             out.Field("printDotsPerMM", product.DotsPerMM);
-            WriteTiers(out, cd && !product.CDTiers.empty() ? product.CDTiers : product.Tiers);
+            std::vector<TTier> tiers = cd && !product.CDTiers.empty() ? product.CDTiers : product.Tiers;
+            if (const auto changed = firstPrices.find(product.ProductID); changed != firstPrices.end() && !tiers.empty())
+                tiers.front().Price = changed->second;
+            WriteTiers(out, tiers);
             out.Close();
         }
     // Editing costs: the same for both order kinds for books, cheaper in the store for pictures.

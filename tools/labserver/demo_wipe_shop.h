@@ -8,13 +8,16 @@
 
 #include "wipe_wire.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
 namespace woc::labserver {
 
 // Writes the shop model's fields (after the session fields of the TShopModel element).
-void WriteDemoShopModel(TWireWriter& out);
+// `firstPrices` (product id -> cents) replaces the first price of those products in both price
+// models: the lab changed them since the demo's prices.
+void WriteDemoShopModel(TWireWriter& out, const std::map<long, long>& firstPrices = {});
 
 struct TDemoCoupon {
     std::string Code;

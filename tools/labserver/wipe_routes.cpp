@@ -13,6 +13,7 @@
 //   POST /wipe/control/reset                            demo customers, no faults, no sessions
 //   POST /wipe/control/hold/<action>                    the action's requests wait until the release
 //   POST /wipe/control/release                          every held request goes on; nothing is held
+//   POST /wipe/control/price/<productID>?cents=N        the product's first price from now on
 //
 // Threads: httplib's pool; one lock guards the side's state.
 #include "lab_server.h"
@@ -142,6 +143,13 @@ public:
         m_faults.clear();
         m_notice = "OK";
         m_actions.clear();
+        m_firstPrices.clear();
+    }
+    // The lab changes a price: the shop models served from now on carry it.
+    void SetFirstPrice(long productID, long cents)
+    {
+        std::lock_guard guard(m_lock);
+        m_firstPrices[productID] = cents;
     }
     void SetFault(const std::string& action, const TFault& fault)
     {
@@ -367,7 +375,7 @@ private:
             TWireWriter out;
             out.Open("wipeResponse").Open("TShopModel");
             WriteSessionFields(out, 0, "", "");
-            WriteDemoShopModel(out);
+            WriteDemoShopModel(out, m_firstPrices);
             out.Close().Close();
             return out.Text();
         }
@@ -472,6 +480,7 @@ private:
     std::condition_variable m_released;
     std::string m_notice;
     std::vector<std::string> m_actions;
+    std::map<long, long> m_firstPrices; // product id -> cents
     std::mt19937 m_random{std::random_device{}()};
 };
 
@@ -508,6 +517,14 @@ void RegisterWIPERoutes(TLabServer& server)
     });
     http.Post("/wipe/control/release", [side](const httplib::Request&, httplib::Response& response) {
         side->Release();
+        response.set_content("ok", "text/plain");
+    });
+    http.Post(R"(/wipe/control/price/([0-9]+))", [side](const httplib::Request& request, httplib::Response& response) {
+        if (!request.has_param("cents")) {
+            response.status = 400;
+            return;
+        }
+        side->SetFirstPrice(std::atol(request.matches[1].str().c_str()), std::atol(request.get_param_value("cents").c_str()));
         response.set_content("ok", "text/plain");
     });
     http.Post("/wipe/control/reset", [side](const httplib::Request&, httplib::Response& response) {
