@@ -102,6 +102,26 @@ TEST_F(FrameItemPrintsTest, QuantityTakesThreeDigitsAndAnEmptyTextBecomesOne)
     EXPECT_EQ(Frame->QuantityEdit->text(), QStringLiteral("2"));
 }
 
+TEST_F(FrameItemPrintsTest, ReturnLeavesTheQuantityBoxAndAnEmptyBoxReadsOne)
+{
+    TPrintCartItemData* print = Catalogue.AddPrint("Prints.10", 3000, 2000);
+    Frame->SetItem(print);
+    struct Case {
+        Qt::Key key;
+        const char* typed; // into the emptied box
+        const char* after;
+    };
+    const Case cases[] = {{Qt::Key_Return, "", "1"}, {Qt::Key_Enter, "", "1"}, {Qt::Key_Return, "x7", "7"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        Frame->QuantityEdit->clear();
+        QTest::keyClicks(Frame->QuantityEdit, QString::fromLatin1(c.typed));
+        QTest::keyClick(Frame->QuantityEdit, c.key);
+        EXPECT_EQ(Frame->QuantityEdit->text(), QString::fromLatin1(c.after));
+    }
+    EXPECT_EQ(print->Quantity, 7);
+}
+
 TEST_F(FrameItemPrintsTest, AddFormatAsksThePageExceptInExtendedEditing)
 {
     TPrintCartItemData* print = Catalogue.AddPrint("Prints.10", 3000, 2000, pfoCut, QStringLiteral("/p/beach.jpg"));

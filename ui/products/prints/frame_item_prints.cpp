@@ -625,8 +625,10 @@ bool TFrameItemPrints::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->matches(QKeySequence::Paste))
             return false; // the edit's maximum length still applies
+        // Typed characters other than digits are dropped; Tab and Return still leave the box
+        // (an emptied box then reads 1), and the keys that type nothing do what they do.
         const QString text = key->text();
-        if (!text.isEmpty() && key->key() != Qt::Key_Backspace && !text.at(0).isDigit())
+        if (!text.isEmpty() && text.at(0).isPrint() && !text.at(0).isDigit())
             return true; // dropped
     }
     return QWidget::eventFilter(watched, event);
