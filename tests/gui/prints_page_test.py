@@ -19,8 +19,11 @@ and the cart lists the prints of both formats.
   prints_page_test.py --program PATH --source-root DIR [--xclick PATH] [--fresh-start] [--own-formats]
 """
 
+import glob
 import os
+import re
 import shutil
+import struct
 import subprocess
 import sys
 
@@ -76,6 +79,10 @@ def run(args, work):
         after = text_of(client, "PriceLabel")
         check(after.startswith("Sum: "), "the price line reads %r" % after)
         prints_wizard(client, click, process, reset_all=not args.fresh_start)
+        if args.fresh_start:
+            quantity_and_add_format(client, click, process)
+        else:
+            crop_and_apply(client, click, process, home)
 
         # "Manage basket" opens the cart's menu; Escape closes it.
         h.click_control(client, click, "FrameSetupPrints/CartMenuButton")
@@ -154,6 +161,226 @@ def prints_wizard(client, click, process, reset_all):
                  process)
     check(text_of(client, "PriceLabel") == price, "the price line after the wizard: %r, was %r"
           % (text_of(client, "PriceLabel"), price))
+
+
+def wizard_open(client):
+    return bool((client.find("PrintsWizardDialog") or {}).get("visible"))
+
+
+def problems(client):
+    return (client.find(WIZARD + "ProblemsListBox") or {}).get("items", [])
+
+
+def show_problem(client, click, process, index):
+    click(*h.centre(problems(client)[index]))
+    h.wait_until(lambda: problems(client)[index]["selected"], 30, "problem %d shown" % index, process)
+
+
+def crop_zone(client):
+    return (client.find(WIZARD + "PreviewImage") or {}).get("zone")
+
+
+def enabled(client, name):
+    control = client.find(name) or {}
+    return bool(control.get("visible") and control.get("enabled"))
+
+
+def similar_count(client):
+    """The count the "Apply changes to all similar issues (N)" box names."""
+    found = re.search(r"\((\d+)\)", text_of(client, WIZARD + "ApplyToSimilarCheckbox") or "")
+    return int(found.group(1)) if found else -1
+
+
+def jpeg_size(path):
+    """Width and height from a JPEG's frame header."""
+    with open(path, "rb") as f:
+        data = f.read()
+    pos = 2
+    while pos + 9 < len(data):
+        marker, length = data[pos + 1], struct.unpack(">H", data[pos + 2:pos + 4])[0]
+        if 0xC0 <= marker <= 0xCF and marker not in (0xC4, 0xC8, 0xCC):
+            height, width = struct.unpack(">HH", data[pos + 5:pos + 9])
+            return width, height
+        pos += 2 + length
+    raise h.HarnessError("no frame header in " + path)
+
+
+def pictures_under(folder):
+    return set(glob.glob(os.path.join(folder, "**", "*.jpg"), recursive=True))
+
+
+# The crop arrows in turn, with the step each moves the zone along its free direction.
+ARROW_STEPS = (("forward", 1), ("forward", 1), ("back", -1))
+
+
+def chosen_solutions(client, click, process):
+    """Each listed problem shown in turn: the ratio solution it has chosen (None without one)."""
+    chosen = []
+    for index in range(len(problems(client))):
+        show_problem(client, click, process, index)
+        checked = [name for name in SOLUTIONS[:4] if (client.find(WIZARD + name) or {}).get("checked")]
+        chosen.append(checked[0] if checked else None)
+    return chosen
+
+
+def crop_and_apply(client, click, process, home):
+    """The wizard again: on a problem cropped to the format, the crop arrows move the zone one
+    pixel a click; a moved zone is this picture's own, so "Apply changes to all similar issues"
+    goes grey. Dragged with the mouse past the picture's edge, the zone stops at the edge, whose
+    arrow goes grey until the other arrow moves it back; a shorter drag moves it by the pointer's
+    way. "Apply solution" cuts the picture to the zone (a new JPEG of the zone's proportions) and
+    takes the problem from the list. Then a problem with similar ones, the box ticked: "Apply
+    solution" takes it and all similar ones from the list. The cart keeps the cut: the wizard
+    opened again lists the same prints, the cut one without its problem of proportions (a low
+    resolution stays a problem, accepted or not)."""
+    h.click_control(client, click, "PrintHasProblemButton")
+    client.wait_visible("PrintsWizardDialog", 60, process)
+    chosen = chosen_solutions(client, click, process)
+    before = len(chosen)
+    for index in range(before):
+        show_problem(client, click, process, index)
+        if enabled(client, WIZARD + "StretchAndCropRadio"):
+            break
+    else:
+        raise h.HarnessError("no problem offers to crop its picture")
+    cut_quality = enabled(client, WIZARD + "PrintQualityDeficitLabel")
+    if not client.find(WIZARD + "StretchAndCropRadio").get("checked"):
+        h.click_control(client, click, WIZARD + "StretchAndCropRadio")
+    zone = h.wait_until(lambda: crop_zone(client), 30, "the crop zone on the preview", process)
+    vertical = (client.find(WIZARD + "CropButton_Down") or {}).get("visible")
+    axis = "y" if vertical else "x"
+    arrows = {"forward": WIZARD + ("CropButton_Down" if vertical else "CropButton_Right"),
+              "back": WIZARD + ("CropButton_Up" if vertical else "CropButton_Left")}
+    check(enabled(client, WIZARD + "ApplyToSimilarCheckbox"), "the similar issues' box grey before a move")
+
+    for arrow, step in ARROW_STEPS:
+        start = zone[axis]
+        h.click_control(client, click, arrows[arrow])
+        zone = h.wait_until(lambda: (lambda z: z if z and z[axis] == start + step else None)(crop_zone(client)), 30,
+                            "the %s arrow to move the zone from %d by %d (%s)" % (arrow, start, step, crop_zone(client)),
+                            process)
+    check(not enabled(client, WIZARD + "ApplyToSimilarCheckbox"), "a moved zone still goes to the similar issues")
+
+    def dragged(by):
+        start = h.centre(zone)
+        end = (start[0], start[1] + by) if vertical else (start[0] + by, start[1])
+        h.drag(start, end, steps=max(8, abs(by) // 8))
+
+    # Past the start edge: the preview's own edge lies beyond the picture's.
+    preview = client.find(WIZARD + "PreviewImage")
+    origin = zone[axis]
+    dragged(preview[axis] - origin - 10)
+    zone = h.wait_until(lambda: (lambda z: z if z and z[axis] < origin else None)(crop_zone(client)), 30,
+                        "the zone dragged toward the edge (%s)" % crop_zone(client), process)
+    edge = zone[axis]
+    check(not enabled(client, arrows["back"]) and enabled(client, arrows["forward"]),
+          "at the picture's edge the arrows read back %s, forward %s" % (enabled(client, arrows["back"]),
+                                                                          enabled(client, arrows["forward"])))
+    h.click_control(client, click, arrows["forward"])
+    h.wait_until(lambda: enabled(client, arrows["back"]), 30, "the back arrow after a step from the edge", process)
+    # A shorter drag within the picture: the zone follows the pointer's way.
+    way = min(12, origin - edge - 1)
+    check(way > 0, "the zone started at the picture's edge")
+    zone = crop_zone(client)
+    dragged(way)
+    zone = h.wait_until(lambda: (lambda z: z if z and z[axis] == edge + 1 + way else None)(crop_zone(client)), 30,
+                        "the zone dragged by %d from %d (%s)" % (way, edge + 1, crop_zone(client)), process)
+
+    # Apply: the picture is cut to the zone.
+    pictures = pictures_under(home)
+    h.click_control(client, click, WIZARD + "ApplyButton")
+    h.wait_until(lambda: len(problems(client)) == before - 1 or (before == 1 and not wizard_open(client)), 30,
+                 "the cut print to leave the list", process)
+    cut = h.wait_until(lambda: pictures_under(home) - pictures, 30, "the cut picture", process)
+    check(len(cut) == 1, "cut pictures: %s" % sorted(cut))
+    width, height = jpeg_size(cut.pop())
+    check(abs(width / height - zone["width"] / zone["height"]) < 0.03,
+          "the cut picture %dx%d is not of the zone's proportions %s" % (width, height, zone))
+    # Cut to the format, the print has no ratio problem left; a low resolution stays one.
+    expected = chosen[:index] + ([None] if cut_quality else []) + chosen[index + 1:]
+    del chosen[index]
+    check(chosen, "the demo cart has one problem only")
+
+    # A problem with similar ones, given white borders: "Apply solution" with the box ticked.
+    for index in range(len(problems(client))):
+        show_problem(client, click, process, index)
+        if similar_count(client) > 0 and enabled(client, WIZARD + "ApplyToSimilarCheckbox"):
+            break
+    else:
+        raise h.HarnessError("no problem with similar ones")
+    together = similar_count(client) + 1
+    box = client.find(WIZARD + "ApplyToSimilarCheckbox")
+    click(box["x"] + 8, box["y"] + box["height"] // 2)
+    h.wait_until(lambda: client.find(WIZARD + "ApplyToSimilarCheckbox").get("checked"), 30, "the box ticked", process)
+    h.click_control(client, click, WIZARD + "ApplyButton")
+    left = len(chosen) - together
+    h.wait_until(lambda: len(problems(client)) == left or (left == 0 and not wizard_open(client)), 30,
+                 "%d problems to leave the list together (%d listed)" % (together, len(problems(client))), process)
+    if wizard_open(client):
+        h.click_control(client, click, WIZARD + "CloseButton")
+    h.wait_until(lambda: not wizard_open(client), 30, "the wizard to close", process)
+
+    # The cart kept the solutions.
+    h.click_control(client, click, "PrintHasProblemButton")
+    client.wait_visible("PrintsWizardDialog", 60, process)
+    again = chosen_solutions(client, click, process)
+    check(again == expected, "the wizard opened again lists %s, not %s" % (again, expected))
+    h.click_control(client, click, WIZARD + "CloseButton")
+    h.wait_until(lambda: not wizard_open(client), 30, "the wizard to close", process)
+
+
+def prints_count(client):
+    """The number of prints the price line counts ("Sum: 12 Prints ...")."""
+    found = re.match(r"Sum: (\d+) ", text_of(client, "PriceLabel") or "")
+    return int(found.group(1)) if found else -1
+
+
+# Keys into a print's quantity box (after its text is selected), the text it then reads and
+# whether "-" is live: letters are dropped, at most three digits, an empty box left reads 1.
+QUANTITY_CASES = (("4", "4", True),
+                  ("x7y", "7", True),
+                  ("12345", "123", True),
+                  ("1", "1", False),
+                  ("BackSpace Tab", "1", False))
+# The step buttons from 2: each step changes the quantity by one.
+STEP_CASES = (("IncreaseButton", "3", True), ("DecreaseButton", "2", True), ("DecreaseButton", "1", False))
+
+
+def quantity_and_add_format(client, click, process):
+    """A print's quantity box takes digits only, at most three; the price line counts the
+    prints; "+" and "-" step it, "-" grey at 1. "Add format" adds the same picture once more as
+    a print of its own."""
+    frame = "FrameSetupPrints/FrameItemPrints/"
+    others = prints_count(client) - int(text_of(client, frame + "QuantityEdit"))
+    check(others >= 0, "the price line counts %d prints" % prints_count(client))
+
+    def reads(text, decrease):
+        return (text_of(client, frame + "QuantityEdit") == text and prints_count(client) == others + int(text)
+                and enabled(client, frame + "DecreaseButton") == decrease)
+
+    for keys, text, decrease in QUANTITY_CASES:
+        h.click_control(client, click, frame + "QuantityEdit")
+        # The box lets only digits, Backspace and Ctrl+V through (no Ctrl+A): its text selected
+        # from the end.
+        subprocess.run(["xdotool", "key", "--clearmodifiers", "End", "shift+Home"], check=True, timeout=60)
+        if " " in keys or keys == "BackSpace":
+            subprocess.run(["xdotool", "key", "--delay", "50", *keys.split()], check=True, timeout=60)
+        else:
+            subprocess.run(["xdotool", "type", "--delay", "50", keys], check=True, timeout=60)
+        h.wait_until(lambda: reads(text, decrease), 30, "%r typed: the box %r (want %r), %d prints, - live %s"
+                     % (keys, text_of(client, frame + "QuantityEdit"), text, prints_count(client),
+                        enabled(client, frame + "DecreaseButton")), process)
+    h.click_control(client, click, frame + "IncreaseButton")
+    h.wait_until(lambda: reads("2", True), 30, "+ from 1", process)
+    for button, text, decrease in STEP_CASES:
+        h.click_control(client, click, frame + button)
+        h.wait_until(lambda: reads(text, decrease), 30, "%s: the box %r (want %r), %d prints" % (
+            button, text_of(client, frame + "QuantityEdit"), text, prints_count(client)), process)
+
+    count = prints_count(client)
+    h.click_control(client, click, frame + "AddFormatButton")
+    h.wait_until(lambda: prints_count(client) == count + 1, 30, "one print more after Add format (%d, were %d)"
+                 % (prints_count(client), count), process)
 
 
 def own_formats(catalogue):

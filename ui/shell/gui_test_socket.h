@@ -17,6 +17,9 @@
 //                                                 the photo file held ("" none);
 //                                                 a picture grid "cells": as its last paint placed
 //                                                 them, [{"x","y","width","height","selected","file"}];
+//                                                 a control marking a zone the customer moves
+//                                                 (the prints wizard's crop zone) "zone": its
+//                                                 {"x","y","width","height"} on the screen;
 //                                                 "Page/NextButton" the one below that page)
 //   {"cmd":"windows"}                          -> {"ok":true,"windows":[{"name":..,"class":..,"title":..,
 //                                                 "visible":..,"active":..,"x":..,"y":..,"width":..,"height":..}]}
