@@ -4,6 +4,8 @@ data that names a lab server of its own, as in order_road_test.py.
 
   order_login_test.py --program PATH --source-root DIR --labserver PATH [--xclick PATH] [--update-list]
 
+The customer asked to be asked about updates at every start: the start asks, the customer answers
+"Yes", the lab is asked and has nothing new, and the program says that it is up to date.
 From the priced cart to the login page; the customer types the login, clicks "I forgot my
 password", sees the dialog with the address the password goes to, and OK: the lab is asked for a
 new password once, the dialog closes and a notice names the address the password goes to; its
@@ -28,6 +30,37 @@ text_of = road.text_of
 def visible(client, name):
     control = client.find(name)
     return bool(control and control["visible"] and control["width"] > 0)
+
+
+STARTUP_QUESTION = "Do you want to search for updates now?"
+UP_TO_DATE = "No program-update found."
+
+
+def asked_at_start(home):
+    """The customer chose to be asked about updates at every start."""
+    registry = os.path.join(home, "config", "photoorder", "registry.ini")
+    with open(registry, encoding="utf-8") as f:
+        text = f.read()
+    check("CustomUpdateAtStartupMode=0" in text, "no start-up update choice in the home: %r" % text)
+    with open(registry, "w", encoding="utf-8") as f:
+        f.write(text.replace("CustomUpdateAtStartupMode=0", "CustomUpdateAtStartupMode=1"))
+
+
+def box_text(client):
+    return (text_of(client, "FormInfoBox/Browser") or "") if visible(client, "FormInfoBox") else ""
+
+
+def up_to_date_at_start(client, click, lab, process):
+    """The start's question answered "Yes" (the question is a window of its own over the starting
+    program, clicked like any other): the lab is asked and the program says it is up to date."""
+    h.wait_until(lambda: STARTUP_QUESTION in box_text(client), 240, "the start-up update question", process)
+    asked = lab.get("/control/log").count("/update")
+    h.click_control(client, click, "FormInfoBox/YesButton")
+    h.wait_until(lambda: UP_TO_DATE in box_text(client), 240, "the program to say it is up to date (%r shown)"
+                 % box_text(client), process)
+    check(lab.get("/control/log").count("/update") > asked, "up to date without asking the lab")
+    h.click_control(client, click, "FormInfoBox/OKButton")
+    h.wait_until(lambda: not visible(client, "FormInfoBox"), 60, "the answer to close", process)
 
 
 def new_password_requests(lab):
@@ -101,7 +134,10 @@ def run(args, work):
         if args.update_list:
             with open(lab.update_set, "a", encoding="utf-8") as f:
                 f.write(screenshots.NEWER_PROGRAM)
-    road.run_on_lab(args, work, adjust_data, lambda client, click, lab, process: drive(args, client, click, lab, process))
+    # With a newer program at the lab the start would offer it: only the lab with nothing new asks.
+    road.run_on_lab(args, work, adjust_data, lambda client, click, lab, process: drive(args, client, click, lab, process),
+                    adjust_home=None if args.update_list else asked_at_start,
+                    at_start=None if args.update_list else up_to_date_at_start)
 
 
 def add_arguments(parser):

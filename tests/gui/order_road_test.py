@@ -290,10 +290,12 @@ def pass_road_page(page, client, click, type_text, process, protocol):
         raise h.HarnessError("the order road reached %s" % page)
 
 
-def run_on_lab(args, work, adjust_data, drive_road):
+def run_on_lab(args, work, adjust_data, drive_road, adjust_home=None, at_start=None):
     """The program on a copy of the demo data that names a lab server of the run's own:
-    `adjust_data(data, lab)` edits the copied data before the start, `drive_road(client, click,
-    lab, process)` drives the program; it must end without a fault or a sanitizer report."""
+    `adjust_data(data, lab)` edits the copied data before the start, `adjust_home(home)` the
+    customer's home, `at_start(client, click, lab, process)` answers what the start asks before
+    the main window is enabled, `drive_road(client, click, lab, process)` drives the program; it
+    must end without a fault or a sanitizer report."""
     folder = h.prepare_program(args.program, args.source_root, work, socket_on=True)
     data = os.path.join(folder, "Data")
     lab = LabServer(args.labserver, work, data)
@@ -301,10 +303,14 @@ def run_on_lab(args, work, adjust_data, drive_road):
         adjust_data(data, lab)
         home = h.prepare_home(work)
         h.demo_photo_folder(home, args.source_root)
+        if adjust_home:
+            adjust_home(home)
         socket_path = os.path.join(work, "gui.sock")
         process = h.start_program(folder, home, socket_path)
         try:
             client = h.Client(socket_path, process=process)
+            if at_start:
+                at_start(client, h.clicker(args.xclick), lab, process)
             client.wait_visible("MainForm", process=process)
             h.wait_until(lambda: client.find("MainForm")["enabled"], 120, "the enabled main window", process)
             drive_road(client, h.clicker(args.xclick), lab, process)
