@@ -194,6 +194,17 @@ TEST(GuiTestSocketTest, AnswersDescribeTheNamedControlsAndWindows)
     EXPECT_EQ(second.value(QStringLiteral("width")).toInt(), shown.width());
     EXPECT_EQ(second.value(QStringLiteral("height")).toInt(), shown.height());
 
+    // A zone marked on a control (the prints wizard's crop zone) is told on the screen; an empty
+    // mark is none.
+    button->setProperty("MarkedZone", QRect(5, 3, 40, 12));
+    const QJsonObject zone = AnswerOf(server, R"({"cmd":"find","name":"PrintsButton"})").value(QStringLiteral("zone")).toObject();
+    EXPECT_EQ(zone.value(QStringLiteral("x")).toInt(), origin.x() + 5);
+    EXPECT_EQ(zone.value(QStringLiteral("y")).toInt(), origin.y() + 3);
+    EXPECT_EQ(zone.value(QStringLiteral("width")).toInt(), 40);
+    EXPECT_EQ(zone.value(QStringLiteral("height")).toInt(), 12);
+    button->setProperty("MarkedZone", QRect());
+    EXPECT_FALSE(AnswerOf(server, R"({"cmd":"find","name":"PrintsButton"})").contains(QStringLiteral("zone")));
+
     found = AnswerOf(server, R"({"cmd":"find","name":"HiddenLabel"})");
     EXPECT_TRUE(found.value(QStringLiteral("found")).toBool());
     EXPECT_FALSE(found.value(QStringLiteral("visible")).toBool());
