@@ -5,12 +5,15 @@ opened in the page's folder tree (with a 4:3 photo beside them), "Add pictures" 
 the price line below the prints changes with no message in the way. A print's problem marker
 opens the prints wizard: each problem of a format that does not match its photo shows one
 solution chosen; with the demo cart, another chosen and "Reset all" bring back the wizard's
-(see prints_wizard). "Manage basket" opens the cart's menu and the rotation bar's link the
+(see prints_wizard). Opened again, the wizard's crop zone moves by its arrows and by the
+mouse, "Apply solution" cuts the picture and "Apply to similar" takes the similar problems too
+(see crop_and_apply). "Manage basket" opens the cart's menu and the rotation bar's link the
 rotation wizard. Between the cart and the prints page the navigation bar's Start leads
 back to the start page.
 
 With --fresh-start no cart is opened first: the prints are added right after the start, before
-the order page was ever shown, so they are priced before any channel was chosen there.
+the order page was ever shown, so they are priced before any channel was chosen there. A
+print's quantity box and its "Add format" are used (see quantity_and_add_format).
 
 With --own-formats the lab lets each print take a format of its own (its prints group is not
 of one format): a print's format combo then chooses another format, the price line follows,
