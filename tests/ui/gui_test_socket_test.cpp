@@ -197,7 +197,8 @@ TEST(GuiTestSocketTest, AnswersDescribeTheNamedControlsAndWindows)
     // A zone marked on a control (the prints wizard's crop zone) is told on the screen; an empty
     // mark is none.
     button->setProperty("MarkedZone", QRect(5, 3, 40, 12));
-    const QJsonObject zone = AnswerOf(server, R"({"cmd":"find","name":"PrintsButton"})").value(QStringLiteral("zone")).toObject();
+    const QJsonObject zone =
+        AnswerOf(server, R"({"cmd":"find","name":"PrintsButton"})").value(QStringLiteral("zone")).toObject();
     EXPECT_EQ(zone.value(QStringLiteral("x")).toInt(), origin.x() + 5);
     EXPECT_EQ(zone.value(QStringLiteral("y")).toInt(), origin.y() + 3);
     EXPECT_EQ(zone.value(QStringLiteral("width")).toInt(), 40);

@@ -159,7 +159,8 @@ void WriteDemoShopModel(TWireWriter& out, const std::map<long, long>& firstPrice
             out.Field("printHeight", product.Height).Field("deliveryPeriod", product.DeliveryHours);
             out.Field("printDotsPerMM", product.DotsPerMM);
             std::vector<TTier> tiers = cd && !product.CDTiers.empty() ? product.CDTiers : product.Tiers;
-            if (const auto changed = firstPrices.find(product.ProductID); changed != firstPrices.end() && !tiers.empty())
+            const auto changed = firstPrices.find(product.ProductID);
+            if (changed != firstPrices.end() && !tiers.empty())
                 tiers.front().Price = changed->second;
             WriteTiers(out, tiers);
             out.Close();

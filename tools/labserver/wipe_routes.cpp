@@ -524,7 +524,8 @@ void RegisterWIPERoutes(TLabServer& server)
             response.status = 400;
             return;
         }
-        side->SetFirstPrice(std::atol(request.matches[1].str().c_str()), std::atol(request.get_param_value("cents").c_str()));
+        side->SetFirstPrice(std::atol(request.matches[1].str().c_str()),
+                            std::atol(request.get_param_value("cents").c_str()));
         response.set_content("ok", "text/plain");
     });
     http.Post("/wipe/control/reset", [side](const httplib::Request&, httplib::Response& response) {

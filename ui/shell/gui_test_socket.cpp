@@ -672,7 +672,8 @@ QJsonObject DescribeGuiTestWidget(const QWidget* widget)
         description.insert(QStringLiteral("checked"), checked.toBool()); // a check box beside rich text
     if (const QVariant shown = widget->property("ShownFile"); shown.isValid())
         description.insert(QStringLiteral("file"), shown.toString()); // a window showing one picture file
-    if (const QVariant zone = widget->property("MarkedZone"); zone.typeId() == QMetaType::QRect && zone.toRect().isValid()) {
+    if (const QVariant zone = widget->property("MarkedZone");
+        zone.typeId() == QMetaType::QRect && zone.toRect().isValid()) {
         // A zone the customer moves on the control (the prints wizard's crop zone), on the screen.
         const QRect rect = zone.toRect().translated(origin);
         description.insert(QStringLiteral("zone"), QJsonObject{{QStringLiteral("x"), rect.x()},

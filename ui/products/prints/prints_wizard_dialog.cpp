@@ -816,7 +816,8 @@ void TPrintsWizardBase::UpdatePreview()
     QRect marked; // the crop zone where the preview shows it, none outside the crop mode
     if (m_current->HasRatioProblem() && m_current->GetRatioChoice() == rcCrop) {
         if (m_crop.Bitmap.isValid() && !m_crop.Bitmap.isEmpty()) {
-            marked = QRect(QPoint(m_crop.Zone.Left, m_crop.Zone.Top), QPoint(m_crop.Zone.Right - 1, m_crop.Zone.Bottom - 1))
+            marked = QRect(QPoint(m_crop.Zone.Left, m_crop.Zone.Top),
+                           QPoint(m_crop.Zone.Right - 1, m_crop.Zone.Bottom - 1))
                          .translated(PreviewOffset());
             // Read once per problem: the zone is redrawn on every move of the mouse.
             if (m_previewBitmap.isNull() || m_previewBitmap.size() != m_crop.Bitmap) {
