@@ -8,10 +8,12 @@
 // frame, its visible part scaled into the frame on a white page, the page encoded by
 // libjpeg-turbo at the same quality and written. The contestants alternate round by round. One
 // line per measure: the book's wall time, the mean time a page took, their ratio to the
-// reference; with a third argument of 1 also each contestant on one thread.
+// reference; with a third argument of 1 also each contestant on one thread. A last line gives a
+// digest of the program's page files, so that two builds can be seen to write the same pages.
 //
 //   bench_book_order [threads, default: the cores this process may use] [rounds, default 3] [1]
 
+#include "foundation/files/md5.h"
 #include "foundation/files/path_macros.h"
 #include "imaging/files/image_utils.h"
 #include "imaging/files/image_utils_gdiplus.h"
@@ -339,6 +341,10 @@ int main(int argc, char** argv)
         std::printf("book_order_speedup project=%.2f reference=%.2f\n", projectOne.Wall / projectAll.Wall,
                     referenceOne.Wall / referenceAll.Wall);
     }
+    QByteArray digests;
+    for (int i = 0; i < pages; ++i)
+        digests += MD5DigestToHex(MD5OfBuffer(ReadAll(folder.filePath(QStringLiteral("project_%1.jpg").arg(i + 1)))));
+    std::printf("book_order_pages md5=%s\n", MD5DigestToHex(MD5OfBuffer(digests)).constData());
     books.clear();
     FreeServers();
     // The metadata database saves on release, before the program's statics go.
