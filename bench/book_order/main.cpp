@@ -6,12 +6,18 @@
 // The reference does the same job the shortest way, in the same run and on as many threads:
 // each frame's photo decoded by libjpeg-turbo at the smallest DCT scale that still covers the
 // frame, its visible part scaled into the frame on a white page, the page encoded by
-// libjpeg-turbo at the same quality and written. The contestants alternate round by round. One
+// libjpeg-turbo at the same quality and written. Its pictures (the page, the decoded photos) are
+// in mappings of their own backed by 2 MB pages where the system allows it, as the program's big
+// pictures are: fresh 4 kB pages cost more than the decode here, and with plain allocations the
+// reference's speed depended on what the contestant before it had freed (the C library's mapping
+// threshold grows with the blocks freed). The contestants alternate round by round. One
 // line per measure: the book's wall time, the mean time a page took, their ratio to the
-// reference; with a third argument of 1 also each contestant on one thread.
+// reference; with a third argument of 1 also each contestant on one thread. A last line gives a
+// digest of the program's page files, so that two builds can be seen to write the same pages.
 //
 //   bench_book_order [threads, default: the cores this process may use] [rounds, default 3] [1]
 
+#include "foundation/files/md5.h"
 #include "foundation/files/path_macros.h"
 #include "imaging/files/image_utils.h"
 #include "imaging/files/image_utils_gdiplus.h"
@@ -33,15 +39,18 @@
 #include <turbojpeg.h>
 
 #include <sched.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace woc;
@@ -140,6 +149,33 @@ std::vector<TPageJob> PlanPages(TPhotoBookDef& book)
     return jobs;
 }
 
+// A 32-bit picture in a mapping of its own, aligned to 2 MB and offered large pages.
+QImage MappedPicture(int width, int height)
+{
+    const size_t large = size_t(2) << 20;
+    const size_t bytes = size_t(width) * size_t(height) * 4;
+    const size_t length = (bytes + large - 1) / large * large;
+    void* raw = mmap(nullptr, length + large, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        return QImage(width, height, QImage::Format_RGB32);
+    const auto start = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t aligned = (start + large - 1) / large * large;
+    if (aligned > start)
+        munmap(raw, aligned - start);
+    if (start + large > aligned)
+        munmap(reinterpret_cast<void*>(aligned + length), start + large - aligned);
+    madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);
+    auto* info = new std::pair<void*, size_t>(reinterpret_cast<void*>(aligned), length);
+    return QImage(
+        static_cast<uchar*>(info->first), width, height, qsizetype(width) * 4, QImage::Format_RGB32,
+        [](void* p) {
+            auto* mapping = static_cast<std::pair<void*, size_t>*>(p);
+            munmap(mapping->first, mapping->second);
+            delete mapping;
+        },
+        info);
+}
+
 QByteArray ReadAll(const QString& file)
 {
     QFile in(file);
@@ -164,7 +200,7 @@ QImage DecodeReduced(tjhandle handle, const QByteArray& jpeg, double wantWidth, 
             bestHeight = h;
         }
     }
-    QImage image(bestWidth, bestHeight, QImage::Format_RGB32);
+    QImage image = MappedPicture(bestWidth, bestHeight);
     if (tjDecompress2(handle, data, jpeg.size(), image.bits(), bestWidth, int(image.bytesPerLine()), bestHeight,
                       TJPF_BGRX, 0)
         != 0)
@@ -176,7 +212,7 @@ void ReferencePage(const TPageJob& job, const QString& fileName)
 {
     std::unique_ptr<void, int (*)(tjhandle)> decoder(tjInitDecompress(), tjDestroy);
     std::unique_ptr<void, int (*)(tjhandle)> encoder(tjInitCompress(), tjDestroy);
-    QImage page(job.Size, QImage::Format_RGB32);
+    QImage page = MappedPicture(job.Size.width(), job.Size.height());
     page.fill(Qt::white);
     {
         QPainter painter(&page);
@@ -339,6 +375,10 @@ int main(int argc, char** argv)
         std::printf("book_order_speedup project=%.2f reference=%.2f\n", projectOne.Wall / projectAll.Wall,
                     referenceOne.Wall / referenceAll.Wall);
     }
+    QByteArray digests;
+    for (int i = 0; i < pages; ++i)
+        digests += MD5DigestToHex(MD5OfBuffer(ReadAll(folder.filePath(QStringLiteral("project_%1.jpg").arg(i + 1)))));
+    std::printf("book_order_pages md5=%s\n", MD5DigestToHex(MD5OfBuffer(digests)).constData());
     books.clear();
     FreeServers();
     // The metadata database saves on release, before the program's statics go.

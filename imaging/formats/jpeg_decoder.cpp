@@ -1,5 +1,7 @@
 #include "imaging/formats/jpeg_decoder.h"
 
+#include "imaging/formats/picture_memory.h"
+
 #include <QBuffer>
 #include <QColorSpace>
 #include <QIODevice>
@@ -331,7 +333,7 @@ QImage DecodeJpeg(const QByteArray& data, int minWidth, int minHeight, QImage::F
         return viaQt();
 
     const QSize scaled = JpegScaledSize(width, height, minWidth, minHeight);
-    QImage image(scaled, format);
+    QImage image = NewPicture(scaled, format);
     if (image.isNull())
         return {};
     // QImage keeps 32-bit pixels as native 0xAARRGGBB words (the decoder fills the alpha byte

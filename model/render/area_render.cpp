@@ -9,6 +9,7 @@
 #include "imaging/files/exif_helpers.h"
 #include "imaging/fonts/woc_font.h"
 #include "imaging/files/image_utils_gdiplus.h"
+#include "imaging/formats/picture_memory.h"
 #include "model/documents/photo_book_def.h"
 #include "model/elements/area_def.h"
 #include "model/elements/model_helpers.h"
@@ -474,7 +475,7 @@ QImage RenderToBitmap(TAreaDef* area, int width, int height, bool strictErrors, 
     QImage bitmap;
     const QString chosen = ChosenName(area->Photo.get());
     if (create) {
-        bitmap = QImage(width, height, QImage::Format_RGB32);
+        bitmap = NewPicture(width, height, QImage::Format_RGB32);
         if (bitmap.isNull())
             throw EWOCException::CreateCode(kErrorRenderBitmap, "TAreaDef.RenderToBitmap", "out of memory", chosen);
         bitmap.fill(Qt::white);

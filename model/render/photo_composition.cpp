@@ -13,6 +13,7 @@
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/file_utils.h"
 #include "imaging/files/image_utils_gdiplus.h"
+#include "imaging/formats/picture_memory.h"
 #include "imaging/files/pixel_effects.h"
 #include "model/documents/photo_book_def.h"
 #include "model/elements/area_def.h"
@@ -91,7 +92,7 @@ QImage NewBitmap(int width, int height, bool strict, const char* tag)
             throw EWOCException::CreateCode(kErrorRenderMemory, tag, "Error creating bitmap");
         return QImage();
     }
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    QImage image = NewPicture(width, height, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) {
         if (strict)
             throw EWOCException::CreateCode(kErrorRenderMemory, tag, "Error creating bitmap");

@@ -2,10 +2,11 @@
 // pictures are made) gives exactly the pages the renderer gave when the references below were
 // taken: page after page, and with several pages rendered on threads of their own at once.
 //
-// The references are MD5 digests of each page's RGB32 pixels at 900 pixels across. They were
-// made by this test (a mismatch prints the digest found) on the renderer that composed frames
-// under one lock held through the photo decode; a renderer that decodes beside other threads must
-// give the same bytes.
+// The references are MD5 digests of each page's RGB32 pixels at 900 pixels across, and of three
+// pages at widths where the page and its larger frames take memory of their own. They were made by
+// this test (a mismatch prints the digest found) on the renderer that composed frames under one
+// lock held through the photo decode, with every picture in plain QImage memory; a renderer that
+// decodes beside other threads, or into other memory, must give the same bytes.
 
 #include "foundation/files/md5.h"
 #include "foundation/files/path_macros.h"
@@ -116,9 +117,8 @@ protected:
     }
 
     // The page's pixels as an order renders them, as a digest.
-    static QByteArray PageDigest(TPageDef* page)
+    static QByteArray PageDigest(TPageDef* page, int width = 900)
     {
-        const int width = 900;
         const int height = int(std::lround(width * page->GetVSize() / page->GetHSize()));
         float work = 0;
         const QImage bitmap = RenderToBitmap(page, width, height, false, 0, true, TRenderInfo(), work);
@@ -140,6 +140,27 @@ TEST_F(BookOrderPagesTest, PagesAreTheReferencePages)
     for (int i = 0; i < book->Pages.Count(); ++i) {
         SCOPED_TRACE(i + 1);
         EXPECT_EQ(PageDigest(book->Pages.GetItem(i)).toStdString(), kReferences[i]);
+    }
+}
+
+TEST_F(BookOrderPagesTest, PagesBigEnoughForPicturesOfTheirOwnMemoryAreTheReferencePages)
+{
+    // At these widths the page and its larger frames are pictures of several megabytes, which
+    // get memory of their own.
+    struct TCase {
+        int Page;   // 1-based
+        int Width;
+        const char* Digest;
+    };
+    const TCase cases[] = {
+        {1, 2400, "a7712a1751b485837b7a72223b886058"},
+        {4, 2000, "75d05bcdaf0b55ed58c6b8a5b4bfc6e6"},
+        {9, 1800, "a31c3d2e20a8243032ca120df2daeeae"},
+    };
+    const auto book = LoadBook();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "page " << c.Page << " at " << c.Width);
+        EXPECT_EQ(PageDigest(book->Pages.GetItem(c.Page - 1), c.Width).toStdString(), c.Digest);
     }
 }
 
