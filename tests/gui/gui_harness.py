@@ -319,7 +319,13 @@ def move_to(x, y):
 
 
 def xdotool(*args):
-    subprocess.run(["xdotool", *[str(a) for a in args]], check=True, timeout=60)
+    words = [str(a) for a in args]
+    if words[:2] == ["mousemove", "--sync"] and len(words) >= 4 and all(w.lstrip("-").isdigit() for w in words[2:4]):
+        # A move to where the pointer rests would wait for a motion that never comes.
+        words = move_to(words[2], words[3]) + words[4:]
+        if not words:
+            return
+    subprocess.run(["xdotool", *words], check=True, timeout=60)
 
 
 def centre(box):
