@@ -516,17 +516,6 @@ void TBaseProducts::SelectedPageChanged()
     UpdateParamComboBoxes();
 }
 
-QStringList TBaseProducts::CalendarPictureNames(const QStringList& patterns) const
-{
-    const TProductItem* product = Item ? Item->GetProduct() : nullptr;
-    if (product == nullptr)
-        return patterns;
-    TCalendarStart start{StartMonthIndex, StartYear};
-    if (start.MonthIndex < 1 || start.Year < 1)
-        start = {product->CalMonth, product->CalYear};
-    return CalendarPageNames(patterns, start, MaskWildCards(product));
-}
-
 // ---- Document parameters ----
 
 TMultiPageDef* TBaseProducts::EditedDocument() const

@@ -114,11 +114,6 @@ public:
     // The editor shows another page: the variant choices follow that page's own product, the
     // page's parameters follow the page.
     void SelectedPageChanged();
-    TCalendarStart CalendarStart() const { return {StartMonthIndex, StartYear}; }
-    // The picture names of the item's calendar pages for the chosen start (the product's own
-    // start before a choice), the mask wild cards of the product and its ancestors replaced by
-    // their ids.
-    QStringList CalendarPictureNames(const QStringList& patterns) const;
 
     // ---- Document parameters ----
     // One panel per visible parameter declaration of the document, after the variant panels:

@@ -1293,6 +1293,8 @@ bool TFramePhotoBook::event(QEvent* event)
             break;
         case kLeavePageMessage:
             DetachEditorKeys();
+            // Coming back is a new edit: the product panel copies the item as it is then.
+            m_editBegunFor = nullptr;
             break;
         case kPictureImportMessage:
             RefreshClipboardView();
