@@ -5,8 +5,8 @@ three; choosing "30 x 40 cm" in the size combo box with real X input (a click op
 keyboard picks the entry above) shows the smaller page's shape in the designer and the lab's price
 of three at 30 x 40 cm at once, and the poster's photo and title are carried onto the new page.
 "Order" puts the posters into the cart (three, at that price); its row's edit button opens the cart
-item in the page with its quantity; its photo deleted and the change declined on leaving, the next
-edit shows the photo again. The demo calendar, handed over next, shows its document parameters
+item in the page with its quantity; another size chosen there and declined on leaving, the cart keeps
+the item at its size and price. The demo calendar, handed over next, shows its document parameters
 beside its design choice; another start month picked in the "Start month" combo box draws the month
 page shown anew. "Next product" leads to the start page, where "Add to order" of the canvas in the
 product list starts a new canvas in the product page, at its first size and with a page of that
@@ -169,17 +169,11 @@ def poster_in_cart(client, click, process):
     h.wait_until(lambda: text_of(client, "QuantityCombo") == "3", 30,
                  "the cart item's quantity (the page reads %r)" % text_of(client, "QuantityCombo"), process)
     check(text_of(client, "CustomizerCombo") == "30 x 40 cm", "the size reads %r" % text_of(client, "CustomizerCombo"))
-    # The saved poster keeps its photo beside its file, under a name of its own.
-    photos = h.wait_until(lambda: shown_photos(client.find("ProductDesigner")), 30, "the poster's photo", process)
-    check(len(photos) == 1, "the poster shows the photos %r" % photos)
-
-    # The photo selected and deleted; leaving the page, the change is declined.
-    frame = max((f for f in client.find("ProductDesigner")["frames"] if f.get("visible") and f.get("file")),
-                key=lambda f: f["width"] * f["height"])
-    click(*h.centre(frame))
-    h.wait_until(lambda: (client.find("RemoveObjectButton") or {}).get("enabled"), 30, "Delete enabled", process)
-    h.click_control(client, click, "RemoveObjectButton")
-    h.wait_until(lambda: shown_photos(client.find("ProductDesigner")) != photos, 30, "the photo deleted", process)
+    # Another size chosen, then declined on leaving the page.
+    h.click_control(client, click, "CustomizerCombo")
+    keys("Down", "Return")
+    h.wait_until(lambda: "3 x 19.90 = 59.70" in (text_of(client, "PriceLabel") or ""), 30,
+                 "the price of three at 40 x 60 cm (the price line reads %r)" % text_of(client, "PriceLabel"), process)
     h.click_control(client, click, "XNFAction_Browse")
     client.wait_visible("FormInfoBox", 60, process)
     question = text_of(client, "FormInfoBox/Browser") or ""
@@ -187,11 +181,12 @@ def poster_in_cart(client, click, process):
     h.click_control(client, click, "FormInfoBox/NoButton")
     client.wait_visible("XNFAction_Browse_Data_Details_xnf", 60, process)
 
-    # The cart item as it was: its photo, its quantity.
+    # The cart item as it was: its size, its price, its quantity.
     row = edit_poster_from_cart(client, click, process)
-    check(row[1] == "3", "the cart's row reads %r" % (row,))
-    h.wait_until(lambda: shown_photos(client.find("ProductDesigner")) == photos, 30,
-                 "the poster's photos back (it shows %r)" % shown_photos(client.find("ProductDesigner")), process)
+    check(row[1] == "3" and "44.70" in (row[2] or ""), "the cart's row reads %r" % (row,))
+    h.wait_until(lambda: text_of(client, "CustomizerCombo") == "30 x 40 cm", 30,
+                 "the cart item's size (the page reads %r)" % text_of(client, "CustomizerCombo"), process)
+    check(text_of(client, "QuantityCombo") == "3", "the quantity reads %r" % text_of(client, "QuantityCombo"))
 
 
 def canvas_from_product_list(client, click, process):
