@@ -237,6 +237,7 @@ void TBaseProducts::DetachPanel()
     FirstCombo = nullptr;
     Designer = nullptr;
     QuantityCombo = nullptr;
+    QuantityCallback = nullptr;
     Editor = nullptr;
 }
 
@@ -515,17 +516,6 @@ void TBaseProducts::SelectedPageChanged()
     UpdateParamComboBoxes();
 }
 
-QStringList TBaseProducts::CalendarPictureNames(const QStringList& patterns) const
-{
-    const TProductItem* product = Item ? Item->GetProduct() : nullptr;
-    if (product == nullptr)
-        return patterns;
-    TCalendarStart start{StartMonthIndex, StartYear};
-    if (start.MonthIndex < 1 || start.Year < 1)
-        start = {product->CalMonth, product->CalYear};
-    return CalendarPageNames(patterns, start, MaskWildCards(product));
-}
-
 // ---- Document parameters ----
 
 TMultiPageDef* TBaseProducts::EditedDocument() const
@@ -722,7 +712,23 @@ void TBaseProducts::QuantityChanged()
         QuantityCombo->setCurrentIndex(0);
     }
     if (TWOCApp* app = GetWOCApp())
-        TCartHandling(*app).NotifyCartChanged();
+        TCartHandling(*app).NotifyCartChanged(QuantityCallback);
+}
+
+// ---- Actions of the panel ----
+
+void TBaseProducts::GoToCartExecute()
+{
+    if (TWOCApp* app = GetWOCApp())
+        app->ExecuteAction(kActOrderMain, QString());
+}
+
+void TBaseProducts::AddProductExecute()
+{
+    // The products' own page when their group has one, else the start page.
+    const TProductItem* group = GetProductOrderInfo().Product;
+    if (TWOCApp* app = GetWOCApp())
+        app->ExecuteAction(kActBrowse, group != nullptr ? group->FileName : QString());
 }
 
 // ---- Designer ----
@@ -795,6 +801,8 @@ void TBaseProducts::BeginEdit()
     SetParameterPanelCount(0);
     m_documentRestored = false;
     SavedDocument.reset();
+    m_savedItem = Item;
+    m_savedProduct = Item != nullptr ? Item->GetProduct() : nullptr;
     if (Item != nullptr && Item->Document) {
         if (dynamic_cast<TProductMultiPageDef*>(Item->Document.get()) != nullptr)
             SavedDocument = std::make_unique<TProductMultiPageDef>();
@@ -804,12 +812,17 @@ void TBaseProducts::BeginEdit()
     }
     if (Item != nullptr)
         FillQuantityCombo(Item->GetProduct(), Item->Quantity);
+    RefillParameterCombos();
 }
 
 void TBaseProducts::RestoreDocument()
 {
-    if (!SavedDocument || Item == nullptr || !Item->Document)
+    if (!CanRestoreDocument() || !Item->Document)
         return;
+    // A variant chosen meanwhile changed the item's product too: the saved pages are the old
+    // product's.
+    if (m_savedProduct != nullptr && Item->GetProduct() != m_savedProduct)
+        Item->SetProduct(m_savedProduct);
     Item->Document->Assign(SavedDocument.get(), 3);
     m_documentRestored = true;
 }

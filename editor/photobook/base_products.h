@@ -114,11 +114,6 @@ public:
     // The editor shows another page: the variant choices follow that page's own product, the
     // page's parameters follow the page.
     void SelectedPageChanged();
-    TCalendarStart CalendarStart() const { return {StartMonthIndex, StartYear}; }
-    // The picture names of the item's calendar pages for the chosen start (the product's own
-    // start before a choice), the mask wild cards of the product and its ancestors replaced by
-    // their ids.
-    QStringList CalendarPictureNames(const QStringList& patterns) const;
 
     // ---- Document parameters ----
     // One panel per visible parameter declaration of the document, after the variant panels:
@@ -141,7 +136,16 @@ public:
     // ---- Quantity ----
     void FillQuantityCombo(TProductItem* product, int quantity);
     void SetQuantityComboIndex(int quantity);
+    // The typed or chosen quantity, within the product's order limits, becomes the item's; the
+    // cart is told, and QuantityCallback runs after it.
     void QuantityChanged();
+    std::function<void()> QuantityCallback;
+
+    // ---- Actions of the panel ----
+    // "Order": the cart page.
+    void GoToCartExecute();
+    // "Next product": the navigation page the products are chosen on.
+    void AddProductExecute();
 
     // ---- Designer ----
     // Sizes and places the designer in its scroll box for the product's first template page.
@@ -155,11 +159,17 @@ public:
     // The product page for a product: the cart item the cart remembered for editing when there
     // is one (unless a product below the top is added, action 3), else a new item of the product.
     void EditProduct(int mode, TProductItem* product);
-    // Takes the maximum quantity, a saved copy of the item's document, the quantity list.
+    // Takes the maximum quantity, a saved copy of the item's document (and its product), the
+    // quantity list and the parameter combo boxes.
     void BeginEdit();
-    // Puts the saved copy back into the item's document; nothing without one.
+    // Puts the saved copy back into the item's document, and the product it had; nothing without
+    // a copy taken of this item.
     void RestoreDocument();
+    // A copy of the item's document is kept to go back to.
+    bool CanRestoreDocument() const { return SavedDocument && Item != nullptr && Item == m_savedItem; }
     bool DocumentRestored() const { return m_documentRestored; }
+    // The page that shows the item took the restored document.
+    void ForgetDocumentRestored() { m_documentRestored = false; }
 
     // The module's own new item when it is the edited one (`edited`) and passes the add-to-cart
     // check: handed over (it stays Item, now the taker's); none otherwise, the item kept.
@@ -222,6 +232,9 @@ private:
     QMetaObject::Connection m_quantityConnection;
     QMetaObject::Connection m_firstComboConnection;
     bool m_documentRestored = false;
+    // The item SavedDocument was taken of, and its product then.
+    const TProductCartItemData* m_savedItem = nullptr;
+    TProductItem* m_savedProduct = nullptr;
 };
 
 // The process-wide module, made on first use.

@@ -4,6 +4,7 @@
 #include "editor/photobook/photobook_editor.h"
 
 #include "app/cart/cart_item_data.h"
+#include "app/cart/product_cart_item.h"
 #include "app/catalogue/active_product.h"
 #include "app/catalogue/product_item.h"
 #include "app/core/modal_dialogs.h"
@@ -47,7 +48,17 @@ void TPhotoBookBase::ForgetCachedLayouts()
 // is the one that cancels.
 int TPhotoBookBase::AskSaveChanges(int mode)
 {
-    return SaveChanges(mode == 1);
+    const int answer = SaveChanges(mode == 1);
+    // A cart item's changes declined: the editor changed its document in place, which takes back
+    // the copy taken when its edit began. The views let go of the pages that go; the page binds
+    // the item again when it shows it next.
+    TBaseProducts& panel = ProductPanel();
+    if (answer == 1 && panel.CanRestoreDocument() && ActiveProductInfo().CartItem == panel.Item) {
+        if (FDocument)
+            DisconnectViews();
+        panel.RestoreDocument();
+    }
+    return answer;
 }
 
 std::unique_ptr<TCartItemData> TPhotoBookBase::TakeProductCartItem()

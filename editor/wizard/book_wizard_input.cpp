@@ -1,5 +1,6 @@
 #include "editor/wizard/book_wizard_input.h"
 
+#include "app/core/language_texts.h"
 #include "app/core/woc_app.h"
 #include "editor/commands/designer_commands.h"
 #include "editor/commands/photobook_commands.h"
@@ -142,6 +143,11 @@ void TWizardBookInput::CreateBook()
                 app->ShowMessageDialog("Due to an internal error the wizard was unable to insert your pictures.",
                                        mlLeft, mkError, {TAppMsgDlgBtn::bOK}, 0, 0);
         }
+        // Said by the build itself: the wizard's and another program's definition's books alike.
+        if (IEditorApplication* app = m_editor.Application(); app != nullptr && Incorrect > 0)
+            app->ShowMessageDialogW(LanguageTextOrKey("%d incorrect photo files could not be inserted.")
+                                        .replace(QLatin1String("%d"), QString::number(Incorrect)),
+                                    mlLeft, mkWarning, {TAppMsgDlgBtn::bOK}, 0, 0);
         return;
     }
     try {

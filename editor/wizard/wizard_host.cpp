@@ -180,11 +180,8 @@ void TEditorWizardHost::BuildBook()
 {
     if (!m_input)
         return;
+    // The build tells of the photo files it could not insert.
     m_input->CreateBook();
-    if (const auto* input = dynamic_cast<const TWizardBookInput*>(m_input.get()); input && input->Incorrect > 0)
-        m_app.ShowMessageDialogW(LanguageTextOrKey("%d incorrect photo files could not be inserted.")
-                                     .replace(QLatin1String("%d"), QString::number(input->Incorrect)),
-                                 mlLeft, mkWarning, {TAppMsgDlgBtn::bOK}, 0, 0);
 }
 
 QString TEditorWizardHost::FormatName() const

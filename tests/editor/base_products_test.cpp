@@ -360,6 +360,53 @@ TEST_F(ProductPanelTest, ANewItemOfAColouredProductColoursItsFirstPagesTexts)
     ActiveProductInfo().Clear();
 }
 
+// Declined changes give the item whose edit began its document back, and the product it had when
+// a variant was chosen meanwhile; another item, or a second restore, keeps what it has. A chosen
+// quantity becomes the item's and tells the page.
+TEST_F(ProductPanelTest, DeclinedChangesGiveTheEditedItemBackItsDocumentAndProduct)
+{
+    const auto pages = [](int count) {
+        auto document = std::make_unique<TMultiPageDef>();
+        for (int i = 0; i < count; ++i)
+            document->InsertPage(std::make_unique<TPageDef>(document.get()), -1);
+        return document;
+    };
+    TProductItem* a3 = Find("Posters.Poster.A3.Matt");
+    TProductItem* a2 = Find("Posters.Poster.A2.Matt");
+    ASSERT_TRUE(a3 && a2);
+    TBaseProducts module;
+    module.NewProductItem(a3, QString(), false, pages(1));
+    ASSERT_NE(module.Item, nullptr);
+    EXPECT_FALSE(module.CanRestoreDocument());
+    module.AttachPanel(First, Label, Combo, nullptr, Quantity, nullptr);
+    module.BeginEdit();
+    ASSERT_TRUE(module.CanRestoreDocument());
+
+    module.Item->SetProduct(a2);
+    module.Item->Document->InsertPage(std::make_unique<TPageDef>(module.Item->Document.get()), -1);
+    module.RestoreDocument();
+    EXPECT_TRUE(module.DocumentRestored());
+    EXPECT_EQ(module.Item->GetProduct(), a3);
+    EXPECT_EQ(module.Item->Document->Pages.Count(), 1);
+
+    // The copy belongs to that item: another one edited keeps its pages.
+    module.ForgetDocumentRestored();
+    module.NewProductItem(a3, QString(), false, pages(3));
+    EXPECT_FALSE(module.CanRestoreDocument());
+    module.RestoreDocument();
+    EXPECT_FALSE(module.DocumentRestored());
+    EXPECT_EQ(module.Item->Document->Pages.Count(), 3);
+
+    int told = 0;
+    module.QuantityCallback = [&told] { ++told; };
+    Quantity->setEditText(QStringLiteral("4"));
+    EXPECT_EQ(module.Item->Quantity, 4);
+    EXPECT_GE(told, 1);
+    module.DetachPanel();
+    EXPECT_FALSE(module.QuantityCallback);
+    ActiveProductInfo().Clear();
+}
+
 // A calendar document's visible parameters each get a panel after the variant panels; a choice
 // sets the value on the document. Hidden parameters get none.
 TEST_F(ProductPanelTest, DocumentParametersGetComboBoxesAndAChoiceSetsTheValue)

@@ -1,8 +1,9 @@
 """What other programs and further starts hand to the photo book page of the built program, on a
 copy of the demo data under an X server (with_xvfb.py):
 - started with "-GenerateBook", a definition file and "-JumpTo Preview", the program makes the book
-  without a dialog, shows it in the photo book page and opens its preview; the book's first pages
-  carry the definition's title and photos;
+  (one layout for all pages) without a dialog, tells of the one photo file among the definition's
+  that it could not insert, shows the book in the photo book page and opens its preview; the
+  book's first pages carry the definition's title and photos;
 - a further start with the document the page edits says that it is already open;
 - a further start with a collage while a changed product is edited first offers the changed
   product for saving, once, and then shows the collage.
@@ -25,18 +26,23 @@ TITLE = "Summer by the sea"
 PHOTOS = ["Beach_01.jpg", "Beach_02.jpg", "Beach_03.jpg", "Harbour_01.jpg", "Harbour_02.jpg", "Harbour_03.jpg"]
 
 
+# A text file named like a photo, among the inner pages' photos: the book is made without it.
+UNREADABLE = "Readme.jpg"
+
+
 def definition_file(folder, work):
     photos = os.path.join(folder, "Data", "Samples", "Pictures")
     path = os.path.join(work, "book.xml")
+    inner = PHOTOS[:2] + [UNREADABLE] + PHOTOS[2:]
     with open(path, "w", encoding="utf-8") as out:
         out.write('<?xml version="1.0" encoding="UTF-8"?>\n'
-                  '<photobook_generation format_id="PhotoBooks.A4Landscape" layout="medium"'
-                  ' deco_effect_id="heart">\n'
+                  '<photobook_generation format_id="PhotoBooks.A4Landscape" layout="1"'
+                  ' layout_mode="Static" deco_effect_id="heart">\n'
                   '  <cover color="Linen" cover_text="%s"><file name="%s"/></cover>\n'
                   '  <inner_pages>\n%s  </inner_pages>\n'
                   '</photobook_generation>\n'
                   % (TITLE, os.path.join(photos, PHOTOS[0]),
-                     "".join('    <file name="%s"/>\n' % os.path.join(photos, p) for p in PHOTOS)))
+                     "".join('    <file name="%s"/>\n' % os.path.join(photos, p) for p in inner)))
     return path
 
 
@@ -69,11 +75,19 @@ def run(args, work):
     try:
         client = h.Client(socket_path, process=process)
         click = h.clicker(args.xclick)
-        # The book is made and shown in the page, whose preview opens at once.
+        # The book is made, telling of the photo file it could not insert, and shown in the page,
+        # whose preview opens at once.
+        h.wait_until(lambda: visible(client, "PreviewForm3D") or visible(client, "FormInfoBox"), 300,
+                     "the made book's preview", process)
+        text = message(client, process) if visible(client, "FormInfoBox") else ""
+        # The demo lab's wording of "%d incorrect photo files could not be inserted.".
+        check(text.strip() == "1 photo files could not be read and were not inserted.",
+              "the book was made with the message %r" % text)
+        h.click_control(client, click, "FormInfoBox/OKButton")
         h.wait_until(lambda: visible(client, "PreviewForm3D") or visible(client, "FormInfoBox"), 300,
                      "the made book's preview", process)
         if visible(client, "FormInfoBox"):
-            raise h.HarnessError("the book was made with a message: %r" % message(client, process))
+            raise h.HarnessError("the book was made with a further message: %r" % message(client, process))
         h.click_control(client, click, "PreviewForm3D/PaintBox")
         h.wait_until(lambda: not visible(client, "PreviewForm3D"), 30, "the preview to close", process)
         client.wait_visible("FramePhotoBook", 30, process)

@@ -2,7 +2,8 @@
 input: the wizard, started from the navigation bar, opens its photos on the customer's pictures
 folder; a photo pressed there and dragged over the "Composition" tab opens that tab and, dropped
 on the composition, is chosen, and the composition's Delete key takes it out again; the wizard shows a folder of the customer's, chosen in its folder tree, that holds more photos than
-the book has pages; with a specific layout chosen on the "Page Layout" tab, "Add all" fills the book and tells how many photos found no place; a further "Add all" is refused with
+the book has pages; with a specific layout chosen on the "Page Layout" tab, "Add all" fills the book and tells how many photos found no place; the "Info" link then tells what to do about
+them, its "Composition" button opening that tab; a further "Add all" is refused with
 "The maximal size of the photo album has been reached. The photos cannot be added." and the
 selection stays as it was. The wizard's Help button opens the help on the wizard. No sanitizer
 report. The test socket only finds controls and reads what they hold.
@@ -192,6 +193,20 @@ def run(args, work):
         wanted = "You have chosen %d photo(s) for your photo book." % PHOTO_COUNT
         h.wait_until(lambda: selected_count(client) == wanted, 30,
                      "%r (it reads %r)" % (wanted, selected_count(client)), process)
+
+        # The "Info" link beside the page count tells what to do about the photos left over; its
+        # "Composition" button opens that tab.
+        client.wait_visible(WIZARD + "BookFullInfoButton", 30, process)
+        h.click_control(client, click, WIZARD + "BookFullInfoButton")
+        text = message(client, process)
+        check(text.startswith("You have added more images than the photobook can currently contain."),
+              "the Info link's message: %r" % text)
+        check(text_of(client, "FormInfoBox/CustomButton_0") == "Composition",
+              "the message's first button reads %r" % text_of(client, "FormInfoBox/CustomButton_0"))
+        h.click_control(client, click, "FormInfoBox/CustomButton_0")
+        h.wait_until(lambda: not visible(client, "FormInfoBox") and visible(client, WIZARD + "PicturesImageView"), 30,
+                     "the composition tab", process)
+        show_tab(client, click, "PictureSelectImageView", process)
 
         # The book is full: nothing more is added, and the customer is told why.
         h.click_control(client, click, WIZARD + "AddAllButton")

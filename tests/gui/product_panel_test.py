@@ -1,13 +1,16 @@
 """The product panel of the built program on a copy of the demo data under an X server
 (with_xvfb.py): the demo poster, handed over by a second start, opens in the designer at 40 x 60 cm
-with the lab's price for that size; choosing "30 x 40 cm" in the size combo box with real X input
-(a click opens the list, the keyboard picks the entry above) shows the smaller page's shape in the
-designer and the lab's price for 30 x 40 cm in the footer at once, and the poster's photo and title
-are carried onto the new page. The demo calendar, handed over next, first has the changed poster
-offered for saving (No leaves it unsaved), then shows its document parameters
+with the lab's price for that size; three posters chosen in the quantity list show the price of
+three; choosing "30 x 40 cm" in the size combo box with real X input (a click opens the list, the
+keyboard picks the entry above) shows the smaller page's shape in the designer and the lab's price
+of three at 30 x 40 cm at once, and the poster's photo and title are carried onto the new page.
+"Order" puts the posters into the cart (three, at that price); its row's edit button opens the cart
+item in the page with its quantity; another size chosen there and declined on leaving, the cart keeps
+the item at its size and price. The demo calendar, handed over next, shows its document parameters
 beside its design choice; another start month picked in the "Start month" combo box draws the month
-page shown anew. "Add to order" of the canvas in the start page's product list starts a new canvas in
-the product page, at its first size and with a page of that size. No sanitizer report.
+page shown anew. "Next product" leads to the start page, where "Add to order" of the canvas in the
+product list starts a new canvas in the product page, at its first size and with a page of that
+size. No sanitizer report.
 
   product_panel_test.py --program PATH --source-root DIR [--xclick PATH]
 """
@@ -73,13 +76,21 @@ def run(args, work):
         zoom = fit_zoom(client)
         check(zoom is not None, "the zoom box reads %r" % text_of(client, "ZoomCB"))
 
+        # How many posters: the quantity list opens on a click, two entries down is 3; the price
+        # line names the price of three.
+        check(text_of(client, "QuantityCombo") == "1", "the quantity reads %r" % text_of(client, "QuantityCombo"))
+        h.click_control(client, click, "QuantityCombo")
+        keys("Down", "Down", "Return")
+        h.wait_until(lambda: "3 x 19.90 = 59.70" in (text_of(client, "PriceLabel") or ""), 30,
+                     "the price of three posters (the price line reads %r)" % text_of(client, "PriceLabel"), process)
+
         # The size list opens on a click; the entry above the 40 x 60 cm one is 30 x 40 cm.
         h.click_control(client, click, "CustomizerCombo")
         keys("Up", "Return")
         h.wait_until(lambda: text_of(client, "CustomizerCombo") == "30 x 40 cm", 30, "30 x 40 cm chosen", process)
-        # The lab's price for the new size, without anything else done.
+        # The lab's price for the new size, without anything else done, still for three.
         h.wait_until(lambda: "30 x 40 cm" in (text_of(client, "PriceLabel") or "")
-                     and "14.90" in (text_of(client, "PriceLabel") or ""), 30,
+                     and "3 x 14.90 = 44.70" in (text_of(client, "PriceLabel") or ""), 30,
                      "the price of 30 x 40 cm (the footer reads %r)" % text_of(client, "PriceLabel"), process)
         # The designer shows the smaller page: it fits the same box at a larger zoom.
         h.wait_until(lambda: (fit_zoom(client) or 0) > zoom, 30,
@@ -93,6 +104,7 @@ def run(args, work):
         check(shown_titles(client.find("ProductDesigner")) == titles,
               "the titles %r on the new page (it shows %r)" % (titles, shown_titles(client.find("ProductDesigner"))))
 
+        poster_in_cart(client, click, process)
         calendar_parameter(client, click, folder, home, socket_path, work, process)
         canvas_from_product_list(client, click, process)
         client.close()
@@ -116,10 +128,71 @@ def visible(client, name):
     return bool(control and control.get("visible"))
 
 
-def canvas_from_product_list(client, click, process):
-    """"Add to order" of a designed product on the start page's product list opens a new one in
-    the product page."""
+def poster_row(client):
+    """The cart's row of the poster: (row name, quantity, price)."""
+    for index in range(1, 20):
+        name = "GroupPanel%d" % index
+        row = client.find(name)
+        if row is None:
+            break
+        if row["visible"] and (text_of(client, name + "/ProductNameLabel") or "").startswith("Photo poster"):
+            return name, text_of(client, name + "/QuantityLabel"), text_of(client, name + "/PriceLabel")
+    return None
+
+
+def edit_poster_from_cart(client, click, process):
+    """The poster's row in the cart (reached by the navigation bar's cart when not shown), its
+    edit button clicked; returns the row as it read."""
+    if not visible(client, "FrameOrderMain"):
+        h.click_control(client, click, "XNFAction_OrderMain")
+    client.wait_visible("FrameOrderMain", 60, process)
+    row = h.wait_until(lambda: poster_row(client), 60, "the poster's row in the cart", process)
+    h.click_control(client, click, row[0] + "/SetupButton")
+    h.wait_until(lambda: not visible(client, "FrameOrderMain") and visible(client, "QuantityCombo"), 60,
+                 "the poster in the product page", process)
+    return row
+
+
+def poster_in_cart(client, click, process):
+    """"Order" puts the three posters into the cart; edited from there, the page shows the cart
+    item's quantity; a change declined on leaving is not kept in the cart item."""
+    h.click_control(client, click, "CartButton")
+    h.wait_until(lambda: visible(client, "FrameOrderMain") or visible(client, "FormInfoBox"), 60,
+                 "the cart or the question about the changed poster", process)
+    if visible(client, "FormInfoBox"):
+        h.click_control(client, click, "FormInfoBox/YesButton")
+    client.wait_visible("FrameOrderMain", 60, process)
+    row = h.wait_until(lambda: poster_row(client), 60, "the poster's row in the cart", process)
+    check(row[1] == "3" and "44.70" in (row[2] or ""), "the cart's row reads %r" % (row,))
+
+    edit_poster_from_cart(client, click, process)
+    h.wait_until(lambda: text_of(client, "QuantityCombo") == "3", 30,
+                 "the cart item's quantity (the page reads %r)" % text_of(client, "QuantityCombo"), process)
+    check(text_of(client, "CustomizerCombo") == "30 x 40 cm", "the size reads %r" % text_of(client, "CustomizerCombo"))
+    # Another size chosen, then declined on leaving the page.
+    h.click_control(client, click, "CustomizerCombo")
+    keys("Down", "Return")
+    h.wait_until(lambda: "3 x 19.90 = 59.70" in (text_of(client, "PriceLabel") or ""), 30,
+                 "the price of three at 40 x 60 cm (the price line reads %r)" % text_of(client, "PriceLabel"), process)
     h.click_control(client, click, "XNFAction_Browse")
+    client.wait_visible("FormInfoBox", 60, process)
+    question = text_of(client, "FormInfoBox/Browser") or ""
+    check("Do you want to keep the changes made to the product?" in question, "the question reads %r" % question)
+    h.click_control(client, click, "FormInfoBox/NoButton")
+    client.wait_visible("XNFAction_Browse_Data_Details_xnf", 60, process)
+
+    # The cart item as it was: its size, its price, its quantity.
+    row = edit_poster_from_cart(client, click, process)
+    check(row[1] == "3" and "44.70" in (row[2] or ""), "the cart's row reads %r" % (row,))
+    h.wait_until(lambda: text_of(client, "CustomizerCombo") == "30 x 40 cm", 30,
+                 "the cart item's size (the page reads %r)" % text_of(client, "CustomizerCombo"), process)
+    check(text_of(client, "QuantityCombo") == "3", "the quantity reads %r" % text_of(client, "QuantityCombo"))
+
+
+def canvas_from_product_list(client, click, process):
+    """"Next product" on the product page leads to the start page, whose product list's "Add to
+    order" of a designed product opens a new one in the product page."""
+    h.click_control(client, click, "NextProductButton")
     details = "XNFAction_Browse_Data_Details_xnf"
     h.wait_until(lambda: visible(client, details) or visible(client, "FormInfoBox"), 60,
                  "the start page or the question about the changed calendar", process)
@@ -153,11 +226,6 @@ def shot(client, work, name):
 
 def calendar_parameter(client, click, folder, home, socket_path, work, process):
     h.open_document(folder, home, socket_path, "DemoCalendar.pcf")
-    # The poster was changed: it is offered for saving first, and left unsaved.
-    client.wait_visible("FormInfoBox", 60, process)
-    question = text_of(client, "FormInfoBox/Browser") or ""
-    check("Do you want to keep the changes made to the product?" in question, "the question reads %r" % question)
-    h.click_control(client, click, "FormInfoBox/NoButton")
     h.wait_until(lambda: (text_of(client, "ECLabel1") or "").startswith("Wall calendar A4 - "), 180,
                  "the calendar in the page", process)
     # The document's parameters follow the design choice, each a labelled combo box.

@@ -1,5 +1,6 @@
 #include "ui/products/photobook/frame_photobook.h"
 
+#include "app/cart/product_cart_item.h"
 #include "app/catalogue/active_product.h"
 #include "app/catalogue/product_item.h"
 #include "app/core/app_settings.h"
@@ -987,8 +988,13 @@ void TFramePhotoBook::EnterPage(int reason)
         ApplyImageFormatSet();
     }
     const bool anything = active.Product != nullptr || active.CartItem != nullptr || !active.DocumentFile.isEmpty();
-    const bool rebind = anything && (!m_bound || !(*m_bound == state()));
+    // A cart item's declined changes gave it back its document: the views take it anew.
+    TBaseProducts& panel = ProductPanel();
+    const bool restored = panel.DocumentRestored() && ActiveProductInfo().CartItem == panel.Item;
+    panel.ForgetDocumentRestored();
+    const bool rebind = anything && (!m_bound || !(*m_bound == state()) || restored);
     if (rebind) {
+        m_editBegunFor = nullptr;
         // The designer and the page strip let go of the old document's pages (the strip's worker
         // still renders them) before the load frees them.
         if (m_editor->FDocument)
@@ -1040,6 +1046,13 @@ void TFramePhotoBook::EnterPage(int reason)
     ImageViewZoomSlider->setEnabled(!zoomOff);
 }
 
+bool TFramePhotoBook::PanelEditsActiveItem() const
+{
+    const TCartItemData* item = ActiveProductInfo().CartItem;
+    return !m_editor->IsPhotoBook() && m_editor->FDocument && item != nullptr && item == ProductPanel().Item
+           && ProductPanel().FirstPanel == CustomizerPanel;
+}
+
 void TFramePhotoBook::ShowProductChoices(TProductItem* product)
 {
     TBaseProducts& panel = ProductPanel();
@@ -1047,22 +1060,43 @@ void TFramePhotoBook::ShowProductChoices(TProductItem* product)
     const TMultiPageDef* document = m_editor->FDocument.get();
     const bool parameters = document != nullptr && document->ParamDeclarations
                             && document->ParamDeclarations->CountUIParams() > 0;
-    if (product == nullptr || (product->Level < 2 && !parameters)) {
+    const bool choices = product != nullptr && (product->Level >= 2 || parameters);
+    // The panel's own cart item (a product chosen from the products or the cart, or a product file
+    // opened) is edited with its quantity.
+    const TCartItemData* item = ActiveProductInfo().CartItem;
+    const bool edited = product != nullptr && item != nullptr && item == panel.Item;
+    if (!choices && !edited) {
         if (panel.FirstPanel == CustomizerPanel)
             panel.SetParameterPanelCount(0);
         CustomizerPanel->hide();
+        QuantityPanel->hide();
+        NextProductButton->hide();
+        LayoutToolColumn();
         LayoutProductChoices();
         return;
     }
     if (panel.FirstPanel != CustomizerPanel) {
         panel.DetachPanel();
-        // The page has no quantity choice: the cart sets a product's quantity.
-        panel.AttachPanel(CustomizerPanel, CustomizerLabel, CustomizerCombo, ProductDesigner, nullptr, m_editor);
+        panel.AttachPanel(CustomizerPanel, CustomizerLabel, CustomizerCombo, ProductDesigner, QuantityCombo, m_editor);
         panel.PageControl = this;
+        // The price line names the price of the quantity chosen.
+        panel.QuantityCallback = [this] { UpdatePriceDisplay(); };
     }
-    panel.SelectedPage = std::max(0, m_editor->GetCurrentPageIndex());
-    panel.FillProductCombos(product, 1);
-    panel.RefillParameterCombos();
+    if (edited && m_editBegunFor != item) {
+        m_editBegunFor = item;
+        panel.BeginEdit();
+    }
+    if (choices) {
+        panel.SelectedPage = std::max(0, m_editor->GetCurrentPageIndex());
+        panel.FillProductCombos(product, 1);
+        panel.RefillParameterCombos();
+    } else {
+        panel.SetParameterPanelCount(0);
+        CustomizerPanel->hide();
+    }
+    QuantityPanel->setVisible(edited);
+    NextProductButton->setVisible(edited);
+    LayoutToolColumn();
     LayoutProductChoices();
 }
 
@@ -1259,6 +1293,8 @@ bool TFramePhotoBook::event(QEvent* event)
             break;
         case kLeavePageMessage:
             DetachEditorKeys();
+            // Coming back is a new edit: the product panel copies the item as it is then.
+            m_editBegunFor = nullptr;
             break;
         case kPictureImportMessage:
             RefreshClipboardView();

@@ -322,6 +322,14 @@ public:
     QMenu* SaveMenu = nullptr;
     TECButton* PrintButton = nullptr;
     TECButton* CartButton = nullptr;
+    // A designed product edited through the product panel: how many of it ("Quantity:"), and
+    // the way back to the products ("Next product").
+    TECPanel* QuantityPanel = nullptr;
+    TECLabel* QuantityLabel = nullptr;
+    TECComboBox* QuantityCombo = nullptr;
+    TECButton* NextProductButton = nullptr;
+    // The product panel edits the active cart item (a designed product's).
+    bool PanelEditsActiveItem() const;
     // The book's sizes, by page count (the photo book's footer).
     TECComboBox* PageCountSelectCB = nullptr;
     // The tool column's controls one below the other, hidden ones leaving no gap.
@@ -438,6 +446,8 @@ private:
     bool m_ownsEditor = false;
     // A relayout of the choice band is queued (its panels came, went, showed or hid).
     bool m_choicesLayoutQueued = false;
+    // The cart item whose edit the product panel began since the page last bound its document.
+    const void* m_editBegunFor = nullptr;
     int m_currentTab = pbtPhotos;
     int m_tabLeft = 5;
     int m_tabSpace = 1;

@@ -4,6 +4,7 @@
 // question's document.
 #include "ui/products/photobook/frame_photobook.h"
 
+#include "app/cart/product_cart_item.h"
 #include "app/catalogue/active_product.h"
 #include "app/catalogue/product_item.h"
 #include "app/core/language_texts.h"
@@ -87,6 +88,20 @@ std::optional<float> FirstListPrice(const TProductItem* product)
     if (value < 0)
         return std::nullopt;
     return float(double(value) / 10000.0);
+}
+
+// The price per piece at the quantity; none without a price source or a price.
+std::optional<float> QuantityPrice(const TProductItem* product, int quantity)
+{
+    IPriceSource* source = GetPriceSource();
+    if (source == nullptr || product == nullptr)
+        return std::nullopt;
+    try {
+        return source->GetQuantityPrice(product, quantity);
+    } catch (...) {
+        // The order interface may raise; the first price of the list stands in.
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -275,13 +290,20 @@ void TFramePhotoBook::UpdatePriceDisplay()
     TProductItem* product = ActiveProductInfo().Product;
     const TMultiPageDef* document = m_editor->FDocument.get();
     std::optional<float> price;
+    // A designed product edited with its quantity is priced for that many, at the price per
+    // piece for that quantity.
+    const int quantity = PanelEditsActiveItem() ? std::max(1, ActiveProductInfo().CartItem->Quantity) : 1;
     if (product != nullptr && document != nullptr) {
         // A book is priced by the variant for its page count.
         const TProductItem* priced =
             m_editor->IsPhotoBook() ? FindBookProductForPageCount(*product, document->GetPageCount()) : product;
-        price = FirstListPrice(priced);
+        price = quantity > 1 ? QuantityPrice(priced, quantity) : std::nullopt;
+        if (!price)
+            price = FirstListPrice(priced);
     }
-    const QString text = price ? FormatPrice(true, false, *price) : QString();
+    QString text = price ? FormatPrice(true, false, *price * float(quantity)) : QString();
+    if (!text.isEmpty() && quantity > 1)
+        text = QString::number(quantity) + QStringLiteral(" x ") + FormatPrice(false, false, *price) + QStringLiteral(" = ") + text;
     PriceLabel->setVisible(!text.isEmpty());
     if (text.isEmpty()) {
         PriceLabel->SetWideCaption(QString());
@@ -296,6 +318,11 @@ void TFramePhotoBook::UpdatePriceDisplay()
         if (names.isEmpty())
             names << product->DisplayName;
         PriceLabel->SetWideCaption(names.join(QStringLiteral(", ")) + u' ' + text);
+        // As high as its lines: a quantity's price takes one more.
+        const QRect lines = QFontMetrics(PriceLabel->TextFont())
+                                .boundingRect(QRect(0, 0, PriceLabel->width(), 1000), Qt::TextWordWrap,
+                                              PriceLabel->WideCaption());
+        PriceLabel->resize(PriceLabel->width(), std::max(36, lines.height() + 4));
     }
     LayoutToolColumn();
 }

@@ -9,6 +9,7 @@
 #include "controls/base/ec_panel.h"
 #include "controls/base/ec_text_controls.h"
 #include "controls/geometry/control_geometry.h"
+#include "editor/photobook/base_products.h"
 #include "editor/photobook/editor_action_rules.h"
 #include "editor/photobook/editor_actions.h"
 #include "editor/photobook/photobook_editor.h"
@@ -164,6 +165,23 @@ void TFramePhotoBook::BuildToolColumn(int left, int width)
     SaveMenuButton->SetPopupMenu(SaveMenu);
     PrintButton = ToolButton(column, "PrintButton", "Bottom_Blank", "Print", "Print", QRect(kToolGap, 0, inner, kToolButtonHeight));
     CartButton = ToolButton(column, "CartButton", "Green", "PBCart", "Order", QRect(kToolGap, 0, inner, kToolButtonHeight));
+    // A designed product's quantity over its price, and the way on to the next product.
+    NextProductButton = ToolButton(column, "NextProductButton", "Bottom_Blank", "ArrowRight", "Next product",
+                                   QRect(kToolGap, 0, inner, kToolButtonHeight));
+    NextProductButton->hide();
+    QuantityPanel = new TECPanel(column);
+    QuantityPanel->setObjectName(QStringLiteral("QuantityPanel"));
+    QuantityPanel->SetStyle("Spacer");
+    SetBounds(QuantityPanel, QRect(kToolGap, 0, inner, 26));
+    QuantityLabel = new TECLabel(QuantityPanel);
+    QuantityLabel->setObjectName(QStringLiteral("QuantityLabel"));
+    QuantityLabel->SetStyle(PickStyle("label", "Standard", "Standard"));
+    QuantityLabel->SetWideCaption(TranslateCaption("Quantity:"));
+    SetBounds(QuantityLabel, QRect(0, 4, inner - 60, 20));
+    QuantityCombo = new TECComboBox(QuantityPanel);
+    QuantityCombo->setObjectName(QStringLiteral("QuantityCombo"));
+    SetBounds(QuantityCombo, QRect(inner - 56, 1, 56, 24));
+    QuantityPanel->hide();
     // The column places its foot again whenever its height changes.
     CartBackground->installEventFilter(this);
     // One cart button: the column's own only when the foot has none.
@@ -200,6 +218,28 @@ void TFramePhotoBook::BindToolColumn()
     BindButton(RemoveObjectButton, action(A::ActionGraphicRemove), relayout);
     BindButton(RemoveDecoButton, action(A::ActionRemoveDeco), relayout);
     BindButton(CartButton, action(A::ActionCart), relayout);
+    // A designed product edited through the product panel goes to the cart by the panel's
+    // "Order"; any other product by the editor's.
+    CartButton->OnClick = [this, cart = action(A::ActionCart)](QObject*) {
+        if (!cart->isEnabled())
+            return;
+        if (!PanelEditsActiveItem()) {
+            cart->trigger();
+            return;
+        }
+        try {
+            ProductPanel().GoToCartExecute();
+        } catch (...) {
+            ReportHandlerException("TBaseProducts.GoToCartExecute");
+        }
+    };
+    NextProductButton->OnClick = [](QObject*) {
+        try {
+            ProductPanel().AddProductExecute();
+        } catch (...) {
+            ReportHandlerException("TBaseProducts.AddProductExecute");
+        }
+    };
     // The column's own cart button stays hidden while the foot has one.
     CartButton2->OnClick = [this](QObject*) { CartButton->Click(); };
     BindButton(OstrevoButton, action(A::ActionToggleOstrevoMode), relayout);
@@ -282,7 +322,7 @@ void TFramePhotoBook::LayoutToolColumn()
 
     // The foot from the bottom up: the cart on the footer's line, printing and saving above.
     int bottom = CartBackground->height() - 2;
-    QWidget* const feet[] = {CartButton, PrintButton, SaveMenuButton, PriceLabel};
+    QWidget* const feet[] = {CartButton, NextProductButton, PrintButton, SaveMenuButton, QuantityPanel, PriceLabel};
     for (QWidget* foot : feet) {
         if (foot->isHidden())
             continue;
