@@ -5,7 +5,9 @@ start (its page 8 given a background photo of the customer's own first):
   the page strip's menu, on a page's thumbnail        what the page shows afterwards
   "Exchange pages"                                    the photo on the other half; Ctrl+Z back
   "Delete left page contents"                         no frame on the left half; Ctrl+Z back
-  "Link pages"                                        one print area across both halves; Ctrl+Z two
+  "Cut page"                                          the left page's photo gone; Ctrl+Z back
+  "Link pages", then "Separate pages"                 one print area across both halves, then two;
+                                                      Ctrl+Z twice: one, two
   "Delete doublepage"                                 the next double page's contents in its place
                                                       and the same page count (the emptied page
                                                       goes to the end); Ctrl+Z back
@@ -230,8 +232,8 @@ def run(args, work):
              lambda: photos(client) == six, "the photo on the right half"),
             ("6 + 7", "ActionEmptyLeftPageContent", lambda: not half_frames(client, "left"),
              lambda: photos(client) == six, "no frame on the left half"),
-            ("4 + 5", "ActionJoinPages", lambda: prints() == 1,
-             lambda: prints() == 2, "one print area across the double page"),
+            ("6 + 7", "ActionCutPage", lambda: photos(client) == [],
+             lambda: photos(client) == six, "the left page cut out"),
             ("6 + 7", "ActionPageRemove",
              lambda: (photos(client), background(), strip(client)["count"]) == (eight, OWN_BACKGROUND, pages),
              lambda: (photos(client), background(), strip(client)["count"]) == (six, "", pages),
@@ -241,6 +243,14 @@ def run(args, work):
             page_command(client, click, process, page, entry)
             h.wait_until(done, 30, "%s on %r: %s (it shows %s)" % (entry, page, what, photos(client)), process)
             undo(client, process, undone, "undo %s on %r" % (entry, page))
+
+        # Linked into one print area across the double page, then separated again; Ctrl+Z twice.
+        page_command(client, click, process, "4 + 5", "ActionJoinPages")
+        h.wait_until(lambda: prints() == 1, 30, "one print area across 4 + 5", process)
+        page_command(client, click, process, "4 + 5", "ActionSeparatePages")
+        h.wait_until(lambda: prints() == 2, 30, "4 + 5 separated into two print areas", process)
+        undo(client, process, lambda: prints() == 1, "link 4 + 5 again")
+        undo(client, process, lambda: prints() == 2, "separate 4 + 5 again")
 
         # Inserting behind 4 + 5: with an empty last double page that page moves there and the
         # count stays; once the last double page holds a photo the book grows.
