@@ -144,13 +144,18 @@ def shown(client):
         [(p["x"], p["width"], os.path.basename(p["background"])) for p in designer(client, "prints")])
 
 
-def undo(client, process, done, what):
-    xdotool("key", "--clearmodifiers", "ctrl+z")
+def wait_for(client, process, done, what):
+    """Waits for the page to show what `done` looks for; a failure tells what it shows instead."""
     try:
-        h.wait_until(done, 30, "Ctrl+Z to " + what, process)
+        h.wait_until(done, 30, what, process)
     except h.HarnessError as e:
         raise h.HarnessError("%s; the page shows %s" % (e, shown(client)))
     wait_idle(client, process)
+
+
+def undo(client, process, done, what):
+    xdotool("key", "--clearmodifiers", "ctrl+z")
+    wait_for(client, process, done, "Ctrl+Z to " + what)
 
 
 def free_spot(client, area):
@@ -241,7 +246,7 @@ def run(args, work):
         ]
         for page, entry, done, undone, what in steps:
             page_command(client, click, process, page, entry)
-            h.wait_until(done, 30, "%s on %r: %s (it shows %s)" % (entry, page, what, photos(client)), process)
+            wait_for(client, process, done, "%s on %r: %s" % (entry, page, what))
             undo(client, process, undone, "undo %s on %r" % (entry, page))
 
         # Linked into one print area across the double page, then separated again; Ctrl+Z twice.
@@ -316,10 +321,9 @@ def run(args, work):
 
             def reached():
                 wait_idle(client, process)
-                shown = background()
                 lit = lightness(screenshot(client, work, "brightness%d" % step), left)
-                return done(shown, lit) or None
-            h.wait_until(reached, 30, "the background %s (%s)" % (what, background()), process)
+                return done(background(), lit) or None
+            wait_for(client, process, reached, "the background %s" % what)
 
         page_menu(client, process, spot, "ActionBkgndRemove")
         h.wait_until(lambda: background() == "", 30, "the background removed", process)
