@@ -6,11 +6,11 @@ start (its page 8 given a background photo of the customer's own first):
   "Exchange pages"                                    the photo on the other half; Ctrl+Z back
   "Delete left page contents"                         no frame on the left half; Ctrl+Z back
   "Cut page"                                          the left page's photo gone; Ctrl+Z back
-  "Link pages", then "Separate pages"                 one print area across both halves, then two;
-                                                      Ctrl+Z twice: one, two
   "Delete doublepage"                                 the next double page's contents in its place
                                                       and the same page count (the emptied page
                                                       goes to the end); Ctrl+Z back
+  "Link pages", then "Separate pages"                 one print area across both halves, then two;
+                                                      Ctrl+Z twice: one, two
   "Insert doublepage", the last double page empty     that empty page behind the page, the count
                                                       kept; Ctrl+Z back
   "Copy page", then "Paste page" on the last double   the copied photo there
@@ -21,6 +21,7 @@ start (its page 8 given a background photo of the customer's own first):
   "Insert text field" on an empty spot                a new empty text frame at that spot; Ctrl+Z
                                                       takes it away
   "Insert photo field" on an empty spot               a new empty frame over that spot; Ctrl+Z
+                                                      takes it away
   Brightness -50%, Ctrl+Z, +50%, Normal               the background darker, as it was, brighter,
                                                       its own picture again
   "Remove background picture"                         no background; Ctrl+Z gives it back
