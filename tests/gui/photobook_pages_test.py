@@ -39,7 +39,7 @@ sys.dont_write_bytecode = True  # the imported tests leave no cache in the sourc
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
 from gui_harness import centre, xdotool  # noqa: E402
-from photobook_designer_test import screenshot  # noqa: E402
+from photobook_designer_test import read_png  # noqa: E402
 from photobook_drag_test import wait_idle  # noqa: E402
 from photobook_page_test import check, text_of, visible  # noqa: E402
 
@@ -196,9 +196,15 @@ def page_menu(client, process, spot, entry, submenu=None):
     wait_idle(client, process)
 
 
-def lightness(pixels, box):
-    rows = pixels[box["y"] + 2:box["y"] + box["height"] - 2]
-    values = [sum(p) for row in rows for p in row[box["x"] + 2:box["x"] + box["width"] - 2]]
+def lightness(client, work, area):
+    """The mean lightness of a print area as the page area paints it (a picture of it alone:
+    quicker to read than the whole screen)."""
+    page = client.find("PageArea")
+    path = os.path.join(work, "page.png")
+    check(client.request(cmd="screenshot", path=path, name="PageArea").get("ok"), "no picture of the page")
+    left, top = area["x"] - page["x"] + 2, area["y"] - page["y"] + 2
+    rows = read_png(path)[top:top + area["height"] - 4]
+    values = [sum(p) for row in rows for p in row[left:left + area["width"] - 4]]
     return sum(values) / (3.0 * max(1, len(values)))
 
 
@@ -305,8 +311,8 @@ def run(args, work):
               "the new frame %s is not over %s" % (added, spot))
         undo(client, process, lambda: designer(client, "frames") == frames, "take the frame away")
 
-        # The background's brightness: read as the file shown and in a screenshot of the area.
-        as_made = lightness(screenshot(client, work, "background"), left)
+        # The background's brightness: read as the file shown and in a picture of the area.
+        as_made = lightness(client, work, left)
         steps = [
             ("ActionBrightnessMinus50", lambda shown, lit: shown != OWN_BACKGROUND and lit < as_made - 4, "darker"),
             (None, lambda shown, lit: shown == OWN_BACKGROUND and abs(lit - as_made) < 2, "as it was (Ctrl+Z)"),
@@ -314,7 +320,7 @@ def run(args, work):
             ("ActionBrightnessNormal", lambda shown, lit: shown == OWN_BACKGROUND and abs(lit - as_made) < 2,
              "its own picture again"),
         ]
-        for step, (entry, done, what) in enumerate(steps):
+        for entry, done, what in steps:
             if entry is None:
                 xdotool("key", "--clearmodifiers", "ctrl+z")
             else:
@@ -322,8 +328,7 @@ def run(args, work):
 
             def reached():
                 wait_idle(client, process)
-                lit = lightness(screenshot(client, work, "brightness%d" % step), left)
-                return done(background(), lit) or None
+                return done(background(), lightness(client, work, left)) or None
             wait_for(client, process, reached, "the background %s" % what)
 
         page_menu(client, process, spot, "ActionBkgndRemove")
