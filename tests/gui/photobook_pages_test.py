@@ -4,7 +4,7 @@ start (its page 8 given a background photo of the customer's own first):
 
   the page strip's menu, on a page's thumbnail        what the page shows afterwards
   "Exchange pages"                                    the photo on the other half; Ctrl+Z back
-  "Delete left page contents"                         no frame on the left half; Ctrl+Z back
+  "Delete left (right) page contents"                 no frame on that half; Ctrl+Z back
   "Cut page"                                          the left page's photo gone; Ctrl+Z back
   "Delete doublepage"                                 the next double page's contents in its place
                                                       and the same page count (the emptied page
@@ -235,6 +235,8 @@ def run(args, work):
         show_page(client, click, "6 + 7", process)
         six = photos(client)
         check(six == [("File_001.jpg", "left")], "the demo book's page 6 holds %s" % six)
+        right_frames = len(half_frames(client, "right"))
+        check(right_frames > 0, "the demo book's page 7 has no frames")
 
         # The page strip's menu: each command, what the page shows then, and Ctrl+Z.
         def prints():
@@ -244,6 +246,9 @@ def run(args, work):
              lambda: photos(client) == six, "the photo on the right half"),
             ("6 + 7", "ActionEmptyLeftPageContent", lambda: not half_frames(client, "left"),
              lambda: photos(client) == six, "no frame on the left half"),
+            ("6 + 7", "ActionEmptyRightPageContent",
+             lambda: not half_frames(client, "right") and photos(client) == six,
+             lambda: len(half_frames(client, "right")) == right_frames, "no frame on the right half"),
             ("6 + 7", "ActionCutPage", lambda: photos(client) == [],
              lambda: photos(client) == six, "the left page cut out"),
             ("6 + 7", "ActionPageRemove",
