@@ -118,13 +118,20 @@ def show_page(client, click, caption, process):
     wait_idle(client, process)
 
 
+def point_to(x, y):
+    """The pointer moved there (no --sync move when it is there already: that waits for good)."""
+    move = h.move_to(x, y)
+    if move:
+        xdotool(*move)
+
+
 def choose(client, process, menu, entry):
     """Clicks the entry (object name) of the open menu and waits for the menu to close."""
     opened = client.wait_visible(menu, 30, process)
     items = [i for i in opened["items"] if i["name"] == entry]
     check(items, "%s has no %s: %s" % (menu, entry, [i["text"] for i in opened["items"]]))
     check(items[0]["enabled"], "%r is disabled in %s" % (items[0]["text"], menu))
-    xdotool("mousemove", "--sync", *centre(items[0]))
+    point_to(*centre(items[0]))
     xdotool("click", "1")
     h.wait_until(lambda: not visible(client, menu), 30, "%s to close" % menu, process)
     wait_idle(client, process)
@@ -133,7 +140,7 @@ def choose(client, process, menu, entry):
 def page_command(client, click, process, caption, entry):
     """The page strip's menu opened on the page's thumbnail (which shows that page) and the entry chosen."""
     show_page(client, click, caption, process)
-    xdotool("mousemove", "--sync", *thumb_point(client, caption))
+    point_to(*thumb_point(client, caption))
     xdotool("click", "3")
     choose(client, process, "PageThumbPopupMenu", entry)
 
@@ -175,7 +182,7 @@ def free_spot(client, area):
 
 def page_menu(client, process, spot, entry, submenu=None):
     """The page's right-click menu opened at the spot and the entry chosen (in a sub-menu when named)."""
-    xdotool("mousemove", "--sync", *spot)
+    point_to(*spot)
     xdotool("click", "3")
     if submenu is None:
         choose(client, process, "DesignerPopupMenu", entry)
@@ -183,14 +190,14 @@ def page_menu(client, process, spot, entry, submenu=None):
     opened = client.wait_visible("DesignerPopupMenu", 30, process)
     parents = [i for i in opened["items"] if i["text"].replace("&", "") == submenu]
     check(parents and parents[0]["enabled"], "no enabled %r in the page's menu" % submenu)
-    xdotool("mousemove", "--sync", parents[0]["x"] + 10, parents[0]["y"] + parents[0]["height"] // 2)
-    xdotool("mousemove", "--sync", *centre(parents[0]))
+    point_to(parents[0]["x"] + 10, parents[0]["y"] + parents[0]["height"] // 2)
+    point_to(*centre(parents[0]))
     sub = client.wait_visible("DynMenuItem", 30, process)
     items = [i for i in sub["items"] if i["name"] == entry]
     check(items and items[0]["enabled"], "no enabled %s under %r: %s" % (entry, submenu, sub["items"]))
     # Sideways into the sub-menu first, so the pointer never crosses another entry of the menu.
-    xdotool("mousemove", "--sync", items[0]["x"] + 10, parents[0]["y"] + parents[0]["height"] // 2)
-    xdotool("mousemove", "--sync", *centre(items[0]))
+    point_to(items[0]["x"] + 10, parents[0]["y"] + parents[0]["height"] // 2)
+    point_to(*centre(items[0]))
     xdotool("click", "1")
     h.wait_until(lambda: not visible(client, "DesignerPopupMenu"), 30, "the page's menu to close", process)
     wait_idle(client, process)
