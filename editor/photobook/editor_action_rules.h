@@ -135,7 +135,7 @@ struct TEditorSnapshot {
     bool CoverEditable = false;
     bool ReadingRightToLeft = false;
     int DocumentPageCount = 0;      // the book's page count (not the entries of its page list)
-    int BookMaxPageCount = 0;       // the book's max_page_count
+    int BookMaxPageCount = 0;       // the page-list entries the book's max_page_count allows
     std::vector<TPageFacts> Pages;  // the page list (N entries); P is Pages[I]
     TPageFacts Shown;               // D: the page the designer shows
     bool HasPrintArea = false;      // A exists

@@ -29,6 +29,7 @@
 #include "foundation/ui/font_coverage.h"
 #include "imaging/fonts/woc_font.h"
 #include "model/documents/multi_page_def.h"
+#include "model/documents/photo_book_def.h"
 #include "model/documents/product_documents.h"
 #include "model/elements/label_def.h"
 #include "model/elements/photo_def.h"
@@ -205,7 +206,9 @@ TEditorSnapshot TPhotoBookBase::MakeSnapshot() const
     if (FDocument) {
         s.ReadingRightToLeft = FDocument->ReadDirection == 1;
         s.DocumentPageCount = FDocument->GetPageCount();
-        s.BookMaxPageCount = FDocument->GetMaxPageCount();
+        // In entries, as the page list counts: GetMaxPageCount is the density's photos per page.
+        if (const TPhotoBookDef* book = GetPhotoBookDef())
+            s.BookMaxPageCount = book->PageCountToEntryCount(book->MaxPageCount);
         s.Pages = PageListFactsOf(*FDocument);
     }
 

@@ -3,6 +3,7 @@
 
 #include "app/core/woc_app.h"
 #include "editor/commands/undo_buffer.h"
+#include "editor/photobook/editor_action_rules.h"
 #include "editor/photobook/editor_actions.h"
 #include "editor/photobook/photobook_editor.h"
 #include "fake_photobook_page.h"
@@ -245,6 +246,39 @@ TEST_F(BookSizeActionsTest, InsertingADoublePageUsesTheEmptyLastOneOrGrowsTheBoo
         Editor->FUndoBuffer->Undo();
         EXPECT_EQ(Pages(), c.Pages);
         EXPECT_TRUE(book->Pages.GetItem(2)->HasContent());
+    }
+}
+
+TEST_F(BookSizeActionsTest, AFullBookOffersInsertingUntilItsMaximumPageCount)
+{
+    // The rules count the book's maximum in page-list entries, as they count the list.
+    struct TCase {
+        const char* Name;
+        int MaxPages;
+        bool Enabled;
+    };
+    const TCase cases[] = {
+        {"room up to 120 pages", 120, true},
+        {"at its 40 pages", 40, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<int> filled;
+        for (int p = 2; p < 40; ++p)
+            filled.push_back(p);
+        MakeBook(40, filled);
+        Editor->GetPhotoBookDef()->MaxPageCount = c.MaxPages;
+        Editor->SetCurrentPageIndex(2);
+        TEditorSnapshot s = Editor->MakeSnapshot();
+        ASSERT_TRUE(s.IsPhotoBook);
+        // What the page's views would add: a designer showing the page, the strip, a chosen size.
+        s.DesignerBound = s.DesignerShowsPage = s.DesignerVisible = s.DesignerAttached = true;
+        s.ThumbCount = int(s.Pages.size());
+        s.SizeComboIndex = 0;
+        s.SizeComboCount = 2;
+        TActionStates states = TActionStates::Initial();
+        UpdateEditorActions(s, states);
+        EXPECT_EQ(states[TEditorAction::ActionPageAdd].Enabled, c.Enabled);
     }
 }
 

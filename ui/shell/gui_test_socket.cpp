@@ -27,6 +27,7 @@
 #include "imaging/server/image_server.h"
 #include "model/elements/label_def.h"
 #include "model/elements/photo_def.h"
+#include "model/pages/print_def.h"
 #include "ordering/shared/update_exchange.h"
 #include "ordering/wipe/payment_page_message.h"
 #include "ui/shell/page_registry.h"
@@ -563,6 +564,29 @@ QJsonArray DesignerLabels(const TProductDesigner& designer)
     return labels;
 }
 
+// The print areas a designer shows: where each lies on the screen and its background picture
+// (the file shown and the one it was made from, which differ once its brightness is changed).
+QJsonArray DesignerPrintAreas(const TProductDesigner& designer)
+{
+    QJsonArray prints;
+    const TPageArea* page = designer.GetPageArea();
+    if (page == nullptr)
+        return prints;
+    for (const std::unique_ptr<TPrintArea>& print : page->PrintAreas()) {
+        const QPoint origin = print->mapToGlobal(QPoint(0, 0));
+        const TPrintDef* def = print->GetPrintDef();
+        const bool photo = def != nullptr && def->Photo;
+        prints.append(QJsonObject{{QStringLiteral("x"), origin.x()},
+                                  {QStringLiteral("y"), origin.y()},
+                                  {QStringLiteral("width"), print->width()},
+                                  {QStringLiteral("height"), print->height()},
+                                  {QStringLiteral("visible"), print->isVisible()},
+                                  {QStringLiteral("background"), photo ? def->Photo->File : QString()},
+                                  {QStringLiteral("original"), photo ? def->Photo->OriginalFileName : QString()}});
+    }
+    return prints;
+}
+
 // The cells of a picture grid as its last paint placed them (the first kMaxGuiTestCells): screen
 // position, the picture's file and whether it is selected.
 constexpr int kMaxGuiTestCells = 200;
@@ -691,6 +715,7 @@ QJsonObject DescribeGuiTestWidget(const QWidget* widget)
     if (const auto* designer = dynamic_cast<const TProductDesigner*>(widget)) {
         description.insert(QStringLiteral("frames"), DesignerFrames(*designer));
         description.insert(QStringLiteral("labels"), DesignerLabels(*designer));
+        description.insert(QStringLiteral("prints"), DesignerPrintAreas(*designer));
     }
     if (const auto* list = qobject_cast<const QListWidget*>(widget)) {
         description.insert(QStringLiteral("count"), list->count());
