@@ -9,9 +9,14 @@
 #include "foundation/messages/messages.h"
 #include "ui_fixture.h"
 
+#include "app/core/action_table.h"
+#include "foundation/messages/progress.h"
+
 #include <QDialog>
 #include <QFile>
 #include <QMap>
+#include <QCoreApplication>
+#include <QMenu>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -269,6 +274,80 @@ TEST_F(SettingsPageTest, TheSettingsListDecidesWhatIsOffered)
     const QMap<QString, QString> before = Stored();
     other.OKButtonClick();
     EXPECT_EQ(Changed(before, Stored()), QStringList{});
+}
+
+// Records what the designer's menu sends on: the progress and the payment page reach the main
+// window by message.
+class TMainWindowStandIn : public QObject {
+public:
+    QList<std::pair<int, intptr_t>> Received; // message, wParam or progress kind
+    bool event(QEvent* event) override
+    {
+        if (TWOCMessage* message = AsWOCMessage(event)) {
+            const int msg = message->Msg();
+            Received.push_back({msg, msg == kAppProgressMessage ? (message->LParam & 0xFF) : message->WParam});
+            return true;
+        }
+        return QObject::event(event);
+    }
+};
+
+TEST_F(SettingsPageTest, TheDesignersMenuOpensEachWindowItNames)
+{
+    auto* menu = m_page->findChild<QMenu*>(QStringLiteral("DebugDlgPopupMenu"));
+    ASSERT_NE(menu, nullptr);
+    const auto trigger = [menu](const char* text) {
+        for (QAction* action : menu->actions())
+            if (action->text() == QString::fromUtf8(text)) {
+                action->trigger();
+                return true;
+            }
+        return false;
+    };
+    TMainWindowStandIn window;
+    SetAppProgressWindow(&window);
+    SetNamedReceiver(kMainWindowReceiverName, &window);
+    QList<int32_t> actions;
+    App.ActionCallback = [&](int32_t action, const QStringList&) {
+        actions << action;
+        return true;
+    };
+
+    const struct {
+        const char* entry;
+        int kind;
+        const char* caption;
+    } progress[] = {{"Progress-Dlg - ImageView", 10, "psLoadImageView"},
+                    {"Progress-Dlg - Dateioperation", 9, "psCartAction"},
+                    {"Progress-Dlg - Serverkomm.", 3, "psNetProgress"}};
+    for (const auto& c : progress) {
+        SCOPED_TRACE(c.entry);
+        window.Received.clear();
+        ASSERT_TRUE(trigger(c.entry));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.Received, (QList<std::pair<int, intptr_t>>{{kAppProgressMessage, c.kind}}));
+        EXPECT_EQ(GetAppProgressData().Caption, QByteArray(c.caption));
+        EXPECT_FALSE(GetAppProgressData().OnCancel); // the program's own cancel ends it
+    }
+
+    Asked.clear();
+    ASSERT_TRUE(trigger("Info-Dialog anpassen"));
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_TRUE(Asked[0].Text.startsWith(QLatin1String("DESIGNER: ")));
+    EXPECT_EQ(Asked[0].Params.Width, 1024);
+    EXPECT_EQ(Asked[0].Params.Buttons.size(), size_t(TAppMsgDlgBtn::bSkip) + 1); // one of every kind
+
+    ASSERT_TRUE(trigger("AutoSave-Dlg"));
+    EXPECT_EQ(actions, QList<int32_t>{kActAutoSaveDialog});
+
+    window.Received.clear();
+    ASSERT_TRUE(trigger("OnlinePayment-Dlg (FormBasedPayment)"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.Received, (QList<std::pair<int, intptr_t>>{{kPaymentPageMessage, 1}}));
+
+    SetNamedReceiver(kMainWindowReceiverName, nullptr);
+    SetAppProgressWindow(nullptr);
+    App.ActionCallback = {};
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ui/pages/upload_page.h"
 
+#include "app/cart/cart.h"
 #include "controls/base/ec_label.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/progress.h"
@@ -129,6 +130,19 @@ TEST_F(UploadPageTest, OnlyNewReportsAreShownAndCancelCallsTheStartReportsCallba
     now = 1000;
     page->Timer1Timer();
     EXPECT_EQ(page->TimeLabel->WideCaption(), QStringLiteral("3 sec"));
+}
+
+TEST_F(UploadPageTest, EnteringShowsTheAlbumNoteExactlyWhenTheCartGoesToTheOnlineAlbum)
+{
+    App.Cart = TOwnedPtr<TCart>(new TCart(nullptr, 1, 0, false), [](TCart* c) { delete c; });
+    // Each entry decides afresh: a second upload of the run may go without the album.
+    for (const bool album : {true, false, true}) {
+        SCOPED_TRACE(album);
+        App.Cart->SaveInAlbum = album;
+        Send(page.get(), kPageRefreshMessage);
+        EXPECT_EQ(!page->SaveAllPhotosInOnlineAlbumLabel->isHidden(), album);
+    }
+    App.Cart.reset();
 }
 
 } // namespace

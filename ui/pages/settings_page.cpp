@@ -19,9 +19,11 @@
 #include "foundation/log/log.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
+#include "foundation/messages/progress.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/ui/form_utils.h"
 #include "foundation/ui/url_opener.h"
+#include "ordering/wipe/payment_page_message.h"
 #include "ui/shell/shell_styles.h"
 
 #include <QDialog>
@@ -43,6 +45,10 @@ constexpr int kWidth = 560;
 constexpr int kHeight = 470;
 constexpr int kPageTop = 84;
 constexpr int kPageHeight = 320;
+// Shown with one button of every kind, so a designer sees them all placed.
+constexpr char kInfoBoxDesignerText[] =
+    "DESIGNER: You can only change style and vertical position (top) of the Buttons. Visibility and horizontal "
+    "position (left) of the buttons is automatically set, as well as the size of the dialog itself.";
 
 template <class F>
 void Guarded(const char* where, F&& act)
@@ -181,9 +187,32 @@ TSettingsFrame::TSettingsFrame(TPageServices services, QWidget* parent)
                                  app->ExecuteAction(action, QString::fromLatin1(argument));
                          });
     };
+    // The progress window in each of its looks; its Cancel ends it as it ends any progress.
+    const auto progressAction = [debugMenu](const char* caption, uint8_t kind, const char* text) {
+        QObject::connect(debugMenu->addAction(QString::fromUtf8(caption)), &QAction::triggered, debugMenu,
+                         [kind, text] { PostAppProgress(kind, QByteArray(text), {}, 0.0f); });
+    };
+    progressAction("Progress-Dlg - ImageView", 10, "psLoadImageView");
+    progressAction("Progress-Dlg - Dateioperation", 9, "psCartAction");
+    progressAction("Progress-Dlg - Serverkomm.", 3, "psNetProgress");
+    QObject::connect(debugMenu->addAction(QStringLiteral("Info-Dialog anpassen")), &QAction::triggered, debugMenu,
+                     [this] {
+                         TWOCApp* app = App();
+                         if (!app)
+                             return;
+                         std::vector<TAppMsgDlgBtn> every;
+                         for (int kind = int(TAppMsgDlgBtn::bYes); kind <= int(TAppMsgDlgBtn::bSkip); ++kind)
+                             every.push_back(static_cast<TAppMsgDlgBtn>(kind));
+                         app->ShowMessageDialogW(QString::fromLatin1(kInfoBoxDesignerText), mlLeft, mkInformation,
+                                                 every, 1024, 0);
+                     });
     debugAction("Passwort vergessen", kActForgottenPassword, "");
+    debugAction("AutoSave-Dlg", kActAutoSaveDialog, "");
     debugAction("OnlineUpdate-Item", kActItemUpdate, "TFrameItemUpdate");
     debugAction("Rotation-InfoBar", kActItemUpdate, "TFrameImageRotationControl");
+    // The payment page as the lab's payment opens it, without an address to go to.
+    QObject::connect(debugMenu->addAction(QStringLiteral("OnlinePayment-Dlg (FormBasedPayment)")), &QAction::triggered,
+                     debugMenu, [] { PostPaymentPageMessage(true, QByteArray()); });
     QObject::connect(debugMenu->addAction(QStringLiteral("ImageImport (DeviceDetection)")), &QAction::triggered, this,
                      [this] {
                          if (TWOCApp* app = App())

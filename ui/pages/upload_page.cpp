@@ -126,6 +126,12 @@ TUploadFrame::TUploadFrame(TPageServices services, QWidget* parent)
     SpeedLabel = label("SpeedLabel", {}, 224);
     TimeLabel = label("TimeLabel", "-", 248);
 
+    // Tells the customer, while the pictures go out, that the order also fills the online album.
+    SaveAllPhotosInOnlineAlbumLabel =
+        MakeLabel(UploadContent, "SaveAllPhotosInOnlineAlbumLabel", "Standard",
+                  "All photos of this order are saved in your online album.", QRect(x, h - 120, w - 2 * x, 20));
+    SaveAllPhotosInOnlineAlbumLabel->hide();
+
     AutoDisconnectCheck = new TECCheckBox(UploadContent);
     AutoDisconnectCheck->setObjectName(QStringLiteral("AutoDisconnectCheck"));
     AutoDisconnectCheck->SetStyle("Standard");
@@ -179,6 +185,11 @@ bool TUploadFrame::event(QEvent* event)
     if (TWOCMessage* message = AsWOCMessage(event)) {
         switch (message->Msg()) {
         case kPageCreatedMessage: CenterPanelContents(BackgroundPanel, 0, 0); return true;
+        case kPageRefreshMessage: {
+            const TWOCApp* app = m_services.App();
+            SaveAllPhotosInOnlineAlbumLabel->setVisible(app && app->Cart && app->Cart->SaveInAlbum);
+            return true;
+        }
         case kUploadProgressMessage: UpdateProgress(int(message->WParam)); return true;
         case kOrderCancelledMessage: LeaveUpload(); return true;
         case kAppMessageDlgMessage: {

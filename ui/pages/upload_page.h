@@ -72,6 +72,7 @@ public:
     TECGauge* TotalProgress = nullptr;
     TECLabel* SpeedLabel = nullptr;
     TECLabel* TimeLabel = nullptr;
+    TECLabel* SaveAllPhotosInOnlineAlbumLabel = nullptr;
     TECCheckBox* AutoDisconnectCheck = nullptr;
     TECButton* CancelUploadButton = nullptr;
 
