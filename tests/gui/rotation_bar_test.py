@@ -3,7 +3,8 @@ with real X input only: a folder holding a photo whose camera stored it sideways
 orientation says "turn a quarter clockwise", a demo lab sample) beside upright ones opens in the
 organizer, whose bar above the photos offers "Auto-Rotation"; a click on it turns the sideways
 photo's file upright (its width and height swap, its orientation mark goes) and leaves the others
-as they were. The test socket only finds controls and reads what they hold.
+as they were. One upright photo selected, the rotate-left button under the pictures turns its
+file a quarter (width and height swap) and no other. The test socket only finds controls and reads what they hold.
 
   rotation_bar_test.py --program PATH --source-root DIR [--xclick PATH]
 """
@@ -100,6 +101,24 @@ def run(args, work):
         h.wait_until(lambda: client.request(cmd="idle")["idle"], 60, "the program to be idle", process)
         shown = [w["name"] for w in client.request(cmd="windows")["windows"] if w["visible"]]
         check(shown == ["MainForm"], "windows in the way: %s" % shown)
+
+        # One upright photo selected, the button under the pictures turns it a quarter to the left:
+        # its file stands upright (width and height swap), the others stay as they were.
+        turned_now = os.path.join(photos, PHOTOS[1])
+        width, height, _ = jpeg_facts(turned_now)
+        others = {name: content_of(os.path.join(photos, name)) for name in (PHOTOS[0], PHOTOS[2], SIDEWAYS)}
+        cell = next(c for c in client.find("ImageViewer")["cells"] if os.path.basename(c["file"]) == PHOTOS[1])
+        click(*h.centre(cell))
+        h.wait_until(lambda: [os.path.basename(c["file"]) for c in client.find("ImageViewer")["cells"] if c["selected"]]
+                     == [PHOTOS[1]], 30, "%s alone selected" % PHOTOS[1], process)
+        h.wait_until(lambda: (client.find("RotateLeftButton") or {}).get("enabled"), 30, "an enabled rotate left",
+                     process)
+        h.click_control(client, click, "RotateLeftButton")
+        h.wait_until(lambda: (jpeg_facts(turned_now) or (0, 0))[:2] == (height, width), 60,
+                     "%s turned to %dx%d (it is %s)" % (PHOTOS[1], height, width, jpeg_facts(turned_now)), process)
+        h.wait_until(lambda: client.request(cmd="idle")["idle"], 60, "the program to be idle", process)
+        for name, content in others.items():
+            check(content_of(os.path.join(photos, name)) == content, "the unselected photo %s was changed" % name)
 
 
 def main():
