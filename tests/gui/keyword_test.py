@@ -5,7 +5,8 @@ row's "+" and "-" are whole 16-pixel pictures side by side, "+" idle (all have i
 the keyword from the three photos, so its row goes. Given to the first photo alone, the keyword
 shows on the View page's filter beside the photos without one: "None" unchecks both and empties
 the picture view, each entry's check box shows or hides the photos it stands for, "All" checks
-both and shows all three; no sanitizer report.
+both and shows all three. A click on the keyword's row opens the rename dialog with it; a new
+text typed and confirmed replaces it in the row and in the photo's file; no sanitizer report.
 
   keyword_test.py --program PATH --source-root DIR [--xclick PATH]
 """
@@ -21,16 +22,25 @@ from organizer_test import PHOTOS, check, click_into, holiday_program, key, open
 
 KEYWORD = "Seaside"
 NO_KEYWORD = "Photos without a keyword (%d)"
+RENAMED = "Lagoon"
 ROW_NAMES = ("", "1", "2", "3", "4", "5", "6", "7")
 
 
-def keyword_row(client):
+def keyword_row(client, keyword=KEYWORD):
     """The suffix of the visible row that shows the keyword, or None."""
     for suffix in ROW_NAMES:
         label = client.find("KeywordMasterLabel" + suffix)
-        if label and label["visible"] and label.get("text") == KEYWORD:
+        if label and label["visible"] and label.get("text") == keyword:
             return suffix
     return None
+
+
+def content_of(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except OSError:  # being written
+        return b""
 
 
 def shown_photos(client):
@@ -112,6 +122,27 @@ def run(args, work):
                          "the entries checked as %s after %s (%s)" % (want, step, filter_entries(client)), process)
             h.wait_until(lambda: shown_photos(client) == sorted(shown), 30, "%s shown after %s (%s shown)"
                          % (list(shown), step, shown_photos(client)), process)
+
+        # A click on the keyword's row opens the rename dialog with the keyword; the new text, typed
+        # and confirmed, replaces it in the photo's file and in the row.
+        h.click_control(client, click, "KeywordEditButton")
+        h.wait_until(lambda: keyword_row(client) is not None, 30, "the keyword's row on the Edit page", process)
+        h.click_control(client, click, "KeywordMasterLabel" + keyword_row(client))
+        client.wait_visible("RenameKeywordDialog", 30, process)
+        h.wait_until(lambda: text_of(client, "RenameKeywordDialog/KeywordEdit") == KEYWORD, 30,
+                     "the keyword in the rename dialog (%r)" % text_of(client, "RenameKeywordDialog/KeywordEdit"), process)
+        h.click_control(client, click, "RenameKeywordDialog/KeywordEdit")
+        key("ctrl+a")
+        subprocess.run(["xdotool", "type", "--delay", "50", RENAMED], check=True, timeout=60)
+        h.wait_until(lambda: text_of(client, "RenameKeywordDialog/KeywordEdit") == RENAMED, 30, "the new text", process)
+        h.click_control(client, click, "RenameKeywordDialog/OKButton")
+        h.wait_until(lambda: not (client.find("RenameKeywordDialog") or {}).get("visible"), 30, "the dialog to close",
+                     process)
+        h.wait_until(lambda: keyword_row(client, RENAMED) is not None and keyword_row(client) is None, 30,
+                     "the row renamed %s" % RENAMED, process)
+        photo = os.path.join(started.home, "Pictures", "Holiday", PHOTOS[0])
+        h.wait_until(lambda: RENAMED.encode() in content_of(photo) and KEYWORD.encode() not in content_of(photo), 30,
+                     "the photo's file to carry %s in place of %s" % (RENAMED, KEYWORD), process)
 
 
 def main():

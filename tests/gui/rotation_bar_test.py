@@ -4,12 +4,14 @@ orientation says "turn a quarter clockwise", a demo lab sample) beside upright o
 organizer, whose bar above the photos offers "Auto-Rotation"; a click on it turns the sideways
 photo's file upright (its width and height swap, its orientation mark goes) and leaves the others
 as they were. One upright photo selected, the rotate-left button under the pictures turns its
-file a quarter (width and height swap) and no other. The test socket only finds controls and reads what they hold.
+file a quarter (width and height swap) and no other. The bar's close button closes it, keeps the
+answer, and the pictures take its room. The test socket only finds controls and reads what they hold.
 
   rotation_bar_test.py --program PATH --source-root DIR [--xclick PATH]
 """
 
 import os
+import re
 import struct
 import sys
 
@@ -53,8 +55,11 @@ def jpeg_facts(path):
 
 
 def content_of(path):
-    with open(path, "rb") as f:
-        return f.read()
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except OSError:  # being written
+        return b""
 
 
 def exif_orientation(tiff):
@@ -119,6 +124,17 @@ def run(args, work):
         h.wait_until(lambda: client.request(cmd="idle")["idle"], 60, "the program to be idle", process)
         for name, content in others.items():
             check(content_of(os.path.join(photos, name)) == content, "the unselected photo %s was changed" % name)
+
+        # The bar's close button closes it for good (the answer is kept) and the pictures take its room.
+        panel = "FrameOrganizing/InfoBarPlaceholderPanel"
+        top = client.find("ImageViewer")["y"]
+        h.click_control(client, click, BAR + "/HideBarButton")
+        h.wait_until(lambda: not (client.find(panel) or {}).get("visible"), 30, "the bar to close", process)
+        h.wait_until(lambda: client.find("ImageViewer")["y"] < top, 30, "the pictures to take the bar's room", process)
+        registry = os.path.join(home, "config", "photoorder", "registry.ini")
+        h.wait_until(lambda: re.search(r"^\S*ImageView(Exif)?RotationInfoBar\S*=1$", content_of(registry).decode("utf-8"),
+                                       re.MULTILINE), 30,
+                     "the closed bar's answer kept (%s)" % content_of(registry).decode("utf-8"), process)
 
 
 def main():
