@@ -5,7 +5,8 @@ organizer, whose bar above the photos offers "Auto-Rotation"; a click on it turn
 photo's file upright (its width and height swap, its orientation mark goes) and leaves the others
 as they were. One upright photo selected, the rotate-left button under the pictures turns its
 file a quarter (width and height swap) and no other. The bar's close button closes it, keeps the
-answer, and the pictures take its room. The test socket only finds controls and reads what they hold.
+answer, and the pictures take its room. "Edit image" opens the picture editor on the selected photo,
+whose Cancel leaves the file alone; with two photos selected it is idle. The test socket only finds controls and reads what they hold.
 
   rotation_bar_test.py --program PATH --source-root DIR [--xclick PATH]
 """
@@ -135,6 +136,25 @@ def run(args, work):
         h.wait_until(lambda: re.search(r"^\S*ImageView(Exif)?RotationInfoBar\S*=1$", content_of(registry).decode("utf-8"),
                                        re.MULTILINE), 30,
                      "the closed bar's answer kept (%s)" % content_of(registry).decode("utf-8"), process)
+
+        # "Edit image" opens the picture editor on the one selected photo; Cancel leaves the file
+        # as it was. With a second photo selected (Ctrl and a click) there is nothing to edit.
+        before = content_of(turned_now)
+        h.wait_until(lambda: (client.find("EditButton") or {}).get("enabled"), 30, "an enabled Edit image", process)
+        h.click_control(client, click, "EditButton")
+        client.wait_visible("EditPictureDialog_3", 60, process)
+        h.wait_until(lambda: (client.find("EditPictureDialog_3/CancelButton") or {}).get("enabled"), 60,
+                     "the editor ready", process)
+        h.click_control(client, click, "EditPictureDialog_3/CancelButton")
+        h.wait_until(lambda: not (client.find("EditPictureDialog_3") or {}).get("visible"), 30, "the editor to close",
+                     process)
+        check(content_of(turned_now) == before, "the editor's Cancel changed the photo")
+        other = next(c for c in client.find("ImageViewer")["cells"] if os.path.basename(c["file"]) == PHOTOS[0])
+        h.xdotool("mousemove", "--sync", *h.centre(other))
+        h.xdotool("keydown", "ctrl", "click", "1", "keyup", "ctrl")
+        h.wait_until(lambda: sum(c["selected"] for c in client.find("ImageViewer")["cells"]) == 2, 30,
+                     "two photos selected", process)
+        h.wait_until(lambda: not client.find("EditButton")["enabled"], 30, "Edit image idle with two photos", process)
 
 
 def main():
