@@ -5,9 +5,9 @@ opened in the page's folder tree (with a 4:3 photo beside them), "Add pictures" 
 the price line below the prints changes with no message in the way. A print's problem marker
 opens the prints wizard: each problem of a format that does not match its photo shows one
 solution chosen; with the demo cart, another chosen and "Reset all" bring back the wizard's
-(see prints_wizard). "Manage basket" opens the cart's menu and the rotation bar's link the
-rotation wizard. Between the cart and the prints page the navigation bar's Start leads
-back to the start page.
+(see prints_wizard). A photo's menu turns it with "Rotate left". "Manage basket" opens the
+cart's menu and the rotation bar's link the rotation wizard. Between the cart and the prints
+page the navigation bar's Start leads back to the start page.
 
 With --fresh-start no cart is opened first: the prints are added right after the start, before
 the order page was ever shown, so they are priced before any channel was chosen there.
@@ -27,6 +27,7 @@ import shutil
 import subprocess
 import sys
 
+sys.dont_write_bytecode = True  # the imported tests leave no cache in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
 
@@ -80,6 +81,7 @@ def run(args, work):
         after = text_of(client, "PriceLabel")
         check(after.startswith("Sum: "), "the price line reads %r" % after)
         prints_wizard(client, click, process, reset_all=not args.fresh_start)
+        rotate_from_menu(client, click, process, photos)
 
         # "Manage basket" opens the cart's menu; Escape closes it.
         h.click_control(client, click, "FrameSetupPrints/CartMenuButton")
@@ -171,6 +173,31 @@ def own_formats(catalogue):
     check('uniformat="true"' in group, "the demo prints are not of one format: %s" % group)
     with open(catalogue, "w", encoding="utf-8") as f:
         f.write(text[:start] + group.replace('uniformat="true"', 'uniformat="false"') + text[end:])
+
+
+def rotate_from_menu(client, click, process, photos):
+    """A photo of the picture view clicked and its menu opened with the right button: "Rotate
+    left" there turns that photo's file a quarter (width and height swap)."""
+    from rotation_bar_test import jpeg_facts  # noqa: E402  (it needs no program of its own)
+    view = "FrameSetupPrints/ThumbImageView"
+    cell = next(c for c in client.find(view)["cells"] if c["file"] and os.path.dirname(c["file"]) == photos)
+    path = cell["file"]
+    width, height, _ = jpeg_facts(path)
+    click(*h.centre(cell))
+    h.wait_until(lambda: [c["file"] for c in client.find(view)["cells"] if c["selected"]] == [path], 30,
+                 "the photo alone selected", process)
+    h.xdotool("click", "3")
+
+    def entry():
+        menu = client.find("ThumbPopupMenu")
+        items = [i for i in (menu or {}).get("items", []) if i["name"] == "ActionRotateLeft"] if menu and menu["visible"] else []
+        return items[0] if items else None
+    h.wait_until(entry, 30, "the picture menu with Rotate left", process)
+    check(entry()["enabled"], "Rotate left is disabled for the selected photo")
+    click(*h.centre(entry()))
+    h.wait_until(lambda: (jpeg_facts(path) or (0, 0))[:2] == (height, width), 60,
+                 "the photo turned to %dx%d (it is %s)" % (height, width, jpeg_facts(path)), process)
+    h.wait_until(lambda: client.request(cmd="idle").get("idle"), 60, "the program to be idle", process)
 
 
 COUPON_ONLY_ONLINE = "Please be aware that your certificate is only valid for online orders."

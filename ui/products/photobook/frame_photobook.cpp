@@ -675,9 +675,8 @@ void TFramePhotoBook::ThumbPopupMenuPopup(bool onClipboard)
 {
     RemoveSelectedMenuItem->setVisible(onClipboard);
     RemoveSelectedMenuItem->setEnabled(onClipboard && ImportImageView->GetSelectedCount() > 0);
-    // The turns act on the selection the menu was opened on.
     if (TBaseImageTransformations* turns = FindBaseImageTransformations())
-        turns->UpdateActions();
+        turns->UpdateRotateActions();
     const TWOCApp* app = m_services.App();
     const TPrjComps* shared = app != nullptr && app->DataModule ? app->DataModule.get() : nullptr;
     CopySharedMenu(shared != nullptr ? shared->ViewPopup : nullptr, ViewMenuItem);

@@ -504,9 +504,8 @@ void TFrameSetupPrints::AddFolderActionExecute()
 void TFrameSetupPrints::ThumbPopupMenuPopup()
 {
     RemoveSelectedMenuItem->setEnabled(ImportImageView->GetSelectedCount() > 0);
-    // The turns act on the selection the menu was opened on.
     if (TBaseImageTransformations* turns = FindBaseImageTransformations())
-        turns->UpdateActions();
+        turns->UpdateRotateActions();
     TWOCApp* app = App();
     const TPrjComps* shared = app != nullptr && app->DataModule ? app->DataModule.get() : nullptr;
     CopyMenu(shared != nullptr ? shared->ViewPopup : nullptr, ViewMenuItem);
