@@ -2,8 +2,9 @@
 real X input; the device detector's record is sent over the program's hand-off socket as the
 detector sends it.
 
-- A camera opens the picture import page in its dialog, whose question names the camera; the
-  page's "Cancel" closes it; a second camera arriving later is named in its turn.
+- A camera opens the picture import page in its dialog, whose question names the camera, with
+  "Use from source" idle and nothing counted; the page's "Cancel" closes it; a second camera
+  arriving later is named in its turn.
 - A card (a file system of camera pictures mounted for the program alone) opens the page naming
   it and counting its pictures. "Help" opens the help on importing pictures. "Search" asks for
   the base folder in a folder dialog, into which the customer types a folder of the home.
@@ -53,6 +54,10 @@ def cameras(client, click, home, process):
         question = "How should the files on %s be imported?" % camera
         h.wait_until(lambda: text_of(client, PAGE + "ImportProcedureLabel") == question, 30,
                      "the question naming " + camera, process)
+        # A camera is no drive: nothing to take from where it is, nothing counted.
+        check(not client.find(PAGE + "UseImagesFromSourceCheckbox")["enabled"], "Use from source enabled for " + camera)
+        check(text_of(client, PAGE + "ImageCountLabel") == "Files found: 0 (0.00 MB)",
+              "the count for %s: %r" % (camera, text_of(client, PAGE + "ImageCountLabel")))
         h.click_control(client, click, PAGE + "CancelButton")
         h.wait_until(lambda: not visible(client, "ImageImportFrame"), 30, "the import page to close", process)
 

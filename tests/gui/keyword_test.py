@@ -2,9 +2,9 @@
 only: with three photos selected, a keyword typed into the Edit page's box and created is given to
 them and shows as a row counting them, the box empties and "Create" waits for the next text; the
 row's "+" and "-" are whole 16-pixel pictures side by side, "+" idle (all have it), and "-" takes
-the keyword from the three photos, so its row goes. Given to the first photo alone, the keyword
-shows on the View page's filter beside the photos without one: "None" unchecks both and empties
-the picture view, each entry's check box shows or hides the photos it stands for, "All" checks
+the keyword from the three photos, so its row goes. Given to the first photo alone (Enter in the
+box), the keyword shows on the View page's filter beside the photos without one: "None" unchecks
+both and empties the picture view, each entry's check box shows or hides the photos it stands for, "All" checks
 both and shows all three. A click on the keyword's row opens the rename dialog with it; a new
 text typed and confirmed replaces it in the row and in the photo's file; no sanitizer report.
 
@@ -97,7 +97,8 @@ def run(args, work):
         h.click_control(client, click, "NewKeywordEdit")
         subprocess.run(["xdotool", "type", "--delay", "50", KEYWORD], check=True, timeout=60)
         h.wait_until(lambda: client.find("NewKeywordButton")["enabled"], 30, "an enabled Create", process)
-        h.click_control(client, click, "NewKeywordButton")
+        # Enter in the box creates it as Create does.
+        key("Return")
         h.wait_until(lambda: keyword_row(client) is not None, 30, "the keyword's row for one photo", process)
         h.click_control(client, click, "KeywordViewButton")
         client.wait_visible("KeywordFilterBox", 30, process)
