@@ -6,7 +6,8 @@ photo's file upright (its width and height swap, its orientation mark goes) and 
 as they were. One upright photo selected, the rotate-left button under the pictures turns its
 file a quarter (width and height swap) and no other. The bar's close button closes it, keeps the
 answer, and the pictures take its room. "Edit image" opens the picture editor on the selected photo,
-whose Cancel leaves the file alone; with two photos selected it is idle. The test socket only finds controls and reads what they hold.
+whose Cancel leaves the file alone; with two photos selected it is idle. With none selected, "Add
+to print order" asks whether to order all, and Yes puts the four in the cart. The test socket only finds controls and reads what they hold.
 
   rotation_bar_test.py --program PATH --source-root DIR [--xclick PATH]
 """
@@ -155,6 +156,21 @@ def run(args, work):
         h.wait_until(lambda: sum(c["selected"] for c in client.find("ImageViewer")["cells"]) == 2, 30,
                      "two photos selected", process)
         h.wait_until(lambda: not client.find("EditButton")["enabled"], 30, "Edit image idle with two photos", process)
+
+        # Nothing selected (a click beside the photos), "Add to print order" asks whether to order
+        # all of them; Yes puts the four in the cart.
+        viewer = client.find("ImageViewer")
+        click(viewer["x"] + viewer["width"] - 20, viewer["y"] + viewer["height"] - 20)
+        h.wait_until(lambda: not any(c["selected"] for c in client.find("ImageViewer")["cells"]), 30,
+                     "no photo selected", process)
+        h.click_control(client, click, "OrderButton")
+        client.wait_visible("FormInfoBox", 30, process)
+        question = (client.find("FormInfoBox/Browser") or {}).get("text") or ""
+        check("put all" in question, "the question reads %r" % question)
+        h.click_control(client, click, "FormInfoBox/YesButton")
+        client.wait_visible("FrameSetupPrints", 60, process)
+        h.wait_until(lambda: ((client.find("PriceLabel") or {}).get("text") or "").startswith("Sum: 4 "), 60,
+                     "the four photos as prints (%r)" % (client.find("PriceLabel") or {}).get("text"), process)
 
 
 def main():
