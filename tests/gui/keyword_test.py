@@ -6,7 +6,8 @@ the keyword from the three photos, so its row goes. Given to the first photo alo
 box), the keyword shows on the View page's filter beside the photos without one: "None" unchecks
 both and empties the picture view, each entry's check box shows or hides the photos it stands for, "All" checks
 both and shows all three. A click on the keyword's row opens the rename dialog with it; a new
-text typed and confirmed replaces it in the row and in the photo's file; no sanitizer report.
+text typed and confirmed replaces it in the row and in the photo's file. With all three selected,
+the row's "+" gives it to the two without it and then idles; no sanitizer report.
 
   keyword_test.py --program PATH --source-root DIR [--xclick PATH]
 """
@@ -144,6 +145,24 @@ def run(args, work):
         photo = os.path.join(started.home, "Pictures", "Holiday", PHOTOS[0])
         h.wait_until(lambda: RENAMED.encode() in content_of(photo) and KEYWORD.encode() not in content_of(photo), 30,
                      "the photo's file to carry %s in place of %s" % (RENAMED, KEYWORD), process)
+
+        # All three selected, of which one carries the keyword: the row's "+" gives it to the other
+        # two and then has nothing left to add.
+        click_into(client, click, "ImageViewer", 20, 20)
+        key("ctrl+a")
+        suffix = keyword_row(client, RENAMED)
+        h.wait_until(lambda: text_of(client, "KeywordCountMasterLabel" + suffix) == "(1)", 30,
+                     "the row to count one of the three (%r)" % text_of(client, "KeywordCountMasterLabel" + suffix), process)
+        h.wait_until(lambda: client.find("KeywordAddMasterButton" + suffix)["enabled"], 30, "an enabled +", process)
+        h.click_control(client, click, "KeywordAddMasterButton" + suffix)
+        h.wait_until(lambda: keyword_row(client, RENAMED) is not None, 30, "the renamed row", process)
+        suffix = keyword_row(client, RENAMED)
+        h.wait_until(lambda: text_of(client, "KeywordCountMasterLabel" + suffix) == "(3)", 60,
+                     "the row to count all three (%r)" % text_of(client, "KeywordCountMasterLabel" + suffix), process)
+        check(not client.find("KeywordAddMasterButton" + suffix)["enabled"], "+ enabled when all three have it")
+        for name in PHOTOS:
+            h.wait_until(lambda: RENAMED.encode() in content_of(os.path.join(started.home, "Pictures", "Holiday", name)),
+                         30, "%s to carry %s" % (name, RENAMED), process)
 
 
 def main():
