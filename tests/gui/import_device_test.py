@@ -2,8 +2,9 @@
 real X input; the device detector's record is sent over the program's hand-off socket as the
 detector sends it.
 
-- A camera opens the picture import page in its dialog, whose question names the camera; the
-  page's "Cancel" closes it; a second camera arriving later is named in its turn.
+- A camera opens the picture import page in its dialog, whose question names the camera, with
+  "Use from source" idle and nothing counted; the page's "Cancel" closes it; a second camera
+  arriving later is named in its turn.
 - A card (a file system of camera pictures mounted for the program alone) opens the page naming
   it and counting its pictures. "Help" opens the help on importing pictures. "Search" asks for
   the base folder in a folder dialog, into which the customer types a folder of the home.
@@ -13,14 +14,22 @@ detector sends it.
   shown there; the card keeps its pictures. The card arriving again: the page keeps the base
   folder; "Move to Target Folder" into a typed folder name with "?" and "*" moves the pictures
   off the card into a folder of that name with "_" in their place.
+- The detector runs while the program runs (the program connects to it at the start and
+  announces itself). A card it reports, taken with "Use from source": the button reads "Next",
+  the folder choice is idle, the prints page's tree goes to the card, and "Next" shows the
+  closing page with nothing copied. "Do not show this window again" tells the detector to end
+  and stores the choice; unchecked, the program connects to it again; checked again, ends it.
 No sanitizer report.
 
   import_device_test.py --program PATH --source-root DIR [--xclick PATH]
 """
 
 import os
+import socket
+import struct
 import subprocess
 import sys
+import threading
 
 sys.dont_write_bytecode = True  # the imported tests leave no cache in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -45,6 +54,10 @@ def cameras(client, click, home, process):
         question = "How should the files on %s be imported?" % camera
         h.wait_until(lambda: text_of(client, PAGE + "ImportProcedureLabel") == question, 30,
                      "the question naming " + camera, process)
+        # A camera is no drive: nothing to take from where it is, nothing counted.
+        check(not client.find(PAGE + "UseImagesFromSourceCheckbox")["enabled"], "Use from source enabled for " + camera)
+        check(text_of(client, PAGE + "ImageCountLabel") == "Files found: 0 (0.00 MB)",
+              "the count for %s: %r" % (camera, text_of(client, PAGE + "ImageCountLabel")))
         h.click_control(client, click, PAGE + "CancelButton")
         h.wait_until(lambda: not visible(client, "ImageImportFrame"), 30, "the import page to close", process)
 
@@ -72,7 +85,7 @@ def with_card(mount, content):
     return ["unshare", "--user", "--map-root-user", "--mount", "sh", "-c", script, "card", mount, content]
 
 
-def card(client, click, home, mount, process):
+def card(client, click, home, mount, process, before_move):
     # The base folder the customer chooses, with a folder of earlier imports in it.
     base = os.path.join(home, "Pictures", "Imports")
     os.makedirs(os.path.join(base, "Trips"))
@@ -126,6 +139,8 @@ def card(client, click, home, mount, process):
                       if c["file"] and os.path.dirname(c["file"]) == target) == list(CARD_PICTURES)
     h.wait_until(shown, 60, "the imported pictures on the prints page", process)
 
+    before_move()
+
     # The card again: the base folder of last time; "Move to Target Folder" into a folder whose
     # typed name holds characters no file name takes.
     h.device_arrival(home, process, drive=mount.encode())
@@ -147,23 +162,165 @@ def card(client, click, home, mount, process):
     h.wait_until(lambda: not visible(client, "ImageImportFrame"), 30, "the import dialog to close", process)
 
 
+FRAME_CLOSE, FRAME_RECORD, FRAME_ANNOUNCE = 16, 74, 1037
+
+
+class Detector:
+    """The device detector as the program meets it: listening on the detector socket of the
+    program's runtime folder, where the program connects when the detector is to run and
+    announces its hand-off; the detector sends device records over that connection and ends on
+    the program's close frame. Here each connection's frames are kept for the test to read."""
+
+    def __init__(self, runtime):
+        self.path = os.path.join(runtime, "photoorder.devcheck")
+        self.server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.server.bind(self.path)
+        self.server.listen(4)
+        self.lock = threading.Lock()
+        self.connections = []  # [socket, frame codes received, ended]
+        threading.Thread(target=self.accept, daemon=True).start()
+
+    def accept(self):
+        while True:
+            try:
+                peer, _ = self.server.accept()
+            except OSError:
+                return
+            entry = [peer, [], False]
+            with self.lock:
+                self.connections.append(entry)
+            threading.Thread(target=self.read, args=(entry,), daemon=True).start()
+
+    def read(self, entry):
+        buffer = b""
+        while True:
+            try:
+                chunk = entry[0].recv(65536)
+            except OSError:
+                chunk = b""
+            if not chunk:
+                entry[2] = True
+                return
+            buffer += chunk
+            while len(buffer) >= 8:
+                code, length = struct.unpack("<II", buffer[:8])
+                if len(buffer) < 8 + length:
+                    break
+                entry[1].append(code)
+                buffer = buffer[8 + length:]
+
+    def state(self):
+        """(frame codes, ended) of each connection so far, oldest first."""
+        with self.lock:
+            return [(list(codes), ended) for _peer, codes, ended in self.connections]
+
+    def send_card(self, drive):
+        """A card's record over the newest connection, as the detector reports an arrival."""
+        def short(text):
+            return (bytes([len(text)]) + text).ljust(256, b"\0")
+        record = short(drive) + short(b"") + struct.pack("<II", 0, 0) + short(b"JPG")
+        with self.lock:
+            peer = self.connections[-1][0]
+        peer.sendall(struct.pack("<II", FRAME_RECORD, len(record)) + record)
+
+    def close(self):
+        self.server.close()
+        with self.lock:
+            for peer, _codes, _ended in self.connections:
+                peer.close()
+
+
+def registry_value(home, name):
+    """A value of the program's registry section as its file holds it, or None."""
+    path = os.path.join(home, "config", "photoorder", "registry.ini")
+    with open(path, encoding="utf-8") as registry:
+        for line in registry:
+            key, _, value = line.strip().partition("=")
+            if key.replace("%20", " ").endswith("\\" + name):
+                return value
+    return None
+
+
+def from_source(client, click, home, mount, detector, process):
+    """The card reported by the detector; "Use from source" takes the pictures where they are: the
+    button reads "Next", the folder choice is idle, the prints page's folder tree goes to the
+    card, and "Next" ends on the closing page without copying anything."""
+    base = os.path.join(home, "Pictures", "Imports")
+    before = sorted(os.listdir(base))
+    detector.send_card(mount.encode())
+    client.wait_visible("ImageImportFrame", 60, process)
+    h.wait_until(lambda: (text_of(client, PAGE + "ImageCountLabel") or "").startswith("Files found: 3 "), 60,
+                 "the card's three pictures counted", process)
+    check(text_of(client, PAGE + "OKButton") == "Import", "the button reads %r" % text_of(client, PAGE + "OKButton"))
+    # On its caption (the button takes clicks on its mark and caption only).
+    radio = client.find(PAGE + "UseImagesFromSourceCheckbox")
+    click(radio["x"] + 40, radio["y"] + radio["height"] // 2)
+    h.wait_until(lambda: (client.find(PAGE + "UseImagesFromSourceCheckbox") or {}).get("checked"), 30,
+                 "Use from source chosen (%s)" % client.find(PAGE + "UseImagesFromSourceCheckbox"), process)
+    h.wait_until(lambda: text_of(client, PAGE + "OKButton") == "Next", 30,
+                 "the button to read Next (%r)" % text_of(client, PAGE + "OKButton"), process)
+    for name in ("BaseFolderEdit", "TargetFolderCombo", "ChangeFolderButton"):
+        check(not client.find(PAGE + name)["enabled"], name + " stays enabled with Use from source")
+    h.wait_until(lambda: text_of(client, "FrameSetupPrints/TreeView") == os.path.basename(mount), 30,
+                 "the prints page's tree on the card (%r)" % text_of(client, "FrameSetupPrints/TreeView"), process)
+    h.click_control(client, click, PAGE + "OKButton")
+    client.wait_visible(PAGE + "XNFAction_ViewGroup_Prints", 60, process)
+    check(sorted(os.listdir(base)) == before, "Use from source copied: %s" % os.listdir(base))
+    h.click_control(client, click, PAGE + "CancelButton")
+    h.wait_until(lambda: not visible(client, "ImageImportFrame"), 30, "the import dialog to close", process)
+
+
+def not_again(client, click, mount, home, detector, process):
+    """"Do not show this window again" ends the detector, so no further card shows the page, and
+    keeps that for the next start; unchecked, the detector is connected again."""
+    detector.send_card(mount.encode())
+    client.wait_visible("ImageImportFrame", 60, process)
+    box = PAGE + "SupressFormCheckBox"
+    # (checked, the detector's connections then: frames and whether each ended, the stored state)
+    for checked, connections, stored in (
+            (True, [([FRAME_ANNOUNCE, FRAME_CLOSE], True)], "0"),
+            (False, [([FRAME_ANNOUNCE, FRAME_CLOSE], True), ([FRAME_ANNOUNCE], False)], "1"),
+            (True, [([FRAME_ANNOUNCE, FRAME_CLOSE], True)] * 2, "0")):
+        h.click_control(client, click, box)
+        h.wait_until(lambda: (client.find(box) or {}).get("checked") == checked, 30, "the box checked %s" % checked,
+                     process)
+        h.wait_until(lambda: detector.state() == connections, 30, "the detector's connections %s (they are %s)"
+                     % (connections, detector.state()), process)
+        h.wait_until(lambda: registry_value(home, "DD State") == stored, 30, "the stored state %s (%s)"
+                     % (stored, registry_value(home, "DD State")), process)
+    h.click_control(client, click, PAGE + "CancelButton")
+    h.wait_until(lambda: not visible(client, "ImageImportFrame"), 30, "the import dialog to close", process)
+
+
 def run(args, work):
     folder = h.prepare_program(args.program, args.source_root, os.path.join(work, "on"), socket_on=True)
     h.enable_device_check(folder)
     home = h.prepare_home(os.path.join(work, "on"))
+    # The detector is to run while the program runs; it listens in a runtime folder of the run's own.
+    with open(os.path.join(home, "config", "photoorder", "registry.ini"), "a", encoding="utf-8") as registry:
+        registry.write("DemoLab\\PhotoOrder\\DD%20State=1\n")
+    runtime = os.path.join(home, "runtime")
+    os.makedirs(runtime, mode=0o700)
+    detector = Detector(runtime)
     socket_path = os.path.join(work, "on", "gui.sock")
     mount = os.path.join(work, "card")
-    process = h.start_program(folder, home, socket_path, prefix=with_card(mount, card_content(args, work)))
+    prefix = ["env", "XDG_RUNTIME_DIR=" + runtime, *with_card(mount, card_content(args, work))]
+    process = h.start_program(folder, home, socket_path, prefix=prefix)
     try:
         client = h.Client(socket_path, process=process)
         client.wait_visible("MainForm", process=process)
         h.wait_until(lambda: client.find("MainForm")["enabled"], 60, "the enabled main window", process)
+        h.wait_until(lambda: detector.state() == [([FRAME_ANNOUNCE], False)], 60,
+                     "the program to announce itself to the detector (%s)" % detector.state(), process)
         click = h.clicker(args.xclick)
         cameras(client, click, home, process)
-        card(client, click, home, mount, process)
+        card(client, click, home, mount, process,
+             lambda: from_source(client, click, home, mount, detector, process))
+        not_again(client, click, mount, home, detector, process)
         client.close()
     finally:
         errors = h.stop_program(process)
+        detector.close()
     h.check_clean_end(process, errors)
 
 

@@ -14,7 +14,8 @@ In the new folder the picture view's keys act: Ctrl+A and Ctrl+C, Ctrl+V in anot
 copies them there (and the status counts them), then Del in the new folder, whose question is
 answered Yes: the photos go to the user's trash (made where the desktop's rules put
 it, never in the program's folder), and the status counts the photos left. Ctrl+X in the other
-folder and Ctrl+V in the emptied one move them back; "Include subdirectories" on the parent folder
+folder and Ctrl+V in the emptied one move them back; the zoom slider's thumb dragged to its end
+makes the thumbnails larger, to its start smaller; "Include subdirectories" on the parent folder
 shows the photos of its folders.
 
   organizer_test.py --program PATH --source-root DIR [--xclick PATH]
@@ -128,6 +129,19 @@ def tree_menu_choose(client, click, process, node_caption, entry_caption):
     entry = menu_entry(client, entry_caption)
     check(entry["enabled"], "%s is disabled in the tree's menu" % entry_caption)
     click(*centre(entry))
+
+
+def drag_zoom_thumb(client, to_end):
+    """The zoom slider's thumb dragged by hand past the end (or the start) of its track."""
+    slider = client.find("ZoomSlider")
+    check(slider and slider["visible"] and "thumb" in slider, "no visible zoom slider with its thumb")
+    thumb = slider["thumb"]
+    start = centre(thumb)
+    if slider["width"] >= slider["height"]:
+        end = (slider["x"] + slider["width"] + 20 if to_end else slider["x"] - 20, start[1])
+    else:
+        end = (start[0], slider["y"] + slider["height"] + 20 if to_end else slider["y"] - 20)
+    drag(start, end)
 
 
 def holiday_program(args, work, extra=()):
@@ -293,6 +307,22 @@ def run(args, work):
                      process)
         h.wait_until(lambda: not any(os.path.exists(os.path.join(outside, name)) for name in PHOTOS), 30,
                      "the cut photos gone from Outside", process)
+
+        # The zoom slider: its thumb dragged to the track's end makes the thumbnails larger, to its
+        # start smaller than they were.
+        h.wait_until(lambda: photo_count(client) == 3, 60, "the three photos in Album for the zoom", process)
+        h.wait_until(lambda: client.request(cmd="idle").get("idle"), 60, "the picture view to be idle", process)
+        width = client.find("ImageViewer")["cells"][0]["width"]
+        for end, grows in ((True, True), (False, False)):
+            drag_zoom_thumb(client, end)
+            h.wait_until(lambda: (client.find("ZoomSlider")["position"] == client.find("ZoomSlider")["max" if end else "min"]),
+                         30, "the slider at its %s (%s)" % ("end" if end else "start", client.find("ZoomSlider")["position"]),
+                         process)
+            h.wait_until(lambda: (client.find("ImageViewer")["cells"][0]["width"] > width) == grows
+                         and client.find("ImageViewer")["cells"][0]["width"] != width, 30,
+                         "the thumbnails %s than %d pixels (%d)" % ("wider" if grows else "narrower", width,
+                                                                   client.find("ImageViewer")["cells"][0]["width"]),
+                         process)
 
         # "Include subdirectories" on the parent folder, which holds no photo of its own, shows the
         # photos of its folders; off again, none.

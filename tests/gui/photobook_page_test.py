@@ -1,7 +1,8 @@
 """The photo book page of the built program on a copy of the demo data under an X server
 (with_xvfb.py): a second start hands the demo photo book over, the photo book page shows its cover in
-the designer with the page strip below; the next-page button, clicked with real X input, shows
-the next page; the preview, the full-screen 3D window of the book's scene, opens and a click closes
+the designer with the page strip below; its 3D preview shows the cover's front (the tape and the
+title) on the open book's right page and the blank back on the left; the next-page button, clicked
+with real X input, shows the next page; the preview, the full-screen 3D window of the book's scene, opens and a click closes
 it on the same page, with no message in the way; the demo calendar handed over next replaces the
 book, and a copy of the book with a 200-character file name shows its name cut in the middle in the
 heading; no sanitizer report.
@@ -13,6 +14,7 @@ import os
 import shutil
 import sys
 
+sys.dont_write_bytecode = True  # the imported tests leave no cache in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
 
@@ -32,6 +34,43 @@ def visible(client, name):
     return bool(control and control.get("visible"))
 
 
+def page_marks(pixels, box):
+    """(coloured, dark) pixel counts of a screen region: the tape's colour and the title's ink
+    that the cover's front carries, which a white page and the gutter's grey shade lack."""
+    coloured = dark = 0
+    for row in pixels[box[1]:box[3]]:
+        for r, g, b in row[box[0]:box[2]]:
+            if max(r, g, b) - min(r, g, b) > 40:
+                coloured += 1
+            elif max(r, g, b) < 90:
+                dark += 1
+    return coloured, dark
+
+
+def cover_preview(client, click, process, work):
+    """The cover's 3D preview: the open book shows the cover's back on its left page (the demo
+    cover's back is blank) and its front, with the tape and the title, on its right page."""
+    from photobook_designer_test import read_png  # it imports this test: imported here, once both are made
+    h.click_control(client, click, "PreviewButton")
+    form = client.wait_visible("PreviewForm3D", 60, process)
+    w, hgt = form["width"], form["height"]
+    # The middle of each page, clear of the gutter's shade and the cloth around the pages.
+    left = (int(w * 0.22), int(hgt * 0.36), int(w * 0.46), int(hgt * 0.62))
+    right = (int(w * 0.54), int(hgt * 0.36), int(w * 0.80), int(hgt * 0.62))
+    path = os.path.join(work, "cover_3d.png")
+
+    def marks():
+        client.request(cmd="screenshot", name="PreviewForm3D", path=path)
+        pixels = read_png(path)
+        return page_marks(pixels, left), page_marks(pixels, right)
+    h.wait_until(lambda: min(marks()[1]) > 20, 60, "the front's tape and title on the right page (%s)" % (marks(),),
+                 process)
+    check(marks()[0] == (0, 0), "the left page shows marks of the front: %s" % (marks(),))
+    h.click_control(client, click, "PreviewForm3D/PaintBox")
+    h.wait_until(lambda: not visible(client, "PreviewForm3D"), 30, "the 3D preview to close", process)
+    check(text_of(client, "PageNameLabel") == "Cover", "back on %r, not the cover" % text_of(client, "PageNameLabel"))
+
+
 def run(args, work):
     with h.demo_book_program(args, work) as started:
         client, click, process = started.client, started.click, started.process
@@ -43,6 +82,8 @@ def run(args, work):
         zoom = text_of(client, "ZoomCB") or ""
         # The double page fills the room the tool column leaves (23% on a 1280 px screen).
         check(zoom.endswith("%") and int(zoom[:-1]) >= 20, "the zoom box reads %r" % zoom)
+
+        cover_preview(client, click, process, work)
 
         h.click_control(client, click, "NextPageButton")
         h.wait_until(lambda: text_of(client, "PageNameLabel") not in ("Cover", None), 30, "the next page", process)

@@ -7,9 +7,9 @@ opens the prints wizard: each problem of a format that does not match its photo 
 solution chosen; with the demo cart, another chosen and "Reset all" bring back the wizard's
 (see prints_wizard). Opened again, the wizard's crop zone moves by its arrows and by the
 mouse, "Apply solution" cuts the picture and "Apply to similar" takes the similar problems too
-(see crop_and_apply). "Manage basket" opens the cart's menu and the rotation bar's link the
-rotation wizard. Between the cart and the prints page the navigation bar's Start leads
-back to the start page.
+(see crop_and_apply). A photo's menu turns it with "Rotate left". "Manage basket" opens the
+cart's menu and the rotation bar's link the rotation wizard. Between the cart and the prints
+page the navigation bar's Start leads back to the start page.
 
 With --fresh-start no cart is opened first: the prints are added right after the start, before
 the order page was ever shown, so they are priced before any channel was chosen there. A
@@ -17,7 +17,10 @@ print's quantity box and its "Add format" are used (see quantity_and_add_format)
 
 With --own-formats the lab lets each print take a format of its own (its prints group is not
 of one format): a print's format combo then chooses another format, the price line follows,
-and the cart lists the prints of both formats.
+the cart lists the prints of both formats, and its "Add product" leads back to the prints page.
+
+With the demo cart, its page's JPEG 2000 "Information" button opens the help on JPEG 2000, and a
+gift certificate with the CD order shows the warning that it counts for online orders only.
 
   prints_page_test.py --program PATH --source-root DIR [--xclick PATH] [--fresh-start] [--own-formats]
 """
@@ -30,6 +33,7 @@ import struct
 import subprocess
 import sys
 
+sys.dont_write_bytecode = True  # the imported tests leave no cache in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
 
@@ -67,6 +71,7 @@ def run(args, work):
 
         if not args.fresh_start:
             open_demo_cart(client, folder, home, socket_path, process)
+            cart_page(client, click, process)
             # Back to the start page by the navigation bar's Start.
             entry = client.find(START_PAGE_ENTRY)
             check(not (entry and entry["visible"]), "the start page shows beside the cart")
@@ -86,6 +91,7 @@ def run(args, work):
             quantity_and_add_format(client, click, process)
         else:
             crop_and_apply(client, click, process, home)
+        rotate_from_menu(client, click, process, photos)
 
         # "Manage basket" opens the cart's menu; Escape closes it.
         h.click_control(client, click, "FrameSetupPrints/CartMenuButton")
@@ -399,6 +405,71 @@ def own_formats(catalogue):
         f.write(text[:start] + group.replace('uniformat="true"', 'uniformat="false"') + text[end:])
 
 
+def rotate_from_menu(client, click, process, photos):
+    """A photo of the picture view clicked and its menu opened with the right button: "Rotate
+    left" there turns that photo's file a quarter (width and height swap)."""
+    from rotation_bar_test import jpeg_facts  # noqa: E402  (it needs no program of its own)
+    view = "FrameSetupPrints/ThumbImageView"
+    cell = next(c for c in client.find(view)["cells"] if c["file"] and os.path.dirname(c["file"]) == photos)
+    path = cell["file"]
+    width, height, _ = jpeg_facts(path)
+    click(*h.centre(cell))
+    h.wait_until(lambda: [c["file"] for c in client.find(view)["cells"] if c["selected"]] == [path], 30,
+                 "the photo alone selected", process)
+    h.xdotool("click", "3")
+
+    def entry():
+        menu = client.find("ThumbPopupMenu")
+        items = [i for i in (menu or {}).get("items", []) if i["name"] == "ActionRotateLeft"] if menu and menu["visible"] else []
+        return items[0] if items else None
+    h.wait_until(entry, 30, "the picture menu with Rotate left", process)
+    check(entry()["enabled"], "Rotate left is disabled for the selected photo")
+    click(*h.centre(entry()))
+    h.wait_until(lambda: (jpeg_facts(path) or (0, 0))[:2] == (height, width), 60,
+                 "the photo turned to %dx%d (it is %s)" % (height, width, jpeg_facts(path)), process)
+    h.wait_until(lambda: client.request(cmd="idle").get("idle"), 60, "the program to be idle", process)
+
+
+COUPON_ONLY_ONLINE = "Please be aware that your certificate is only valid for online orders."
+
+
+def cart_page(client, click, process):
+    """The cart page's controls beside the rows: the JPEG 2000 "Information" button, whole on its
+    panel, opens the help on JPEG 2000; a gift certificate typed in, then the CD order chosen, warns
+    that certificates count for online orders only and idles the certificate box; the online
+    order again takes the warning away."""
+    button = client.find("JPG2000InfoButton")
+    panel = client.find("FrameOrderMain/BackgroundPanel")
+    check(button and button["visible"] and button["text"] == "Information",
+          "the JPEG 2000 button: visible %s, %r" % ((button or {}).get("visible"), (button or {}).get("text")))
+    check(button["x"] + button["width"] <= panel["x"] + panel["width"], "the JPEG 2000 button sticks out of its panel")
+    cut = [t for t in client.request(cmd="texts")["texts"] if t.get("name") == "JPG2000InfoButton" and t.get("clipped")]
+    check(not cut, "the JPEG 2000 button's caption is cut")
+    h.click_control(client, click, "JPG2000InfoButton")
+    client.wait_visible("FormInfoBox", 30, process)
+    h.wait_until(lambda: "Faster uploads with JPEG 2000" in (text_of(client, "FormInfoBox/Browser") or ""), 30,
+                 "the JPEG 2000 help in the box (%r)" % (text_of(client, "FormInfoBox/Browser") or "")[:80], process)
+    h.click_control(client, click, "FormInfoBox/CloseButton")
+    h.wait_until(lambda: not (client.find("FormInfoBox") or {}).get("visible"), 30, "the help box to close", process)
+
+    h.click_control(client, click, "CouponEdit")
+    subprocess.run(["xdotool", "type", "--delay", "50", "GIFT2026"], check=True, timeout=60)
+    h.wait_until(lambda: text_of(client, "CouponEdit") == "GIFT2026", 30, "the typed certificate", process)
+    # (the order kind clicked, the error line then shown or None, the certificate box enabled)
+    for radio, error, coupon in (("CDBurnAndSendRadio", COUPON_ONLY_ONLINE, False),
+                                 ("OnlineOrderRadio", None, True)):
+        h.click_control(client, click, radio)
+        h.wait_until(lambda: (client.find(radio) or {}).get("checked"), 30, radio + " chosen", process)
+
+        def shown():
+            label = client.find("FrameOrderMain/ErrorLabel")
+            return label["text"] if label and label["visible"] else None
+        h.wait_until(lambda: shown() == error, 30, "the error line %r after %s (%r)" % (error, radio, shown()), process)
+        check(client.find("CouponEdit")["enabled"] == coupon,
+              "the certificate box enabled %s with %s" % (client.find("CouponEdit")["enabled"], radio))
+    check(text_of(client, "CouponEdit") == "GIFT2026", "the certificate box lost the code")
+
+
 def cart_rows(client):
     """The names the cart page's rows show."""
     return [t["text"] for t in client.request(cmd="texts")["texts"]
@@ -421,6 +492,10 @@ def change_format(client, click, process):
     client.wait_visible("FrameOrderMain", 60, process)
     h.wait_until(lambda: after in cart_rows(client) and before in cart_rows(client), 60,
                  "rows of %r and %r in the cart (%s)" % (before, after, cart_rows(client)), process)
+    # "Add product" leads back to the page of the product last chosen: the prints page.
+    h.click_control(client, click, "InsertProductButton")
+    client.wait_visible("FrameSetupPrints", 60, process)
+    check(not (client.find("FrameOrderMain") or {}).get("visible"), "the cart page stays beside the prints page")
 
 
 def open_demo_cart(client, folder, home, socket_path, process):

@@ -3,12 +3,17 @@ with real X input only: a folder holding a photo whose camera stored it sideways
 orientation says "turn a quarter clockwise", a demo lab sample) beside upright ones opens in the
 organizer, whose bar above the photos offers "Auto-Rotation"; a click on it turns the sideways
 photo's file upright (its width and height swap, its orientation mark goes) and leaves the others
-as they were. The test socket only finds controls and reads what they hold.
+as they were. One upright photo selected, the rotate-left button under the pictures turns its
+file a quarter (width and height swap) and no other. The bar's close button closes it, keeps the
+answer, and the pictures take its room. "Edit image" opens the picture editor on the selected photo,
+whose Cancel leaves the file alone; with two photos selected it is idle. With none selected, "Add
+to print order" asks whether to order all, and Yes puts the four in the cart. The test socket only finds controls and reads what they hold.
 
   rotation_bar_test.py --program PATH --source-root DIR [--xclick PATH]
 """
 
 import os
+import re
 import struct
 import sys
 
@@ -52,8 +57,11 @@ def jpeg_facts(path):
 
 
 def content_of(path):
-    with open(path, "rb") as f:
-        return f.read()
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except OSError:  # being written
+        return b""
 
 
 def exif_orientation(tiff):
@@ -100,6 +108,69 @@ def run(args, work):
         h.wait_until(lambda: client.request(cmd="idle")["idle"], 60, "the program to be idle", process)
         shown = [w["name"] for w in client.request(cmd="windows")["windows"] if w["visible"]]
         check(shown == ["MainForm"], "windows in the way: %s" % shown)
+
+        # One upright photo selected, the button under the pictures turns it a quarter to the left:
+        # its file stands upright (width and height swap), the others stay as they were.
+        turned_now = os.path.join(photos, PHOTOS[1])
+        width, height, _ = jpeg_facts(turned_now)
+        others = {name: content_of(os.path.join(photos, name)) for name in (PHOTOS[0], PHOTOS[2], SIDEWAYS)}
+        cell = next(c for c in client.find("ImageViewer")["cells"] if os.path.basename(c["file"]) == PHOTOS[1])
+        click(*h.centre(cell))
+        h.wait_until(lambda: [os.path.basename(c["file"]) for c in client.find("ImageViewer")["cells"] if c["selected"]]
+                     == [PHOTOS[1]], 30, "%s alone selected" % PHOTOS[1], process)
+        h.wait_until(lambda: (client.find("RotateLeftButton") or {}).get("enabled"), 30, "an enabled rotate left",
+                     process)
+        h.click_control(client, click, "RotateLeftButton")
+        h.wait_until(lambda: (jpeg_facts(turned_now) or (0, 0))[:2] == (height, width), 60,
+                     "%s turned to %dx%d (it is %s)" % (PHOTOS[1], height, width, jpeg_facts(turned_now)), process)
+        h.wait_until(lambda: client.request(cmd="idle")["idle"], 60, "the program to be idle", process)
+        for name, content in others.items():
+            check(content_of(os.path.join(photos, name)) == content, "the unselected photo %s was changed" % name)
+
+        # The bar's close button closes it for good (the answer is kept) and the pictures take its room.
+        panel = "FrameOrganizing/InfoBarPlaceholderPanel"
+        top = client.find("ImageViewer")["y"]
+        h.click_control(client, click, BAR + "/HideBarButton")
+        h.wait_until(lambda: not (client.find(panel) or {}).get("visible"), 30, "the bar to close", process)
+        h.wait_until(lambda: client.find("ImageViewer")["y"] < top, 30, "the pictures to take the bar's room", process)
+        registry = os.path.join(home, "config", "photoorder", "registry.ini")
+        h.wait_until(lambda: re.search(r"^\S*ImageView(Exif)?RotationInfoBar\S*=1$", content_of(registry).decode("utf-8"),
+                                       re.MULTILINE), 30,
+                     "the closed bar's answer kept (%s)" % content_of(registry).decode("utf-8"), process)
+
+        # "Edit image" opens the picture editor on the one selected photo; Cancel leaves the file
+        # as it was. With a second photo selected (Ctrl and a click) there is nothing to edit.
+        before = content_of(turned_now)
+        h.wait_until(lambda: (client.find("EditButton") or {}).get("enabled"), 30, "an enabled Edit image", process)
+        h.click_control(client, click, "EditButton")
+        client.wait_visible("EditPictureDialog_3", 60, process)
+        h.wait_until(lambda: (client.find("EditPictureDialog_3/CancelButton") or {}).get("enabled"), 60,
+                     "the editor ready", process)
+        h.click_control(client, click, "EditPictureDialog_3/CancelButton")
+        h.wait_until(lambda: not (client.find("EditPictureDialog_3") or {}).get("visible"), 30, "the editor to close",
+                     process)
+        check(content_of(turned_now) == before, "the editor's Cancel changed the photo")
+        other = next(c for c in client.find("ImageViewer")["cells"] if os.path.basename(c["file"]) == PHOTOS[0])
+        h.xdotool("mousemove", "--sync", *h.centre(other))
+        h.xdotool("keydown", "ctrl", "click", "1", "keyup", "ctrl")
+        h.wait_until(lambda: sum(c["selected"] for c in client.find("ImageViewer")["cells"]) == 2, 30,
+                     "two photos selected", process)
+        h.wait_until(lambda: not client.find("EditButton")["enabled"], 30, "Edit image idle with two photos", process)
+
+        # Nothing selected (a click beside the photos), "Add to print order" asks whether to order
+        # all of them; Yes puts the four in the cart.
+        viewer = client.find("ImageViewer")
+        click(viewer["x"] + viewer["width"] - 20, viewer["y"] + viewer["height"] - 20)
+        h.wait_until(lambda: not any(c["selected"] for c in client.find("ImageViewer")["cells"]), 30,
+                     "no photo selected", process)
+        h.click_control(client, click, "OrderButton")
+        client.wait_visible("FormInfoBox", 30, process)
+        question = (client.find("FormInfoBox/Browser") or {}).get("text") or ""
+        check("put all" in question, "the question reads %r" % question)
+        h.click_control(client, click, "FormInfoBox/YesButton")
+        client.wait_visible("FrameSetupPrints", 60, process)
+        h.wait_until(lambda: ((client.find("PriceLabel") or {}).get("text") or "").startswith("Sum: 4 "), 60,
+                     "the four photos as prints (%r)" % (client.find("PriceLabel") or {}).get("text"), process)
 
 
 def main():

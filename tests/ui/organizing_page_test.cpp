@@ -45,6 +45,8 @@ struct TOrganizingPageFixture : ::testing::Test {
     std::unique_ptr<TCtxOrganizing> Module;
     std::array<std::unique_ptr<QAction>, 3> Rotation;
     bool ClipboardMode = false;
+    // The rotation module's rule for its actions' enabled state, when a test gives one.
+    std::function<bool()> RotationEnabled;
     int Renames = 0;
     std::vector<TImageInfo*> Edited;
 
@@ -63,8 +65,11 @@ struct TOrganizingPageFixture : ::testing::Test {
             ports.RotationActions[i] = Rotation[i].get();
         }
         ports.RefreshRotationActions = [this] {
-            for (auto& action : Rotation)
+            for (auto& action : Rotation) {
                 action->setVisible(!ClipboardMode);
+                if (RotationEnabled)
+                    action->setEnabled(RotationEnabled());
+            }
         };
         ports.EditPicture = [this](TImageInfo* cell) { Edited.push_back(cell); };
         return ports;
@@ -255,6 +260,39 @@ TEST_F(TOrganizingPageFixture, TheRotateButtonsShowTheirPictureAndFollowTheirAct
         c.button->Click();
         EXPECT_EQ(triggered, 1);
     }
+}
+
+// The rotation module enables its turns for selected pictures: the buttons follow the selection.
+TEST_F(TOrganizingPageFixture, TheRotateButtonsFollowTheSelection)
+{
+    QTemporaryDir dir;
+    QStringList files;
+    for (int i = 0; i < 2; ++i) {
+        QImage image(32, 24, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        files << dir.filePath(QStringLiteral("p%1.jpg").arg(i));
+        ASSERT_TRUE(image.save(files.back()));
+    }
+    TFrameOrganizing page(nullptr, Ports());
+    RotationEnabled = [&page] { return page.ImageViewer->GetSelectedCount() > 0; };
+    SendWOCMessage(&page, kPageRefreshMessage, 0);
+    page.ImageViewer->AddImageFiles(files, false, false);
+    ASSERT_EQ(page.ImageViewer->GetImageCount(), 2);
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        bool enabled;
+    } steps[] = {{"nothing selected", [] {}, false},
+                 {"one selected", [&page] { page.ImageViewer->SelectImage(0, false); }, true},
+                 {"both selected", [&page] { page.ImageViewer->SelectImage(1, true); }, true},
+                 {"page left", [&page] { SendWOCMessage(&page, kLeavePageMessage, 0); }, false}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        s.act();
+        EXPECT_EQ(page.RotateLeftButton->isEnabled(), s.enabled);
+        EXPECT_EQ(page.RotateRightButton->isEnabled(), s.enabled);
+    }
+    RotationEnabled = nullptr;
 }
 
 TEST_F(TOrganizingPageFixture, TheZoomSliderSizesTheThumbnails)

@@ -216,7 +216,7 @@ void TFrameOrganizing::TakeApplicationPorts()
     if (!Ports.RefreshRotationActions) {
         if (TBaseImageTransformations* rotation = GetBaseImageTransformations()) {
             Ports.RotationActions = {rotation->ActionRotateLeft, rotation->ActionRotateRight, rotation->ActionAutoRotate};
-            Ports.RefreshRotationActions = [rotation] { rotation->UpdateRotateActions(); };
+            Ports.RefreshRotationActions = [rotation] { rotation->UpdateActions(); };
         }
     }
 }
@@ -718,6 +718,9 @@ void TFrameOrganizing::ImageViewerSelectionChanged()
         module->UpdateKeywordEditor();
     EditButton->setEnabled(EditingNeedsExactlyOneSelectedPicture(ImageViewer->GetSelectedCount()));
     UpdateImageViewActions();
+    // The rotate buttons turn the selected pictures: they follow the selection.
+    if (Ports.RefreshRotationActions)
+        Ports.RefreshRotationActions();
 }
 
 void TFrameOrganizing::ImageViewerImageDblClick(TImageView* view, TImageInfo* cell)

@@ -58,8 +58,8 @@ struct TOrganizingPagePorts {
     TCtxOrganizing* Module = nullptr;
     // The picture editing dialog for a picture of the view.
     std::function<void(TImageInfo* cell)> EditPicture;
-    // The rotation actions (left, right, automatic) and the refresh of their visibility (hidden
-    // in clipboard mode).
+    // The rotation actions (left, right, automatic) and the refresh of their state: hidden in
+    // clipboard mode, enabled while they have selected pictures to turn.
     std::array<QAction*, 3> RotationActions{};
     std::function<void()> RefreshRotationActions;
     // The picture views' grouping and view menus and the "Include subdirectories" action.

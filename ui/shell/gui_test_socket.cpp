@@ -9,6 +9,7 @@
 #include "browser/organizer/slide_show.h"
 #include "controls/base/ec_button.h"
 #include "controls/base/ec_label.h"
+#include "controls/base/ec_slider.h"
 #include "controls/lists/virtual_scroll_box.h"
 #include "controls/styles/skin_styles.h"
 #include "controls/styles/style_registry.h"
@@ -664,12 +665,16 @@ QJsonArray ListItems(const QListWidget& list)
         const QListWidgetItem* item = list.item(i);
         const QRect rect = list.visualItemRect(item);
         const QPoint origin = list.viewport()->mapToGlobal(rect.topLeft());
-        items.append(QJsonObject{{QStringLiteral("text"), item->text()},
-                                 {QStringLiteral("x"), origin.x()},
-                                 {QStringLiteral("y"), origin.y()},
-                                 {QStringLiteral("width"), rect.width()},
-                                 {QStringLiteral("height"), rect.height()},
-                                 {QStringLiteral("selected"), item->isSelected()}});
+        QJsonObject described{{QStringLiteral("text"), item->text()},
+                              {QStringLiteral("x"), origin.x()},
+                              {QStringLiteral("y"), origin.y()},
+                              {QStringLiteral("width"), rect.width()},
+                              {QStringLiteral("height"), rect.height()},
+                              {QStringLiteral("selected"), item->isSelected()}};
+        // A check list's rows (the organizer's keyword filter) say whether they are checked.
+        if (item->flags() & Qt::ItemIsUserCheckable)
+            described.insert(QStringLiteral("checked"), item->checkState() == Qt::Checked);
+        items.append(described);
     }
     return items;
 }
@@ -723,6 +728,19 @@ QJsonObject DescribeGuiTestWidget(const QWidget* widget)
     }
     if (const auto* view = dynamic_cast<const TImageView*>(widget))
         description.insert(QStringLiteral("cells"), ImageViewCells(*view));
+    if (const auto* slider = qobject_cast<const TCustomECSlider*>(widget)) {
+        // Where the thumb is, to be dragged; its name is a running number.
+        description.insert(QStringLiteral("position"), slider->Position());
+        description.insert(QStringLiteral("min"), slider->Min());
+        description.insert(QStringLiteral("max"), slider->Max());
+        if (const TECSlideButton* thumb = slider->Thumb()) {
+            const QPoint at = thumb->mapToGlobal(QPoint(0, 0));
+            description.insert(QStringLiteral("thumb"), QJsonObject{{QStringLiteral("x"), at.x()},
+                                                                    {QStringLiteral("y"), at.y()},
+                                                                    {QStringLiteral("width"), thumb->width()},
+                                                                    {QStringLiteral("height"), thumb->height()}});
+        }
+    }
     return description;
 }
 
