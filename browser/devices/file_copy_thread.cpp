@@ -1,10 +1,12 @@
 #include "browser/devices/file_copy_thread.h"
 
+#include "app/core/language_texts.h"
 #include "browser/devices/device_acquisition.h"
 #include "browser/devices/progress_dialog.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/files/shell_operations.h"
 #include "foundation/log/log.h"
+#include "foundation/text/utf8_text.h"
 #include "foundation/threads/woc_thread.h"
 
 #include <QDir>
@@ -119,6 +121,25 @@ bool TFileCopyThread::CopyFromDevice()
     return !Cancelled && wia.SavedFiles > 0;
 }
 
+namespace {
+
+// A line of the language texts with its values (the texts are keyed in the ANSI code page); the
+// built-in text while the texts hold none or one whose placeholders do not fit the values.
+QString ImportText(const char* key, const TVarRecArray& args = {})
+{
+    const QString builtIn = QString::fromUtf8(key);
+    QString text = GetLanguageText(WideToAnsi(builtIn));
+    if (text.isEmpty())
+        text = builtIn;
+    try {
+        return FormatWide(text, args);
+    } catch (const std::exception&) {
+        return FormatWide(builtIn, args);
+    }
+}
+
+} // namespace
+
 TCopyThreadFactory MakeFileCopyThreadFactory()
 {
     return [](const TFileCopyInfo& info, const TDevCheckRecord& record, QWidget* progressWindow,
@@ -130,18 +151,18 @@ TCopyThreadFactory MakeFileCopyThreadFactory()
             // A card has no camera name: the dialog names its folder.
             const QString source = kind == kRecordKindDrive ? QDir::toNativeSeparators(QString::fromUtf8(record.DrivePath))
                                                             : info.SourceName;
-            dialog->SetTitle(QStringLiteral("Kopieren von %1").arg(source));
+            dialog->SetTitle(ImportText("Kopieren von %s", {source}));
             dialog->Animation = TProgressDialog::kAnimationCopyFiles;
             dialog->AutoTime = false;
-            dialog->SetLine1(QStringLiteral("Kopiervorgang wird vorbereitet"));
-            dialog->CancelMessage = QStringLiteral("Der Vorgang wird beendet");
+            dialog->SetLine1(ImportText("Kopiervorgang wird vorbereitet"));
+            dialog->CancelMessage = ImportText("Der Vorgang wird beendet");
             TFileCopyThread* raw = thread.get();
             dialog->OnCancel = [raw] { raw->Cancel(); };
             QObject::connect(raw, &QThread::finished, dialog, [dialog] {
                 dialog->Stop();
                 dialog->deleteLater();
             });
-            const QString from = QStringLiteral("Von \"%1\" nach \"%2\"").arg(source, info.Target);
+            const QString from = ImportText("Von \"%s\" nach \"%s\"", {source, info.Target});
             QPointer<TProgressDialog> shown(dialog);
             // Queued: the values reach the dialog on the main thread, in order.
             QObject::connect(raw, &TFileCopyThread::Progress, dialog,

@@ -411,8 +411,11 @@ void TSlideShowForm::FadeDone()
         QGuiApplication::restoreOverrideCursor();
         WaitCursorShown = false;
     }
-    if (IsPrepared(CurrentIndexValue))
+    if (IsPrepared(CurrentIndexValue)) {
         Shown = *Prepared[static_cast<size_t>(CurrentIndexValue)];
+        // Which photo the screen shows, for whoever watches the show from outside.
+        setProperty("ShownFile", FilesValue[CurrentIndexValue]);
+    }
     Started = true;
     update();
     PrefetchNeighbours();

@@ -1,13 +1,16 @@
 #include "browser/devices/file_copy_thread.h"
+#include "app/core/language_texts.h"
 #include "browser/devices/progress_dialog.h"
 #include "browser/devices/system_acquisition.h"
 #include "common/test_util.h"
+#include "foundation/files/path_macros.h"
 #include "fake_acquisition.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -288,6 +291,44 @@ TEST_F(FileCopyThreadTest, TheHandlersFactoryStartsTheThreadAndReportsItsEnd)
     EXPECT_EQ(last, "IMG_0001.JPG 2/2");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dialog.isNull()) << "the dialog goes with the end of the import";
+}
+
+// The progress window speaks the customer's language: with the shipped English texts a card's
+// import reads English from its first line to the last, none of the built-in German left.
+TEST_F(FileCopyThreadTest, TheProgressWindowReadsTheLanguageTexts)
+{
+    QString folder;
+    RegisterPathMacro(folder, QStringLiteral("{Data}"), QDir::cleanPath(test::FixturePath(QStringLiteral("../../data"))));
+    ClearLanguageTexts();
+    LoadLanguageTexts(QStringLiteral("Texts.dat"));
+    const auto cleanUp = qScopeGuard([] {
+        ClearLanguageTexts();
+        ClearPathMacros();
+    });
+    TFileCopyInfo info;
+    info.Target = Target();
+    info.Masks = {"JPG"};
+    info.Depth = 0;
+    TDevCheckRecord record;
+    record.DrivePath = Card("DCIM").toUtf8();
+    const QString card = QDir::toNativeSeparators(Card("DCIM"));
+    QWidget window;
+    bool ended = false;
+    QString from;
+    std::unique_ptr<IFileCopyThread> thread =
+        MakeFileCopyThreadFactory()(info, record, &window, [&](IFileCopyThread*) {
+            ended = true;
+            if (const TProgressDialog* shown = window.findChild<TProgressDialog*>())
+                from = shown->Line(2);
+        });
+    const TProgressDialog* dialog = window.findChild<TProgressDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    // Read before the pictures' values arrive (they come queued, on this thread).
+    EXPECT_EQ(dialog->windowTitle(), "Copying from " + card);
+    EXPECT_EQ(dialog->Line(1), "Preparing to copy");
+    EXPECT_EQ(dialog->CancelMessage, "The copying is being stopped");
+    ASSERT_TRUE(test::WaitUntil([&] { return ended; }, 20000));
+    EXPECT_EQ(from, QStringLiteral("From \"%1\" to \"%2\"").arg(card, Target()));
 }
 
 } // namespace
