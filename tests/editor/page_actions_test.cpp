@@ -742,8 +742,17 @@ TEST_F(PageActionsTest, TheToolPanelFollowsTheCurrentElement)
         Editor->SelectToolPage(other);
         EXPECT_EQ(Editor->GetToolPage(), 2) << other;
     }
+    // The customer's tab stays while the frame it works on is selected again after each step.
     Editor->SelectToolPage(1);
     EXPECT_EQ(Editor->GetToolPage(), 1);
+    Designer.SelectArea(PrintArea(0)->PictureAreas()[0].get(), false);
+    Editor->DesignerSelect();
+    EXPECT_EQ(Editor->GetToolPage(), 1) << "the same frame again";
+    Designer.SelectArea(PrintArea(0)->LabelAreas()[0].get(), false);
+    Editor->DesignerSelect();
+    Designer.SelectArea(PrintArea(0)->PictureAreas()[0].get(), false);
+    Editor->DesignerSelect();
+    EXPECT_EQ(Editor->GetToolPage(), 2) << "a frame chosen anew";
     Editor->ObjectPagesPanel = nullptr;
 }
 
