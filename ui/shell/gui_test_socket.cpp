@@ -27,6 +27,10 @@
 #include "imaging/server/image_server.h"
 #include "model/elements/label_def.h"
 #include "model/elements/photo_def.h"
+#include "model/elements/picture_def.h"
+#include "model/elements/picture_mask.h"
+#include "model/pages/print_def.h"
+#include "imaging/fonts/woc_font.h"
 #include "ordering/shared/update_exchange.h"
 #include "ordering/wipe/payment_page_message.h"
 #include "ui/shell/page_registry.h"
@@ -516,6 +520,28 @@ QStringList GuiTestBusyWork()
 
 namespace {
 
+// The decoration a frame wears (its id, or its name when it has none), empty for none.
+QString EffectOf(const TAreaDef* def)
+{
+    const auto* frame = dynamic_cast<const TPictureDef*>(def);
+    if (frame == nullptr || !frame->PictureMask)
+        return {};
+    const TPictureMask& mask = *frame->PictureMask;
+    for (const QString& name : {mask.Id, mask.GroupId, mask.DisplayName})
+        if (!name.isEmpty())
+            return name;
+    return QStringLiteral("(unnamed)");
+}
+
+// Where a frame's photo lies in it (centre and size, in the model's millimetres): moving and
+// zooming the photo inside its frame changes these, not the frame's place.
+QJsonArray PhotoPlace(const TPhotoDef* photo)
+{
+    if (photo == nullptr || photo->File.isEmpty())
+        return {};
+    return QJsonArray{photo->GetHCenter(), photo->GetVCenter(), photo->GetHSize(), photo->GetVSize()};
+}
+
 // The picture frames a designer shows: where each lies on the screen and the photo it holds.
 QJsonArray DesignerFrames(const TProductDesigner& designer)
 {
@@ -535,7 +561,9 @@ QJsonArray DesignerFrames(const TProductDesigner& designer)
                                       {QStringLiteral("height"), bounds.height()},
                                       {QStringLiteral("visible"), area->IsVisible() && print->isVisible()},
                                       {QStringLiteral("selected"), designer.IsSelected(area.get())},
-                                      {QStringLiteral("file"), file}});
+                                      {QStringLiteral("file"), file},
+                                      {QStringLiteral("photo"), PhotoPlace(def != nullptr ? def->Photo.get() : nullptr)},
+                                      {QStringLiteral("effect"), EffectOf(def)}});
         }
     return frames;
 }
@@ -558,9 +586,30 @@ QJsonArray DesignerLabels(const TProductDesigner& designer)
                                       {QStringLiteral("width"), bounds.width()},
                                       {QStringLiteral("height"), bounds.height()},
                                       {QStringLiteral("visible"), area->IsVisible() && print->isVisible()},
+                                      {QStringLiteral("selected"), designer.IsSelected(area.get())},
+                                      {QStringLiteral("fontSize"), label != nullptr && label->Font ? label->Font->GetSize() : 0},
                                       {QStringLiteral("text"), text}});
         }
     return labels;
+}
+
+// The print areas of the designer's page: where each lies and its background photo.
+QJsonArray DesignerAreas(const TProductDesigner& designer)
+{
+    QJsonArray areas;
+    const TPageArea* page = designer.GetPageArea();
+    if (page == nullptr)
+        return areas;
+    for (const std::unique_ptr<TPrintArea>& print : page->PrintAreas()) {
+        const QPoint origin = print->mapToGlobal(QPoint(0, 0));
+        const TPrintDef* def = print->GetPrintDef();
+        areas.append(QJsonObject{{QStringLiteral("x"), origin.x()},
+                                 {QStringLiteral("y"), origin.y()},
+                                 {QStringLiteral("width"), print->width()},
+                                 {QStringLiteral("height"), print->height()},
+                                 {QStringLiteral("background"), def != nullptr && def->Photo ? def->Photo->File : QString()}});
+    }
+    return areas;
 }
 
 // The cells of a picture grid as its last paint placed them (the first kMaxGuiTestCells): screen
@@ -682,6 +731,7 @@ QJsonObject DescribeGuiTestWidget(const QWidget* widget)
     if (const auto* designer = dynamic_cast<const TProductDesigner*>(widget)) {
         description.insert(QStringLiteral("frames"), DesignerFrames(*designer));
         description.insert(QStringLiteral("labels"), DesignerLabels(*designer));
+        description.insert(QStringLiteral("areas"), DesignerAreas(*designer));
     }
     if (const auto* list = qobject_cast<const QListWidget*>(widget)) {
         description.insert(QStringLiteral("count"), list->count());
