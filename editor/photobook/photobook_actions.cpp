@@ -240,6 +240,19 @@ TEditorSnapshot TPhotoBookBase::MakeSnapshot() const
         for (const IDesignerArea* area : designer->Selection())
             if (const auto* element = dynamic_cast<const TGraphicArea*>(area))
                 s.Selection.push_back(AreaKind(element->GetKind()));
+        // The tool column's move and zoom buttons go only where the selection can go.
+        s.PictureCanMoveUp = designer->CanMoveSelectedPhotoUp();
+        s.PictureCanMoveDown = designer->CanMoveSelectedPhotoDown();
+        s.PictureCanMoveLeft = designer->CanMoveSelectedPhotoLeft();
+        s.PictureCanMoveRight = designer->CanMoveSelectedPhotoRight();
+        s.PictureCanZoomIn = designer->CanZoomSelectedPhotoIn();
+        s.PictureCanZoomOut = designer->CanZoomSelectedPhotoOut();
+        s.ElementCanMoveUp = designer->AllSelectedCanMoveUp();
+        s.ElementCanMoveDown = designer->AllSelectedCanMoveDown();
+        s.ElementCanMoveLeft = designer->AllSelectedCanMoveLeft();
+        s.ElementCanMoveRight = designer->AllSelectedCanMoveRight();
+        s.ElementCanGrow = designer->AllSelectedCanGrow();
+        s.ElementCanShrink = designer->AllSelectedCanShrink();
     }
 
     // What the views offer and what is selected in them.

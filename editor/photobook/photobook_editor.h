@@ -526,7 +526,8 @@ public:
     // 1, 2 or 3 for the page shown, -1 otherwise.
     int GetToolPage() const;
     // The page for the designer's current element: the text page for a text, the photo page for
-    // a picture (nothing for other elements or none).
+    // a picture (nothing for other elements or none). The page the customer chose stays while
+    // the element stays the current one.
     void UpdateToolPanels();
 
     // ---- Debug rendering (photobook_save.cpp) ----
@@ -798,6 +799,8 @@ private:
         FPageOverlayFile, FPageOverlayLeftFile, FPageOverlayRightFile;
     bool FCopiedDouble = false;
     int32_t FPageInsertMark = -1;
+    // The element the tool panel was last chosen for (compared only, never read through).
+    const void* m_toolPanelElement = nullptr;
     QTimer* FAutoSaveTimer = nullptr;
     QImage FWarningPng;
     QImage FCutAreaLegend;

@@ -550,6 +550,10 @@ void TPhotoBookBase::UpdateToolPanels()
 {
     const TGraphicArea* element = ProductDesigner != nullptr ? ProductDesigner->GetCurrentElement() : nullptr;
     const TAreaDef* def = element != nullptr ? element->GetAreaDef() : nullptr;
+    // A step from the tool panel re-selects the element it changed; the customer's tab stays.
+    if (def == m_toolPanelElement)
+        return;
+    m_toolPanelElement = def;
     if (dynamic_cast<const TLabelDef*>(def) != nullptr)
         SelectToolPage(3);
     else if (dynamic_cast<const TPictureDef*>(def) != nullptr)

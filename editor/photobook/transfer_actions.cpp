@@ -224,8 +224,13 @@ void TPhotoBookBase::TransferLayoutToAllPages()
     const int answer = app != nullptr ? app->ShowMessageDialog(question, mlLeft, mkConfirmation,
                                                                {TAppMsgDlgBtn::bOK, TAppMsgDlgBtn::bCancel}, 0, 0)
                                       : 0;
-    if (answer == kMrOk)
-        TransferLayoutToFollowingPages(*layout, FCurrentPageIndex);
+    if (answer != kMrOk)
+        return;
+    // The layout view shows copies that it makes anew whenever a changed page re-filters the
+    // list: the pages take a copy of their own.
+    TPrintDef chosen(nullptr);
+    chosen.Assign(layout, 0);
+    TransferLayoutToFollowingPages(chosen, FCurrentPageIndex);
 }
 
 void TPhotoBookBase::AssignLayoutToSide(int side)

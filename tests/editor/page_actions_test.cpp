@@ -342,6 +342,50 @@ TEST_F(PageActionsTest, TextSizeStepsAlongTheFontsSizeList)
     EXPECT_EQ(size(), 10);
 }
 
+TEST_F(PageActionsTest, TheFrameToolsGoOnlyWhereTheSelectedFrameCanGo)
+{
+    Bind(Book(std::make_unique<TPhotoBookDef>()), 1);
+    TPictureDef* frame = Print(1)->PictureDefs.GetItem(0);
+    using A = TEditorAction;
+    const A tools[] = {A::ActionElementMoveUp, A::ActionElementMoveDown, A::ActionElementMoveLeft,
+                       A::ActionElementMoveRight, A::ActionElementBigger, A::ActionElementSmaller};
+    const auto enabled = [this](A action) {
+        Editor->UpdateActions();
+        return Editor->Actions().Action(action)->isEnabled();
+    };
+    for (const A tool : tools)
+        EXPECT_FALSE(enabled(tool)) << "nothing selected: " << int(tool);
+
+    // Inside its 200 x 200 half a 60 x 40 frame can go every way; at the farthest its share of
+    // overlap lets it reach beyond a side, not that way.
+    const double reachH = frame->OverlapFraction * 60, reachV = frame->OverlapFraction * 40;
+    struct Case {
+        double HCenter, VCenter;
+        std::array<bool, 6> Enabled; // up, down, left, right, bigger, smaller
+    };
+    const Case cases[] = {
+        {100, 100, {true, true, true, true, true, true}},
+        {200 + reachH - 30, 100, {true, true, true, false, true, true}},
+        {30 - reachH, 200 + reachV - 20, {true, false, false, true, true, true}},
+        {100, 20 - reachV, {false, true, true, true, true, true}},
+    };
+    Designer.SelectArea(PrintArea(0)->PictureAreas()[0].get(), false);
+    for (const Case& c : cases) {
+        frame->SetRect(c.HCenter, c.VCenter, 60, 40);
+        for (size_t i = 0; i < std::size(tools); ++i)
+            EXPECT_EQ(enabled(tools[i]), c.Enabled[i]) << "frame at " << c.HCenter << ", " << c.VCenter << ", tool " << i;
+    }
+
+    // A move goes through and is one step back.
+    frame->SetRect(100, 100, 60, 40);
+    ASSERT_TRUE(enabled(A::ActionElementMoveRight));
+    const double centre = frame->GetHCenter();
+    Run(A::ActionElementMoveRight);
+    EXPECT_DOUBLE_EQ(frame->GetHCenter(), centre + 5);
+    Undo(1);
+    EXPECT_DOUBLE_EQ(Print(1)->PictureDefs.GetItem(0)->GetHCenter(), centre);
+}
+
 TEST_F(PageActionsTest, AutoLayoutTogglesAreOneStepEachAndOnlyTheBookToggleTellsIt)
 {
     const QString notice = QStringLiteral("With Auto-Layout activated, your pictures will be automatically arranged.");
@@ -698,8 +742,17 @@ TEST_F(PageActionsTest, TheToolPanelFollowsTheCurrentElement)
         Editor->SelectToolPage(other);
         EXPECT_EQ(Editor->GetToolPage(), 2) << other;
     }
+    // The customer's tab stays while the frame it works on is selected again after each step.
     Editor->SelectToolPage(1);
     EXPECT_EQ(Editor->GetToolPage(), 1);
+    Designer.SelectArea(PrintArea(0)->PictureAreas()[0].get(), false);
+    Editor->DesignerSelect();
+    EXPECT_EQ(Editor->GetToolPage(), 1) << "the same frame again";
+    Designer.SelectArea(PrintArea(0)->LabelAreas()[0].get(), false);
+    Editor->DesignerSelect();
+    Designer.SelectArea(PrintArea(0)->PictureAreas()[0].get(), false);
+    Editor->DesignerSelect();
+    EXPECT_EQ(Editor->GetToolPage(), 2) << "a frame chosen anew";
     Editor->ObjectPagesPanel = nullptr;
 }
 

@@ -28,7 +28,10 @@
 #include "imaging/server/image_server.h"
 #include "model/elements/label_def.h"
 #include "model/elements/photo_def.h"
+#include "model/elements/picture_def.h"
+#include "model/elements/picture_mask.h"
 #include "model/pages/print_def.h"
+#include "imaging/fonts/woc_font.h"
 #include "ordering/shared/update_exchange.h"
 #include "ordering/wipe/payment_page_message.h"
 #include "ui/shell/page_registry.h"
@@ -518,6 +521,28 @@ QStringList GuiTestBusyWork()
 
 namespace {
 
+// The decoration a frame wears (its id, or its name when it has none), empty for none.
+QString EffectOf(const TAreaDef* def)
+{
+    const auto* frame = dynamic_cast<const TPictureDef*>(def);
+    if (frame == nullptr || !frame->PictureMask)
+        return {};
+    const TPictureMask& mask = *frame->PictureMask;
+    for (const QString& name : {mask.Id, mask.GroupId, mask.DisplayName})
+        if (!name.isEmpty())
+            return name;
+    return QStringLiteral("(unnamed)");
+}
+
+// Where a frame's photo lies in it (centre and size, in the model's millimetres): moving and
+// zooming the photo inside its frame changes these, not the frame's place.
+QJsonArray PhotoPlace(const TPhotoDef* photo)
+{
+    if (photo == nullptr || photo->File.isEmpty())
+        return {};
+    return QJsonArray{photo->GetHCenter(), photo->GetVCenter(), photo->GetHSize(), photo->GetVSize()};
+}
+
 // The picture frames a designer shows: where each lies on the screen and the photo it holds.
 QJsonArray DesignerFrames(const TProductDesigner& designer)
 {
@@ -537,7 +562,9 @@ QJsonArray DesignerFrames(const TProductDesigner& designer)
                                       {QStringLiteral("height"), bounds.height()},
                                       {QStringLiteral("visible"), area->IsVisible() && print->isVisible()},
                                       {QStringLiteral("selected"), designer.IsSelected(area.get())},
-                                      {QStringLiteral("file"), file}});
+                                      {QStringLiteral("file"), file},
+                                      {QStringLiteral("photo"), PhotoPlace(def != nullptr ? def->Photo.get() : nullptr)},
+                                      {QStringLiteral("effect"), EffectOf(def)}});
         }
     return frames;
 }
@@ -560,6 +587,8 @@ QJsonArray DesignerLabels(const TProductDesigner& designer)
                                       {QStringLiteral("width"), bounds.width()},
                                       {QStringLiteral("height"), bounds.height()},
                                       {QStringLiteral("visible"), area->IsVisible() && print->isVisible()},
+                                      {QStringLiteral("selected"), designer.IsSelected(area.get())},
+                                      {QStringLiteral("fontSize"), label != nullptr && label->Font ? label->Font->GetSize() : 0},
                                       {QStringLiteral("text"), text}});
         }
     return labels;
