@@ -805,8 +805,6 @@ private:
     int32_t FThumbHeight = 40;
     bool FModified = false;
     int32_t FCurrentPageIndex = -1;
-    // Told to deselect its pictures after photo drops (none: nobody).
-    QObject* PictureBrowser = nullptr;
     // The pictures of page icons by name.
     std::unique_ptr<TBitmapCache> FBitmapCache;
     // Overlay pictures, as the public ones above.
@@ -827,7 +825,6 @@ private:
     int32_t FThumbMarginRight = 2;
     int32_t FThumbMarginBottom = 2;
     int32_t FLayoutFilterMax = 8;
-    QWidget* RightFooterPagePanel = nullptr;
     QImage FPageThumbBackBmp;
     TDecoFilter FDecoFilter;
     QStringList FBackgroundFolders;

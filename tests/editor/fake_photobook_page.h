@@ -20,6 +20,7 @@ public:
     void SelectAllPictures() override { Record(QStringLiteral("select all pictures")); }
     void RefreshPictures() override { Record(QStringLiteral("refresh pictures")); }
     void RefreshFolderTree() override { Record(QStringLiteral("refresh tree")); }
+    QObject* PictureBrowser() const override { return Browser; }
     void EditCurrentElement() override { Record(QStringLiteral("edit element")); }
     void UpdateProductCaption() override { Record(QStringLiteral("caption")); }
     void UpdatePriceDisplay() override { Record(QStringLiteral("price")); }
@@ -39,6 +40,8 @@ public:
     QStringList& Calls;
     QStringList Only;
     QString RenderFileName;
+    // The picture view the page answers (none by default).
+    QObject* Browser = nullptr;
 
 private:
     void Record(const QString& call)

@@ -1,6 +1,6 @@
 """The product panel of the built program on a copy of the demo data under an X server
 (with_xvfb.py): the demo poster, handed over by a second start, opens in the designer at 40 x 60 cm
-with the lab's price for that size; choosing "30 x 40 cm" in the size combo box with real X input
+with the lab's price for that size and the footer of a designed product; choosing "30 x 40 cm" in the size combo box with real X input
 (a click opens the list, the keyboard picks the entry above) shows the smaller page's shape in the
 designer and the lab's price for 30 x 40 cm in the footer at once, and the poster's photo and title
 are carried onto the new page. The demo calendar, handed over next, first has the changed poster
@@ -72,6 +72,10 @@ def run(args, work):
         check(photos and titles, "the poster shows photos %r and titles %r" % (photos, titles))
         zoom = fit_zoom(client)
         check(zoom is not None, "the zoom box reads %r" % text_of(client, "ZoomCB"))
+        # A designed product's footer, with its own preview, stands in place of the photo book's.
+        client.wait_visible("FooterProductsPage", 30, process)
+        check(not (client.find("FooterPBPage") or {}).get("visible"), "the poster shows the photo book's footer")
+        check((client.find("ProductsPreviewButton") or {}).get("visible"), "the poster's footer has no Preview button")
 
         # The size list opens on a click; the entry above the 40 x 60 cm one is 30 x 40 cm.
         h.click_control(client, click, "CustomizerCombo")

@@ -276,6 +276,7 @@ TFramePhotoBook::TFramePhotoBook(TPageServices services, QWidget* parent, std::u
         BuildPageFooter(centreLeft, centreWidth, kToolColumnWidth);
         BuildDVDFooter(centreWidth);
         BuildPrintsFooter(centreWidth);
+        BuildProductsFooter(centreWidth);
     }
     BindEditor();
     BindEditorCallbacks();
@@ -374,10 +375,13 @@ void TFramePhotoBook::BuildDesignerAndStrip(int centreLeft, int centreWidth)
 // foot of the tool column.
 void TFramePhotoBook::BuildPageFooter(int centreLeft, int centreWidth, int toolColumnWidth)
 {
-    FooterPBPage = new QWidget(BackgroundPanel);
-    FooterPBPage->setObjectName(QStringLiteral("FooterPBPage"));
-    SetBounds(FooterPBPage, QRect(centreLeft, height() - 42, centreWidth, 36));
-    SetAnchors(FooterPBPage, akLeft | akRight | akBottom);
+    // The footer pages lie over each other in one panel; the controller shows the product kind's.
+    RightFooterPagePanel = new QWidget(BackgroundPanel);
+    RightFooterPagePanel->setObjectName(QStringLiteral("RightFooterPagePanel"));
+    SetBounds(RightFooterPagePanel, QRect(centreLeft, height() - 42, centreWidth, 36));
+    SetAnchors(RightFooterPagePanel, akLeft | akRight | akBottom);
+    FooterPBPage = MakeFooterPage("FooterPBPage");
+    FooterPBPage->show();
     PreviousPageButton = MakeIconButton(FooterPBPage, "PreviousPageButton", "ArrowLeft", QRect(0, 2, 40, 32));
     PageNameLabel = new TECLabel(FooterPBPage);
     PageNameLabel->setObjectName(QStringLiteral("PageNameLabel"));
@@ -436,6 +440,7 @@ void TFramePhotoBook::BindEditor()
     m_editor->FooterPBPage = FooterPBPage;
     m_editor->FooterDVDPage = FooterDVDPage;
     m_editor->FooterPrintsPage = FooterPrintsPage;
+    m_editor->FooterProductsPage = FooterProductsPage;
     m_editor->PrintOrientationCombo = PrintOrientationCombo;
     m_zoom = TZoomMachine::CreateForDesigner(
         ProductDesigner, [this] { return m_editor->GetPageWidthPixels(); },
@@ -762,11 +767,7 @@ void TFramePhotoBook::ShowPictureFolderOf(const TMultiPageDef* document)
 
 void TFramePhotoBook::BuildDVDFooter(int width)
 {
-    FooterDVDPage = new QWidget(BackgroundPanel);
-    FooterDVDPage->setObjectName(QStringLiteral("FooterDVDPage"));
-    SetBounds(FooterDVDPage, FooterPBPage->geometry());
-    SetAnchors(FooterDVDPage, akLeft | akRight | akBottom);
-    FooterDVDPage->hide();
+    FooterDVDPage = MakeFooterPage("FooterDVDPage");
     DVDPreviousPageButton = MakeIconButton(FooterDVDPage, "DVDPreviousPageButton", "ArrowLeft", QRect(0, 2, 40, 32));
     DVDNextPageButton = MakeIconButton(FooterDVDPage, "DVDNextPageButton", "ArrowRight", QRect(44, 2, 40, 32));
     DVDPreviousPageButton->OnClick = [this](QObject*) {
@@ -822,11 +823,7 @@ void TFramePhotoBook::BuildDVDFooter(int width)
 
 void TFramePhotoBook::BuildPrintsFooter(int width)
 {
-    FooterPrintsPage = new QWidget(BackgroundPanel);
-    FooterPrintsPage->setObjectName(QStringLiteral("FooterPrintsPage"));
-    SetBounds(FooterPrintsPage, FooterPBPage->geometry());
-    SetAnchors(FooterPrintsPage, akLeft | akRight | akBottom);
-    FooterPrintsPage->hide();
+    FooterPrintsPage = MakeFooterPage("FooterPrintsPage");
     PrintOrientationCombo = new TECComboBox(FooterPrintsPage);
     PrintOrientationCombo->setObjectName(QStringLiteral("PrintOrientationCombo"));
     SetBounds(PrintOrientationCombo, QRect(0, 6, 140, 24));
@@ -852,6 +849,42 @@ void TFramePhotoBook::BuildPrintsFooter(int width)
     PrintsPreviewButton->OnClick = [this](QObject*) {
         Guarded("TFramePhotoBook.PreviewButtonClick", [this] { ShowPreview(); });
     };
+}
+
+// A designed product's footer: saving it and the preview (its choices stand in the band below
+// the title).
+void TFramePhotoBook::BuildProductsFooter(int width)
+{
+    FooterProductsPage = MakeFooterPage("FooterProductsPage");
+    SaveProductButton = new TECButton(FooterProductsPage);
+    SaveProductButton->setObjectName(QStringLiteral("SaveProductButton"));
+    SaveProductButton->SetStyle(PickStyle("button", "Grey", "Standard"));
+    SaveProductButton->SetCaption(WideToUtf8(TranslateText("Save")));
+    SetBounds(SaveProductButton, QRect(width - 260, 2, 128, 32));
+    SetAnchors(SaveProductButton, akRight | akTop);
+    SaveProductButton->OnClick = [this](QObject*) {
+        Guarded("TFramePhotoBook.SaveProductButtonClick",
+                [this] { m_editor->Actions().Action(TEditorAction::ActionSave)->trigger(); });
+    };
+    ProductsPreviewButton = new TECButton(FooterProductsPage);
+    ProductsPreviewButton->setObjectName(QStringLiteral("ProductsPreviewButton"));
+    ProductsPreviewButton->SetStyle(PickStyle("button", "Green", "Standard"));
+    ProductsPreviewButton->SetCaption(WideToUtf8(TranslateText("Preview")));
+    SetBounds(ProductsPreviewButton, QRect(width - 124, 2, 124, 32));
+    SetAnchors(ProductsPreviewButton, akRight | akTop);
+    ProductsPreviewButton->OnClick = [this](QObject*) {
+        Guarded("TFramePhotoBook.PreviewButtonClick", [this] { ShowPreview(); });
+    };
+}
+
+QWidget* TFramePhotoBook::MakeFooterPage(const char* name)
+{
+    auto* footer = new QWidget(RightFooterPagePanel);
+    footer->setObjectName(QLatin1String(name));
+    SetBounds(footer, QRect(QPoint(0, 0), RightFooterPagePanel->size()));
+    SetAnchors(footer, akLeft | akRight | akTop | akBottom);
+    footer->hide();
+    return footer;
 }
 
 void TFramePhotoBook::PrintOrientationComboChange()
@@ -934,6 +967,10 @@ TFramePhotoBook::~TFramePhotoBook()
         forget(m_editor->OstrevoDropDownButton);
         forget(m_editor->FooterPBPage);
         forget(m_editor->FooterDVDPage);
+        forget(m_editor->FooterPrintsPage);
+        forget(m_editor->FooterProductsPage);
+        forget(m_editor->PrintOrientationCombo);
+        forget(m_editor->FPictureSource);
         forget(m_editor->ObjectPagesPanel);
         forget(m_editor->ObjectPage);
         forget(m_editor->CuttingPage);
@@ -1108,7 +1145,7 @@ void TFramePhotoBook::PlaceDesigner()
 {
     const int top = CustomizerBand->isHidden() ? kBelowTitle : CustomizerBand->geometry().bottom() + 1;
     // Without the page strip the designer reaches down to the footer.
-    const int bottom = (PageThumbViewPanel->isHidden() ? FooterPBPage->y() : PageThumbViewPanel->y()) - 4;
+    const int bottom = (PageThumbViewPanel->isHidden() ? RightFooterPagePanel->y() : PageThumbViewPanel->y()) - 4;
     SetBounds(ScrollBox, QRect(ScrollBox->x(), top, ScrollBox->width(), std::max(0, bottom - top)));
 }
 
@@ -1156,6 +1193,7 @@ void TFramePhotoBook::UpdatePageControls()
     DVDPreviewButton->setEnabled(count > 0);
     PageNameLabel->SetWideCaption(index >= 0 && index < count ? m_editor->PageThumbCaption(index) : QString());
     PreviewButton->setEnabled(count > 0);
+    ProductsPreviewButton->setEnabled(count > 0);
     ZoomCB->setEnabled(count > 0);
 }
 

@@ -125,6 +125,7 @@ public:
     void SelectAllPictures() override;
     void RefreshPictures() override;
     void RefreshFolderTree() override;
+    QObject* PictureBrowser() const override;
     void EditCurrentElement() override;
     // The picture editing dialog for a frame's photo.
     void EditPhoto(TPictureDef* frame);
@@ -266,6 +267,8 @@ public:
     TProductDesigner* ProductDesigner = nullptr;
     QWidget* PageThumbViewPanel = nullptr;
     TAreaThumbView* PageThumbView = nullptr;
+    // The footer pages over each other; the controller shows the one of the product kind.
+    QWidget* RightFooterPagePanel = nullptr;
     QWidget* FooterPBPage = nullptr;
     TECButton* PreviousPageButton = nullptr;
     TECLabel* PageNameLabel = nullptr;
@@ -281,6 +284,10 @@ public:
     TECButton* PrintsPreviewButton = nullptr;
     // The arrangement chosen goes to the collage's page.
     void PrintOrientationComboChange();
+    // A designed product's footer, in place of the photo book's: saving it, the preview.
+    QWidget* FooterProductsPage = nullptr;
+    TECButton* SaveProductButton = nullptr;
+    TECButton* ProductsPreviewButton = nullptr;
     // The DVD show's footer, in place of the photo book's: page steps, and on the picture page
     // the zoom of its pictures, their order, count and running time.
     QWidget* FooterDVDPage = nullptr;
@@ -370,10 +377,11 @@ private:
         bool operator==(const TBoundProduct&) const = default;
     };
     void UpdatePageControls();
-    // The footer of the product kind: the DVD show's or the photo book's.
-    void ShowFooterPage();
     void BuildDVDFooter(int width);
     void BuildPrintsFooter(int width);
+    void BuildProductsFooter(int width);
+    // An empty footer page filling the footer panel, hidden.
+    QWidget* MakeFooterPage(const char* name);
     // The constructor's steps, in order.
     void BuildTabs();
     void BuildTitleAndChoices(int centreLeft, int centreWidth);
