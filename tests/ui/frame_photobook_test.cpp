@@ -1241,14 +1241,21 @@ TEST_F(DemoBookPageTest, TheFooterShowsThePageOfTheProductKind)
                 EXPECT_EQ(footer->parentWidget(), page.RightFooterPagePanel);
                 EXPECT_EQ(footer->isVisibleTo(&page), footer == shown);
             }
+            EXPECT_EQ(page.NextPageButton->parentWidget(), shown) << "the page steps go with it";
+            EXPECT_EQ(page.ZoomCB->parentWidget(), shown);
             QCoreApplication::processEvents();
             EXPECT_EQ(shown->geometry(), page.RightFooterPagePanel->rect()) << "it fills the footer";
         }
-        // The designed product's own footer saves and previews it.
+        // The designed product's footer previews it and steps and zooms its pages as a book's.
         EXPECT_TRUE(page.ProductsPreviewButton->isVisible());
         EXPECT_TRUE(page.ProductsPreviewButton->isEnabled());
-        EXPECT_TRUE(page.FooterProductsPage->rect().contains(page.SaveProductButton->geometry()));
-        EXPECT_TRUE(page.FooterProductsPage->rect().contains(page.ProductsPreviewButton->geometry()));
+        for (QWidget* control : std::initializer_list<QWidget*>{page.PreviousPageButton, page.PageNameLabel,
+                                                                page.NextPageButton, page.ZoomCB}) {
+            SCOPED_TRACE(control->objectName().toStdString());
+            EXPECT_TRUE(control->isVisible());
+            EXPECT_TRUE(page.FooterProductsPage->rect().contains(control->geometry()));
+            EXPECT_FALSE(control->geometry().intersects(page.ProductsPreviewButton->geometry()));
+        }
     }
     products.Item = nullptr;
     products.OpenItemInEditor = nullptr;

@@ -851,21 +851,12 @@ void TFramePhotoBook::BuildPrintsFooter(int width)
     };
 }
 
-// A designed product's footer: saving it and the preview (its choices stand in the band below
-// the title).
+// A designed product's footer: its preview, beside the page steps and the zoom box it takes over
+// from the photo book's footer (its choices stand in the band below the title, saving is the tool
+// column's).
 void TFramePhotoBook::BuildProductsFooter(int width)
 {
     FooterProductsPage = MakeFooterPage("FooterProductsPage");
-    SaveProductButton = new TECButton(FooterProductsPage);
-    SaveProductButton->setObjectName(QStringLiteral("SaveProductButton"));
-    SaveProductButton->SetStyle(PickStyle("button", "Grey", "Standard"));
-    SaveProductButton->SetCaption(WideToUtf8(TranslateText("Save")));
-    SetBounds(SaveProductButton, QRect(width - 260, 2, 128, 32));
-    SetAnchors(SaveProductButton, akRight | akTop);
-    SaveProductButton->OnClick = [this](QObject*) {
-        Guarded("TFramePhotoBook.SaveProductButtonClick",
-                [this] { m_editor->Actions().Action(TEditorAction::ActionSave)->trigger(); });
-    };
     ProductsPreviewButton = new TECButton(FooterProductsPage);
     ProductsPreviewButton->setObjectName(QStringLiteral("ProductsPreviewButton"));
     ProductsPreviewButton->SetStyle(PickStyle("button", "Green", "Standard"));
@@ -875,6 +866,21 @@ void TFramePhotoBook::BuildProductsFooter(int width)
     ProductsPreviewButton->OnClick = [this](QObject*) {
         Guarded("TFramePhotoBook.PreviewButtonClick", [this] { ShowPreview(); });
     };
+}
+
+void TFramePhotoBook::PlacePageSteps()
+{
+    // A designed product's pages are stepped through and zoomed as a book's: the controls go to
+    // the footer the controller shows, at the same place.
+    QWidget* footer = FooterProductsPage->isVisibleTo(RightFooterPagePanel) ? FooterProductsPage : FooterPBPage;
+    for (QWidget* control : std::initializer_list<QWidget*>{PreviousPageButton, PageNameLabel, NextPageButton, ZoomCB}) {
+        if (control->parentWidget() == footer)
+            continue;
+        const QRect place = control->geometry();
+        control->setParent(footer);
+        SetBounds(control, place);
+        control->show();
+    }
 }
 
 QWidget* TFramePhotoBook::MakeFooterPage(const char* name)
@@ -1054,6 +1060,7 @@ void TFramePhotoBook::EnterPage(int reason)
     // auto-save afterwards.
     if (m_editor->FDocument)
         m_editor->ActivateEditor();
+    PlacePageSteps();
     UpdatePageControls();
     // A book's sizes are chosen by page count only under the page-count price model.
     PageCountSelectCB->setVisible(m_editor->IsPhotoBook() && m_editor->FPriceModel == 1);

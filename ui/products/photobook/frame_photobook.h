@@ -284,9 +284,9 @@ public:
     TECButton* PrintsPreviewButton = nullptr;
     // The arrangement chosen goes to the collage's page.
     void PrintOrientationComboChange();
-    // A designed product's footer, in place of the photo book's: saving it, the preview.
+    // A designed product's footer, in place of the photo book's: its preview, and the photo book
+    // footer's page steps and zoom box while it shows (PlacePageSteps).
     QWidget* FooterProductsPage = nullptr;
-    TECButton* SaveProductButton = nullptr;
     TECButton* ProductsPreviewButton = nullptr;
     // The DVD show's footer, in place of the photo book's: page steps, and on the picture page
     // the zoom of its pictures, their order, count and running time.
@@ -382,6 +382,9 @@ private:
     void BuildProductsFooter(int width);
     // An empty footer page filling the footer panel, hidden.
     QWidget* MakeFooterPage(const char* name);
+    // The page steps and the zoom box into the photo book's or the designed product's footer,
+    // whichever shows.
+    void PlacePageSteps();
     // The constructor's steps, in order.
     void BuildTabs();
     void BuildTitleAndChoices(int centreLeft, int centreWidth);
