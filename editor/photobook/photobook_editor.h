@@ -773,7 +773,6 @@ public:
     std::function<QString(const std::vector<const TLabelDef*>& elements, const QString& missingFont)> OnSubstituteFont;
 
     // Callbacks of the photo book page.
-    std::function<void(int)> OnPageChanged;
     // Makes the visual frame of a new page editor inside the given parent.
     std::function<void(TPageEditor* editor, const QByteArray& className, QWidget*& frame)> OnPageEditorCreated;
 

@@ -24,6 +24,8 @@ public:
 
     // The designer (or the page's page editor) shows the document's page.
     virtual void ShowEditorPage(int pageIndex) = 0;
+    // The current page changed (told once the designer is attached): the page's steps follow.
+    virtual void CurrentPageChanged() = 0;
     // The picture source selects all its pictures; it reads its folder again; the folder tree
     // reads its folders again.
     virtual void SelectAllPictures() = 0;

@@ -17,6 +17,7 @@ public:
     explicit TFakePhotoBookPage(QStringList* calls = nullptr) : Calls(calls != nullptr ? *calls : m_own) {}
 
     void ShowEditorPage(int pageIndex) override { Record(QStringLiteral("show page %1").arg(pageIndex)); }
+    void CurrentPageChanged() override { Record(QStringLiteral("page changed")); }
     void SelectAllPictures() override { Record(QStringLiteral("select all pictures")); }
     void RefreshPictures() override { Record(QStringLiteral("refresh pictures")); }
     void RefreshFolderTree() override { Record(QStringLiteral("refresh tree")); }

@@ -108,6 +108,8 @@ public:
     void ShowProductChoices(TProductItem* product);
     // Shows the page of the bound document in the designer (or its page editor).
     void ShowEditorPage(int index) override;
+    // The page steps and the page's name follow the controller's current page.
+    void CurrentPageChanged() override;
     void PreviousPageButtonClick();
     void NextPageButtonClick();
     // Size changes: the zoom list is rebuilt for the scroll box's new size.

@@ -150,6 +150,11 @@ void TFramePhotoBook::RefreshPictures()
         view->ReloadFolder(true);
 }
 
+void TFramePhotoBook::CurrentPageChanged()
+{
+    UpdatePageControls();
+}
+
 QObject* TFramePhotoBook::PictureBrowser() const
 {
     // Photos are dragged from the picture source shown: the folder's pictures or the clipboard's.
