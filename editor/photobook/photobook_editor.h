@@ -692,7 +692,7 @@ public:
     // ---- State (the fields the photo book page and later units read and set) ----
     std::unique_ptr<TMultiPageDef> FDocument;
     // A designed product's document belongs to its cart item; then FDocument is released, not freed.
-    bool FDocumentOwnedByCartItem = false;
+    bool DocumentOwnedByCartItem() const { return FDocumentOwnedByCartItem; }
     std::unique_ptr<TUndoBuffer> FUndoBuffer;
     QImage FPageThumbWarning;
     int32_t FWarningImageIndex = -1;
@@ -846,6 +846,7 @@ private:
     void CopyPaintedAreasToPageThumb();
     std::vector<std::pair<QByteArray, std::unique_ptr<TPageEditor>>> m_pageEditors;
     bool m_loadingDocument = false;
+    bool FDocumentOwnedByCartItem = false;
     bool m_droppingPageEditors = false;
     // The wizard ran on the bound book (cleared when another document is bound).
     bool m_wizardRan = false;
