@@ -703,7 +703,8 @@ public:
     QImage FPageOverlayImage;
     QImage FPageOverlayLeftImage;
     std::unique_ptr<TPictureMaskList> FMasks;
-    std::shared_ptr<TPictureMask> FDefaultDeco;
+    // The decoration new frames take (the setting `default_deco`; none without it).
+    TPictureMask* DefaultDeco() const { return FDefaultDeco.get(); }
     std::vector<std::unique_ptr<TPageDef>> FCoverBackgrounds;
     std::vector<std::unique_ptr<TPrintDef>> FLayouts;
     // The cover layouts: each a copy of the first page holding one layout.
@@ -726,7 +727,8 @@ public:
     int32_t FThumbOffsetY = 1;
     // The zoom a page is shown at when its thumbnail is selected (0: fit).
     double FPageZoom = 0;
-    QString FDesignerStyle;
+    // The designer's skin name for the bound product kind.
+    const QString& DesignerStyle() const { return FDesignerStyle; }
 
     // Controls of the photo book page (none when another creator made the controller).
     TProductDesigner* ProductDesigner = nullptr;
@@ -751,9 +753,9 @@ public:
     QWidget* FPictureSource = nullptr;
     // The empty-picture and empty-text files of the thumbnail renderings, and the decoration
     // thumbnail colour (0x00BBGGRR), from the view set-up.
-    QString FEmptyPictureFile;
-    QString FEmptyTextFile;
-    uint32_t FDecoThumbColor = 8355711;
+    const QString& EmptyPictureFile() const { return FEmptyPictureFile; }
+    const QString& EmptyTextFile() const { return FEmptyTextFile; }
+    uint32_t DecoThumbColor() const { return FDecoThumbColor; }
     // The editor's actions (made on first use).
     TEditorActions& Actions();
 
@@ -847,6 +849,11 @@ private:
     std::vector<std::pair<QByteArray, std::unique_ptr<TPageEditor>>> m_pageEditors;
     bool m_loadingDocument = false;
     bool FDocumentOwnedByCartItem = false;
+    std::shared_ptr<TPictureMask> FDefaultDeco;
+    QString FDesignerStyle;
+    QString FEmptyPictureFile;
+    QString FEmptyTextFile;
+    uint32_t FDecoThumbColor = 8355711;
     bool m_droppingPageEditors = false;
     // The wizard ran on the bound book (cleared when another document is bound).
     bool m_wizardRan = false;

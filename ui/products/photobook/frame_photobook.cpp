@@ -1004,7 +1004,7 @@ void TFramePhotoBook::EnterPage(int reason)
     };
     // The designer shows the bound document's first page.
     const auto showFirstPage = [this] {
-        static_cast<TECProductDesigner*>(ProductDesigner)->SetStyle(m_editor->FDesignerStyle.toUtf8());
+        static_cast<TECProductDesigner*>(ProductDesigner)->SetStyle(m_editor->DesignerStyle().toUtf8());
         ShowPictureFolderOf(m_editor->FDocument.get());
         if (m_editor->FDocument && m_editor->FDocument->Pages.Count() > 0) {
             m_editor->PageThumbSelect(0, m_editor->FPageZoom, true);
