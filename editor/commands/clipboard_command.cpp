@@ -217,16 +217,16 @@ bool ReadSelectionList(const QString& xml, TPrintDef* owner, TSelectionListHeade
 
 // ---- TClipboardActionCommand ----
 
-TClipboardActionCommand::TClipboardActionCommand(TMultiPageDef* document, const QString& caption,
+TClipboardActionCommand::TClipboardActionCommand(TMultiPageDef* document, IClipboard* clipboard, const QString& caption,
                                                  TUndoBuffer* undoBuffer, std::unique_ptr<TEditingContext> undoContext)
-    : TBookChangingCommand(document, caption, undoBuffer, std::move(undoContext))
+    : TBookChangingCommand(document, caption, undoBuffer, std::move(undoContext)), m_clipboard(clipboard)
 {
 }
 
-TClipboardActionCommand::TClipboardActionCommand(TMultiPageDef* document, bool contentOnly, uint8_t action,
-                                                 TSizeDef* element, TUndoBuffer* undoBuffer,
+TClipboardActionCommand::TClipboardActionCommand(TMultiPageDef* document, IClipboard* clipboard, bool contentOnly,
+                                                 uint8_t action, TSizeDef* element, TUndoBuffer* undoBuffer,
                                                  std::unique_ptr<TEditingContext> undoContext)
-    : TClipboardActionCommand(document, QString(), undoBuffer, std::move(undoContext))
+    : TClipboardActionCommand(document, clipboard, QString(), undoBuffer, std::move(undoContext))
 {
     Action = action;
     ContentOnly = contentOnly;
@@ -248,12 +248,12 @@ TClipboardActionCommand::TClipboardActionCommand(TMultiPageDef* document, bool c
 }
 
 std::unique_ptr<TClipboardActionCommand>
-TClipboardActionCommand::CreateForPrintArea(TMultiPageDef* document, int maxElements,
+TClipboardActionCommand::CreateForPrintArea(TMultiPageDef* document, IClipboard* clipboard, int maxElements,
                                             std::vector<TGraphicDef*>* pastedElements, bool contentOnly,
                                             uint8_t action, TPrintDef* printArea, TUndoBuffer* undoBuffer,
                                             std::unique_ptr<TEditingContext> undoContext)
 {
-    auto command = std::make_unique<TClipboardActionCommand>(document, contentOnly, action, printArea, undoBuffer,
+    auto command = std::make_unique<TClipboardActionCommand>(document, clipboard, contentOnly, action, printArea, undoBuffer,
                                                              std::move(undoContext));
     command->MaxElements = maxElements;
     command->PastedElements = pastedElements;
@@ -261,11 +261,11 @@ TClipboardActionCommand::CreateForPrintArea(TMultiPageDef* document, int maxElem
 }
 
 std::unique_ptr<TClipboardActionCommand>
-TClipboardActionCommand::CreateForSelection(TMultiPageDef* document, uint8_t action,
+TClipboardActionCommand::CreateForSelection(TMultiPageDef* document, IClipboard* clipboard, uint8_t action,
                                             std::unique_ptr<TXMLDocument> selectionXML, TPrintDef* printArea,
                                             TUndoBuffer* undoBuffer, std::unique_ptr<TEditingContext> undoContext)
 {
-    auto command = std::make_unique<TClipboardActionCommand>(document, false, action, printArea, undoBuffer,
+    auto command = std::make_unique<TClipboardActionCommand>(document, clipboard, false, action, printArea, undoBuffer,
                                                              std::move(undoContext));
     command->Kind = ckSelection;
     command->SelectionXML = std::move(selectionXML);
@@ -348,7 +348,7 @@ bool TClipboardActionCommand::CopySource()
     default:
         return false;
     }
-    m_delivered = EditorClipboard().Put(content);
+    m_delivered = m_clipboard != nullptr && m_clipboard->Put(content);
     if (!m_delivered)
         LogMessage("The clipboard did not take the copied element.");
     return m_delivered;
@@ -391,7 +391,9 @@ void TClipboardActionCommand::CutSource()
 void TClipboardActionCommand::Paste()
 {
     if (!m_pasted) {
-        const IClipboard& clipboard = EditorClipboard();
+        if (m_clipboard == nullptr)
+            return;
+        const IClipboard& clipboard = *m_clipboard;
         for (const char* format : kPasteOrder) {
             if (!clipboard.HasFormat(QLatin1String(format)))
                 continue;

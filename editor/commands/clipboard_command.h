@@ -6,6 +6,9 @@
 // without both source sizes pastes nothing. A cut removes an element only once its copy is on
 // the clipboard. A paste keeps the data it read, so a redo pastes the same elements again
 // whatever the clipboard holds by then.
+//
+// The command works on the clipboard it is handed (the editor's, from its application), which
+// must outlive it; none: a copy delivers nothing and a paste finds nothing.
 
 #include "editor/commands/designer_commands.h"
 
@@ -17,6 +20,7 @@
 
 namespace woc {
 
+class IClipboard;
 class TGraphicDef;
 class TSizeDef;
 class TXMLDocument;
@@ -41,17 +45,17 @@ public:
     enum TKind : uint8_t { ckLabel = 0, ckPicture = 1, ckPrintArea = 2, ckSelection = 3 };
 
     // One label, frame or print area (a paste names the target print area).
-    TClipboardActionCommand(TMultiPageDef* document, bool contentOnly, uint8_t action, TSizeDef* element,
-                            TUndoBuffer* undoBuffer, std::unique_ptr<TEditingContext> undoContext);
+    TClipboardActionCommand(TMultiPageDef* document, IClipboard* clipboard, bool contentOnly, uint8_t action,
+                            TSizeDef* element, TUndoBuffer* undoBuffer, std::unique_ptr<TEditingContext> undoContext);
     // A multiple paste into the print area; the pasted elements are listed in `pastedElements`
     // (not owned; may be none).
     static std::unique_ptr<TClipboardActionCommand>
-    CreateForPrintArea(TMultiPageDef* document, int maxElements, std::vector<TGraphicDef*>* pastedElements,
+    CreateForPrintArea(TMultiPageDef* document, IClipboard* clipboard, int maxElements, std::vector<TGraphicDef*>* pastedElements,
                        bool contentOnly, uint8_t action, TPrintDef* printArea, TUndoBuffer* undoBuffer,
                        std::unique_ptr<TEditingContext> undoContext);
     // Copy or cut of a selection list the caller built (the caller removes the elements).
     static std::unique_ptr<TClipboardActionCommand>
-    CreateForSelection(TMultiPageDef* document, uint8_t action, std::unique_ptr<TXMLDocument> selectionXML,
+    CreateForSelection(TMultiPageDef* document, IClipboard* clipboard, uint8_t action, std::unique_ptr<TXMLDocument> selectionXML,
                        TPrintDef* printArea, TUndoBuffer* undoBuffer, std::unique_ptr<TEditingContext> undoContext);
     ~TClipboardActionCommand() override;
 
@@ -77,8 +81,8 @@ protected:
     void DoExecute() override;
 
 private:
-    TClipboardActionCommand(TMultiPageDef* document, const QString& caption, TUndoBuffer* undoBuffer,
-                            std::unique_ptr<TEditingContext> undoContext);
+    TClipboardActionCommand(TMultiPageDef* document, IClipboard* clipboard, const QString& caption,
+                            TUndoBuffer* undoBuffer, std::unique_ptr<TEditingContext> undoContext);
     bool CopySource();
     void CutSource();
     void Paste();
@@ -87,6 +91,7 @@ private:
     void PastePicture(const QString& xml);
     void PastePrintArea(const QString& xml);
 
+    IClipboard* m_clipboard = nullptr;
     bool m_delivered = false;
     // The format and text the first paste read (a redo pastes them again).
     std::optional<std::pair<QString, QString>> m_pasted;

@@ -9,12 +9,6 @@
 
 namespace woc {
 
-namespace {
-
-IClipboard* g_clipboard = nullptr;
-
-} // namespace
-
 bool TSystemClipboard::HasFormat(const QString& format) const
 {
     const QClipboard* clipboard = QGuiApplication::clipboard();
@@ -69,17 +63,6 @@ bool TMemoryClipboard::Put(const TClipboardContent& content)
         return false;
     Content = content;
     return true;
-}
-
-IClipboard& EditorClipboard()
-{
-    static TSystemClipboard system;
-    return g_clipboard ? *g_clipboard : system;
-}
-
-void SetEditorClipboard(IClipboard* clipboard)
-{
-    g_clipboard = clipboard;
 }
 
 QByteArray ClipboardXMLBytes(const QString& xml)

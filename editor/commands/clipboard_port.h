@@ -3,9 +3,9 @@
 // four formats of our own; every instance of the program knows them by name, and any other
 // program may put data under them too, so a reader treats what it finds as outside input.
 //
-// The editor reaches the clipboard only through IClipboard: the system clipboard in the program,
-// an in-memory one in tests (the offscreen platform's clipboard is in-process as well, but a test
-// also needs a clipboard that refuses data).
+// The editor reaches the clipboard only through IClipboard, the one its application hands it: the
+// system clipboard in the program, an in-memory one in tests (the offscreen platform's clipboard
+// is in-process as well, but a test also needs a clipboard that refuses data).
 //
 // Main thread.
 
@@ -61,11 +61,6 @@ public:
     TClipboardContent Content;
     bool Refuse = false;
 };
-
-// The clipboard the editor uses: the one set, else the system clipboard.
-IClipboard& EditorClipboard();
-// Sets the clipboard (none: the system clipboard again); the caller keeps it alive while set.
-void SetEditorClipboard(IClipboard* clipboard);
 
 // The bytes of an XML text in a private format.
 QByteArray ClipboardXMLBytes(const QString& xml);

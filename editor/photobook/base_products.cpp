@@ -943,7 +943,7 @@ void TBaseProducts::GiveItemDocumentToEditor()
 {
     if (Editor == nullptr || !Item || !Item->Document || Editor->FDocument.get() == Item->Document.get())
         return;
-    if (Editor->FDocumentOwnedByCartItem) {
+    if (Editor->DocumentOwnedByCartItem()) {
         // The product replaced the item's document (a template of several pages): the old one
         // is gone already, the editor edits the new one.
         (void)Editor->FDocument.release();

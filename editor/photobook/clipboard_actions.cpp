@@ -71,7 +71,7 @@ std::unique_ptr<TXMLDocument> BuildCopyList(const TPrintDef& area, const std::ve
 bool CopySelectedElements(const TClipboardActionEnv& env, TPrintDef* area, const std::vector<TGraphicDef*>& selected)
 {
     auto* command = static_cast<TClipboardActionCommand*>(ExecuteCommand(TClipboardActionCommand::CreateForSelection(
-        env.Document, TClipboardActionCommand::caCopy, BuildCopyList(*area, selected), area, env.UndoBuffer, nullptr)));
+        env.Document, env.Clipboard, TClipboardActionCommand::caCopy, BuildCopyList(*area, selected), area, env.UndoBuffer, nullptr)));
     return command && command->Delivered();
 }
 
@@ -89,7 +89,7 @@ bool CutSelectedElements(const TClipboardActionEnv& env, TPrintDef* area, const 
                                           env.Document, QStringLiteral("Cut out element."), env.UndoBuffer, nullptr));
     // The copy first: what did not reach the clipboard is not removed.
     auto* command = static_cast<TClipboardActionCommand*>(ExecuteCommand(TClipboardActionCommand::CreateForSelection(
-        env.Document, TClipboardActionCommand::caCut, BuildCopyList(*area, selected), area, env.UndoBuffer, nullptr)));
+        env.Document, env.Clipboard, TClipboardActionCommand::caCut, BuildCopyList(*area, selected), area, env.UndoBuffer, nullptr)));
     const bool delivered = command && command->Delivered();
     if (!delivered)
         return false;
@@ -100,18 +100,19 @@ bool CutSelectedElements(const TClipboardActionEnv& env, TPrintDef* area, const 
     return true;
 }
 
-bool ClipboardHoldsElements()
+bool ClipboardHoldsElements(const IClipboard* clipboard)
 {
-    const IClipboard& clipboard = EditorClipboard();
+    if (clipboard == nullptr)
+        return false;
     for (const char* format : {kClipboardFormatMulti, kClipboardFormatLabel, kClipboardFormatPicture})
-        if (clipboard.HasFormat(QLatin1String(format)))
+        if (clipboard->HasFormat(QLatin1String(format)))
             return true;
     return false;
 }
 
 std::vector<TGraphicDef*> PasteElements(const TClipboardActionEnv& env, TPrintDef* area)
 {
-    if (!ClipboardHoldsElements())
+    if (!ClipboardHoldsElements(env.Clipboard))
         return {};
     const int pageIndex = PageIndexOf(area);
     const int printIndex = area->GetListIndex();
@@ -123,7 +124,7 @@ std::vector<TGraphicDef*> PasteElements(const TClipboardActionEnv& env, TPrintDe
                                               env.Document, QStringLiteral("Paste element"), env.UndoBuffer, nullptr));
         std::vector<TGraphicDef*> pasted;
         try {
-            ExecuteCommand(TClipboardActionCommand::CreateForPrintArea(env.Document, env.MaxElements, &pasted, false,
+            ExecuteCommand(TClipboardActionCommand::CreateForPrintArea(env.Document, env.Clipboard, env.MaxElements, &pasted, false,
                                                                        TClipboardActionCommand::caPaste, area,
                                                                        env.UndoBuffer, nullptr));
         } catch (const EWOCException& e) {
@@ -171,6 +172,7 @@ TClipboardActionEnv TPhotoBookBase::ClipboardActionEnv()
     env.Document = FDocument.get();
     env.UndoBuffer = FUndoBuffer.get();
     IEditorApplication* app = Application();
+    env.Clipboard = app ? app->Clipboard() : nullptr;
     env.MaxElements = app ? ReadIntSetting(app->Settings(), "max_copypaste_elements", 100) : 100;
     env.ApplyAutoLayout = [this](TPrintDef* area) { TOstrevoActions(*this).ApplyOstrevoIfEnabled(area, 1, 0); };
     env.AdoptPasted = [this](TGraphicDef* element) {

@@ -12,6 +12,7 @@
 
 namespace woc {
 
+class IClipboard;
 class TGraphicDef;
 class TMultiPageDef;
 class TPrintDef;
@@ -29,6 +30,8 @@ inline constexpr char kTooManyPastedElements[] =
 struct TClipboardActionEnv {
     TMultiPageDef* Document = nullptr;
     TUndoBuffer* UndoBuffer = nullptr;
+    // The editor's clipboard, its application's (none: nothing is copied or pasted).
+    IClipboard* Clipboard = nullptr;
     // `max_copypaste_elements`.
     int MaxElements = 100;
     // Re-arranges the print area when its automatic layout is on (may be empty); runs inside the
@@ -48,7 +51,7 @@ bool CopySelectedElements(const TClipboardActionEnv& env, TPrintDef* area, const
 bool CutSelectedElements(const TClipboardActionEnv& env, TPrintDef* area, const std::vector<TGraphicDef*>& selected);
 // Whether the clipboard holds elements to paste (a selection list, a frame or a text; a page is
 // pasted by the page action only).
-bool ClipboardHoldsElements();
+bool ClipboardHoldsElements(const IClipboard* clipboard);
 // One undo step: the clipboard's elements into the print area, then the area's automatic layout.
 // A pasted text switches the area's automatic layout off within the same step. Returns the
 // pasted elements as the document holds them after the step (valid until it changes); none with

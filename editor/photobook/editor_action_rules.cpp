@@ -1,9 +1,5 @@
 #include "editor/photobook/editor_action_rules.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QMimeData>
-
 #include <algorithm>
 #include <cmath>
 
@@ -15,19 +11,6 @@ const std::array<TEditorActionSpec, kEditorActionCount> kEditorActionTable = {{W
 #undef WOC_EDITOR_ACTION_SPEC
 
 static_assert(kEditorActionCount == 101, "the editor has 101 actions");
-
-QString EditorClipboardMimeType(const QByteArray& formatName)
-{
-    // The format names are the MIME types the clipboard commands put their data under.
-    return QString::fromLatin1(formatName);
-}
-
-bool TSystemEditorClipboard::HasFormat(const QByteArray& formatName) const
-{
-    const QClipboard* clipboard = QGuiApplication::clipboard();
-    const QMimeData* data = clipboard != nullptr ? clipboard->mimeData() : nullptr;
-    return data != nullptr && data->hasFormat(EditorClipboardMimeType(formatName));
-}
 
 TActionStates TActionStates::Initial()
 {
@@ -338,7 +321,7 @@ bool PastePageEnabled(const TEditorSnapshot& s, const TPageFacts& p)
 {
     const int i = s.CurrentPageIndex;
     const int n = int(s.Pages.size());
-    if (s.Clipboard == nullptr || i == 0 || !s.Clipboard->HasFormat(kClipboardFormatPrintDef))
+    if (s.Clipboard == nullptr || i == 0 || !s.Clipboard->HasFormat(QLatin1String(kClipboardFormatPrintDef)))
         return false;
     const bool targetHasContent = s.CopiedDouble ? p.HasContent : (s.HasPrintArea && s.PrintArea.HasContent);
     bool enabled;
@@ -436,9 +419,9 @@ void UpdateClipboardActions(const TEditorSnapshot& s, TActionStates& states)
 
     bool elementsOnClipboard = false;
     if (!blocked && !d.FixedLayout && s.Clipboard != nullptr)
-        elementsOnClipboard = s.Clipboard->HasFormat(kClipboardFormatMulti) ||
-                              s.Clipboard->HasFormat(kClipboardFormatPicture) ||
-                              s.Clipboard->HasFormat(kClipboardFormatLabel);
+        elementsOnClipboard = s.Clipboard->HasFormat(QLatin1String(kClipboardFormatMulti)) ||
+                              s.Clipboard->HasFormat(QLatin1String(kClipboardFormatPicture)) ||
+                              s.Clipboard->HasFormat(QLatin1String(kClipboardFormatLabel));
     TActionState& paste = states[A::ActionClipboardPaste];
     TActionState& pastePage = states[A::ActionPastePage];
     paste.Enabled = elementsOnClipboard;

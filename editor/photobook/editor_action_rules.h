@@ -37,23 +37,6 @@ public:
     virtual bool DefaultFontCoversSelectedTexts(bool clientRendering) const = 0;
 };
 
-// What the editor asks of the system clipboard; tests fake it.
-class IEditorClipboard {
-public:
-    virtual ~IEditorClipboard() = default;
-    // The clipboard holds data in the private format of that name.
-    virtual bool HasFormat(const QByteArray& formatName) const = 0;
-};
-
-// The MIME type under which a private format travels on the system clipboard.
-QString EditorClipboardMimeType(const QByteArray& formatName);
-
-// The system clipboard (QGuiApplication's).
-class TSystemEditorClipboard : public IEditorClipboard {
-public:
-    bool HasFormat(const QByteArray& formatName) const override;
-};
-
 struct TActionState {
     bool Enabled = true;
     bool Visible = true;
@@ -192,7 +175,8 @@ struct TEditorSnapshot {
 
     // ---- Page clipboard ----
     bool CopiedDouble = false;        // the last copied or cut page was a whole double page
-    const IEditorClipboard* Clipboard = nullptr;
+    // The editor's clipboard (none: it holds nothing).
+    const IClipboard* Clipboard = nullptr;
 };
 
 // What the rules ask of the controller after an update.

@@ -1,6 +1,7 @@
 #include "editor/photobook/editor_application.h"
 
 #include "app/core/woc_app.h"
+#include "editor/commands/clipboard_port.h"
 #include "editor/photobook/photobook_editor.h"
 
 namespace woc {
@@ -166,6 +167,13 @@ void TEditorApplication::ShowDirectPrintDialog(const QString& documentFile, int3
 void TEditorApplication::InstallEditor(TPhotoBookBase& editor)
 {
     editor.InstallInApplication(m_app);
+}
+
+IClipboard* TEditorApplication::Clipboard() const
+{
+    // One for the process: the system clipboard holds no state of ours.
+    static TSystemClipboard system;
+    return &system;
 }
 
 } // namespace woc

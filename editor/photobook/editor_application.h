@@ -4,7 +4,8 @@
 //    backgrounds it reads;
 //  - the message dialogs it shows (always through the application's one dialog service);
 //  - the cart, the catalogue and the prices it works with;
-//  - the program's actions, picture preview and home printing it hands work to.
+//  - the program's actions, picture preview and home printing it hands work to;
+//  - the clipboard elements and pages are copied through.
 //
 // Contract: every method is pure, so a program that leaves one out does not compile and the
 // editor has no fallback of its own. The editor is handed its application when it is made
@@ -30,6 +31,7 @@ class QWidget;
 
 namespace woc {
 
+class IClipboard;
 class TBackgroundList;
 class TCart;
 class TCartItemData;
@@ -99,6 +101,11 @@ public:
     virtual void ShowDirectPrintDialog(const QString& documentFile, int32_t currentPage, double printScale) = 0;
     // The editor becomes the application's photo book editor (the process' current one).
     virtual void InstallEditor(TPhotoBookBase& editor) = 0;
+
+    // ---- Clipboard ----
+    // The clipboard the editor's copy, cut and paste and its paste rules use; it lives as long as
+    // the application.
+    virtual IClipboard* Clipboard() const = 0;
 };
 
 // The program's: each answer is the application object's own.
@@ -146,6 +153,8 @@ public:
     void ShowDirectPrintDialog(const QString& documentFile, int32_t currentPage, double printScale) override;
     // TPhotoBookBase::InstallInApplication.
     void InstallEditor(TPhotoBookBase& editor) override;
+    // The system clipboard.
+    IClipboard* Clipboard() const override;
 
 private:
     TWOCApp& m_app;

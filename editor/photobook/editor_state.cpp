@@ -204,9 +204,9 @@ void TPhotoBookBase::SetCurrentPageIndex(int32_t index)
     if (m_thumbs && FCurrentPageIndex >= 0 && FCurrentPageIndex < m_thumbs->Count())
         m_thumbs->ClearStateImage(FCurrentPageIndex);
     FCurrentPageIndex = index;
-    if (OnPageChanged) {
+    if (m_page != nullptr) {
         if (FDesignerAttached)
-            OnPageChanged(0);
+            m_page->CurrentPageChanged();
         else
             FPageChangePending = true;
     }
@@ -341,9 +341,9 @@ void TPhotoBookBase::FinishDocumentChange()
         if (m_designer)
             m_designer->SelectPrintArea(FRememberedAreaIndex);
     }
-    if (OnPageChanged && FPageChangePending) {
+    if (m_page != nullptr && FPageChangePending) {
         FPageChangePending = false;
-        OnPageChanged(0);
+        m_page->CurrentPageChanged();
     }
 }
 

@@ -45,7 +45,7 @@ void TOstrevoActions::ApplyOstrevoIfEnabled(TPrintDef* printArea, int flag, int 
     // The area's own photos only: no list (an empty list would ask for an empty page).
     auto command = std::make_unique<TOstrevoLayoutCommand>(
         m_base.FDocument.get(), -1, TLayoutPreferences(), true, false, TLayoutParamBlocks{}, database,
-        m_base.FDefaultDeco.get(), printArea, nullptr, m_base.FUndoBuffer.get(), m_base.CreateEditingContext());
+        m_base.DefaultDeco(), printArea, nullptr, m_base.FUndoBuffer.get(), m_base.CreateEditingContext());
     auto* raw = static_cast<TOstrevoLayoutCommand*>(ExecuteCommand(std::move(command)));
     if (!raw)
         return;

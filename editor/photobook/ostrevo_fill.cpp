@@ -147,7 +147,7 @@ TOstrevoFillResult FillOstrevoPages(TPhotoBookBase& base, TOstrevoFillRequest& r
     book.Document = base.FDocument.get();
     const TPhotoBookDef* photoBook = base.GetPhotoBookDef();
     book.Database = photoBook ? photoBook->LayoutDatabasePath : QString();
-    book.DefaultDeco = base.FDefaultDeco.get();
+    book.DefaultDeco = base.DefaultDeco();
     book.UndoBuffer = base.FUndoBuffer.get();
     book.Context = [&base] { return base.CreateEditingContext(); };
     book.Thumbs = base.PageThumbsLink();

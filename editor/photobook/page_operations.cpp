@@ -21,6 +21,11 @@ std::unique_ptr<TEditingContext> ContextOf(const TOperationTarget& target)
     return target.MakeContext ? target.MakeContext() : nullptr;
 }
 
+IClipboard* ClipboardOf(const TOperationTarget& target)
+{
+    return target.Application != nullptr ? target.Application->Clipboard() : nullptr;
+}
+
 } // namespace
 
 bool CopyPage(const TOperationTarget& target, TPrintDef& area, bool cut, bool* copiedDouble)
@@ -32,28 +37,29 @@ bool CopyPage(const TOperationTarget& target, TPrintDef& area, bool cut, bool* c
     if (copiedDouble)
         *copiedDouble = page->PrintDefs.Count() == 1;
     auto* command = static_cast<TClipboardActionCommand*>(ExecuteCommand(std::make_unique<TClipboardActionCommand>(
-        document, false, cut ? TClipboardActionCommand::caCut : TClipboardActionCommand::caCopy, &area, target.Buffer,
+        document, ClipboardOf(target), false, cut ? TClipboardActionCommand::caCut : TClipboardActionCommand::caCopy, &area, target.Buffer,
         ContextOf(target))));
     return command != nullptr && command->Delivered();
 }
 
 bool PastePage(const TOperationTarget& target, TPrintDef& area)
 {
-    const IClipboard& clipboard = EditorClipboard();
+    IClipboard* clipboard = ClipboardOf(target);
     TMultiPageDef* document = area.GetDocument();
     TPageDef* page = area.GetPageDef();
     if (document == nullptr || page == nullptr || target.Buffer == nullptr)
         return false;
     const QString format = QString::fromLatin1(kClipboardFormatPrintDef);
-    const QByteArray data = clipboard.HasFormat(format) ? clipboard.Data(format) : QByteArray();
-    if (clipboard.HasFormat(format)
+    const bool offered = clipboard != nullptr && clipboard->HasFormat(format);
+    const QByteArray data = offered ? clipboard->Data(format) : QByteArray();
+    if (offered
         && (data.isEmpty()
             || !PastedPageFits(data, QSizeF(area.GetHSize(), area.GetVSize()), page->PrintDefs.Count()))) {
         if (IEditorApplication* app = target.Application)
             app->ShowMessageDialog(PageDoesNotFitMessage(), mlLeft, mkWarning, {TAppMsgDlgBtn::bOK}, 0, 0);
         return false;
     }
-    ExecuteCommand(std::make_unique<TClipboardActionCommand>(document, false, TClipboardActionCommand::caPaste, &area,
+    ExecuteCommand(std::make_unique<TClipboardActionCommand>(document, clipboard, false, TClipboardActionCommand::caPaste, &area,
                                                              target.Buffer, ContextOf(target)));
     return true;
 }

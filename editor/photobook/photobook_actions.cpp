@@ -60,12 +60,6 @@ TEditorAreaKind AreaKind(uint8_t kind)
     }
 }
 
-const TSystemEditorClipboard& SystemClipboard()
-{
-    static const TSystemEditorClipboard clipboard;
-    return clipboard;
-}
-
 // The page and automatic-layout action sets live as long as the editor: their handlers name them.
 QComboBox* SizeCombo(const TPhotoBookBase& base)
 {
@@ -298,7 +292,7 @@ TEditorSnapshot TPhotoBookBase::MakeSnapshot() const
             s.SelectedSizeMaxPageCount = list->GetItem(s.SizeComboIndex)->MaxPageCount;
     }
     s.CopiedDouble = FPageCopied;
-    s.Clipboard = &SystemClipboard();
+    s.Clipboard = app != nullptr ? app->Clipboard() : nullptr;
     return s;
 }
 

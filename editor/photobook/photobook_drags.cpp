@@ -363,7 +363,8 @@ void TPhotoBookBase::DesignerDragDrop(IDesignerArea* area, TDragObject* source, 
     }
     if (photos != nullptr) {
         const IEditorApplication* app = Application();
-        NotifyPhotosDropped(app != nullptr ? app->PatentRestrictions() : nullptr, PictureBrowser);
+        NotifyPhotosDropped(app != nullptr ? app->PatentRestrictions() : nullptr,
+                            m_page != nullptr ? m_page->PictureBrowser() : nullptr);
     }
 }
 

@@ -693,7 +693,7 @@ public:
     // ---- State (the fields the photo book page and later units read and set) ----
     std::unique_ptr<TMultiPageDef> FDocument;
     // A designed product's document belongs to its cart item; then FDocument is released, not freed.
-    bool FDocumentOwnedByCartItem = false;
+    bool DocumentOwnedByCartItem() const { return FDocumentOwnedByCartItem; }
     std::unique_ptr<TUndoBuffer> FUndoBuffer;
     QImage FPageThumbWarning;
     int32_t FWarningImageIndex = -1;
@@ -704,7 +704,8 @@ public:
     QImage FPageOverlayImage;
     QImage FPageOverlayLeftImage;
     std::unique_ptr<TPictureMaskList> FMasks;
-    std::shared_ptr<TPictureMask> FDefaultDeco;
+    // The decoration new frames take (the setting `default_deco`; none without it).
+    TPictureMask* DefaultDeco() const { return FDefaultDeco.get(); }
     std::vector<std::unique_ptr<TPageDef>> FCoverBackgrounds;
     std::vector<std::unique_ptr<TPrintDef>> FLayouts;
     // The cover layouts: each a copy of the first page holding one layout.
@@ -727,7 +728,8 @@ public:
     int32_t FThumbOffsetY = 1;
     // The zoom a page is shown at when its thumbnail is selected (0: fit).
     double FPageZoom = 0;
-    QString FDesignerStyle;
+    // The designer's skin name for the bound product kind.
+    const QString& DesignerStyle() const { return FDesignerStyle; }
 
     // Controls of the photo book page (none when another creator made the controller).
     TProductDesigner* ProductDesigner = nullptr;
@@ -752,9 +754,9 @@ public:
     QWidget* FPictureSource = nullptr;
     // The empty-picture and empty-text files of the thumbnail renderings, and the decoration
     // thumbnail colour (0x00BBGGRR), from the view set-up.
-    QString FEmptyPictureFile;
-    QString FEmptyTextFile;
-    uint32_t FDecoThumbColor = 8355711;
+    const QString& EmptyPictureFile() const { return FEmptyPictureFile; }
+    const QString& EmptyTextFile() const { return FEmptyTextFile; }
+    uint32_t DecoThumbColor() const { return FDecoThumbColor; }
     // The editor's actions (made on first use).
     TEditorActions& Actions();
 
@@ -774,7 +776,6 @@ public:
     std::function<QString(const std::vector<const TLabelDef*>& elements, const QString& missingFont)> OnSubstituteFont;
 
     // Callbacks of the photo book page.
-    std::function<void(int)> OnPageChanged;
     // Makes the visual frame of a new page editor inside the given parent.
     std::function<void(TPageEditor* editor, const QByteArray& className, QWidget*& frame)> OnPageEditorCreated;
 
@@ -808,8 +809,6 @@ private:
     int32_t FThumbHeight = 40;
     bool FModified = false;
     int32_t FCurrentPageIndex = -1;
-    // Told to deselect its pictures after photo drops (none: nobody).
-    QObject* PictureBrowser = nullptr;
     // The pictures of page icons by name.
     std::unique_ptr<TBitmapCache> FBitmapCache;
     // Overlay pictures, as the public ones above.
@@ -830,7 +829,6 @@ private:
     int32_t FThumbMarginRight = 2;
     int32_t FThumbMarginBottom = 2;
     int32_t FLayoutFilterMax = 8;
-    QWidget* RightFooterPagePanel = nullptr;
     QImage FPageThumbBackBmp;
     TDecoFilter FDecoFilter;
     QStringList FBackgroundFolders;
@@ -853,6 +851,12 @@ private:
     void CopyPaintedAreasToPageThumb();
     std::vector<std::pair<QByteArray, std::unique_ptr<TPageEditor>>> m_pageEditors;
     bool m_loadingDocument = false;
+    bool FDocumentOwnedByCartItem = false;
+    std::shared_ptr<TPictureMask> FDefaultDeco;
+    QString FDesignerStyle;
+    QString FEmptyPictureFile;
+    QString FEmptyTextFile;
+    uint32_t FDecoThumbColor = 8355711;
     bool m_droppingPageEditors = false;
     // The wizard ran on the bound book (cleared when another document is bound).
     bool m_wizardRan = false;

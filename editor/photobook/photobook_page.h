@@ -12,6 +12,8 @@
 
 #include <QString>
 
+class QObject;
+
 namespace woc {
 
 struct TActionUpdateEffects;
@@ -22,11 +24,17 @@ public:
 
     // The designer (or the page's page editor) shows the document's page.
     virtual void ShowEditorPage(int pageIndex) = 0;
+    // The current page changed (told once the designer is attached): the page's steps follow.
+    virtual void CurrentPageChanged() = 0;
     // The picture source selects all its pictures; it reads its folder again; the folder tree
     // reads its folders again.
     virtual void SelectAllPictures() = 0;
     virtual void RefreshPictures() = 0;
     virtual void RefreshFolderTree() = 0;
+    // The picture view the picture source shows (photos are dragged from it onto the pages); it
+    // is told to deselect its pictures after a drop when the lab asks for that. None while the
+    // page has none.
+    virtual QObject* PictureBrowser() const = 0;
     // The text dialog for the designer's current element.
     virtual void EditCurrentElement() = 0;
     // The title (product and file) and the price of the bound product.

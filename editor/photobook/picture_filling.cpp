@@ -247,7 +247,7 @@ TPrintDef* TPictureFiller::FillOstrevoRun(TPhotoFileList* photos, TPrintDef* are
         const TPhotoBookDef* book = m_base.GetPhotoBookDef();
         auto command = std::make_unique<TOstrevoLayoutCommand>(
             document, -1, preferences, true, false, TLayoutParamBlocks{}, book ? book->LayoutDatabasePath : QString(),
-            m_base.FDefaultDeco.get(), area, photos, m_base.FUndoBuffer.get(), m_base.CreateEditingContext());
+            m_base.DefaultDeco(), area, photos, m_base.FUndoBuffer.get(), m_base.CreateEditingContext());
         auto* raw = static_cast<TOstrevoLayoutCommand*>(ExecuteCommand(std::move(command)));
         if (raw) {
             const TLayoutOutcome outcome = raw->GetOutcome();

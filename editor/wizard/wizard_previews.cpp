@@ -388,7 +388,7 @@ void TWizardPreviewBook::FillAutomatically(TPhotoBookDef& book, const TPhotoBook
     TOstrevoFillBook target;
     target.Document = &book;
     target.Database = book.LayoutDatabasePath;
-    target.DefaultDeco = m_editor.FDefaultDeco.get();
+    target.DefaultDeco = m_editor.DefaultDeco();
     target.UndoBuffer = &scratch;
     target.Context = [this] { return m_editor.CreateEditingContext(); };
     try {

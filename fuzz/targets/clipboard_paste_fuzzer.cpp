@@ -17,7 +17,6 @@ void PasteAs(const char* format, const QByteArray& bytes)
 {
     woc::TMemoryClipboard clipboard;
     clipboard.Content.Formats.emplace_back(format, bytes);
-    woc::SetEditorClipboard(&clipboard);
 
     woc::TMultiPageDef document;
     auto page = std::make_unique<woc::TPageDef>(&document);
@@ -41,13 +40,12 @@ void PasteAs(const char* format, const QByteArray& bytes)
         // Twice: the second paste lands on the first and cascades.
         for (int i = 0; i < 2; ++i)
             woc::ExecuteCommand(woc::TClipboardActionCommand::CreateForPrintArea(
-                &document, 100, &pasted, false, woc::TClipboardActionCommand::caPaste, print, &buffer, nullptr));
+                &document, &clipboard, 100, &pasted, false, woc::TClipboardActionCommand::caPaste, print, &buffer, nullptr));
         if (buffer.CanUndo())
             buffer.Undo();
     } catch (const std::exception&) {
         // too many elements, a cascade without end, unreadable attribute values
     }
-    woc::SetEditorClipboard(nullptr);
 }
 
 } // namespace

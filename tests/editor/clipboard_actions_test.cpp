@@ -23,7 +23,6 @@ class ClipboardActionsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetEditorClipboard(&Clipboard);
         for (int i = 0; i < 2; ++i) {
             auto page = std::make_unique<TPageDef>(&Document);
             page->HCenter = 100;
@@ -42,9 +41,9 @@ protected:
         }
         Env.Document = &Document;
         Env.UndoBuffer = &Buffer;
+        Env.Clipboard = &Clipboard;
         Env.Warn = [this](const QString& text) { Warnings << text; };
     }
-    void TearDown() override { SetEditorClipboard(nullptr); }
 
     TPrintDef* Print(int page) { return Document.Pages.GetItem(page)->PrintDefs.GetItem(0); }
 

@@ -24,12 +24,10 @@ class ClipboardCommandTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetEditorClipboard(&Clipboard);
         AddPage(200, 100, true);
         AddPage(200, 100, true);
         AddPage(100, 50, true);
     }
-    void TearDown() override { SetEditorClipboard(nullptr); }
 
     void AddPage(double width, double height, bool collage)
     {
@@ -74,12 +72,12 @@ protected:
     TClipboardActionCommand* Run(uint8_t action, TSizeDef* element, bool contentOnly = false)
     {
         return static_cast<TClipboardActionCommand*>(ExecuteCommand(std::make_unique<TClipboardActionCommand>(
-            &Document, contentOnly, action, element, &Buffer, nullptr)));
+            &Document, &Clipboard, contentOnly, action, element, &Buffer, nullptr)));
     }
 
     void PasteSelection(int page, int maxElements = 100)
     {
-        ExecuteCommand(TClipboardActionCommand::CreateForPrintArea(&Document, maxElements, &Pasted, false,
+        ExecuteCommand(TClipboardActionCommand::CreateForPrintArea(&Document, &Clipboard, maxElements, &Pasted, false,
                                                                    TClipboardActionCommand::caPaste, Print(page),
                                                                    &Buffer, nullptr));
     }

@@ -13,15 +13,18 @@ namespace {
 
 using A = TEditorAction;
 
-class TFakeClipboard : public IEditorClipboard {
+// The rules only ask which formats the clipboard offers.
+class TFakeClipboard : public IClipboard {
 public:
     std::set<QByteArray> Formats;
     mutable int Queries = 0;
-    bool HasFormat(const QByteArray& formatName) const override
+    bool HasFormat(const QString& format) const override
     {
         ++Queries;
-        return Formats.count(formatName) != 0;
+        return Formats.count(format.toLatin1()) != 0;
     }
+    QByteArray Data(const QString&) const override { return {}; }
+    bool Put(const TClipboardContent&) override { return false; }
 };
 
 TPageFacts Cover()

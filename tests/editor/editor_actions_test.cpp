@@ -254,16 +254,23 @@ TEST_F(EditorShortcutsTest, ATextEditKeepsItsClipboardKeys)
     EXPECT_TRUE(Runs.isEmpty());
 }
 
-TEST(EditorClipboardTest, PrivateFormatsTravelUnderTheirOwnMimeTypes)
+TEST(EditorClipboardTest, TheSystemClipboardCarriesPrivateFormatsUnderTheirNamesBesideTheText)
 {
-    auto* data = new QMimeData;
-    data->setData(EditorClipboardMimeType(kClipboardFormatLabel), "<label/>");
-    QApplication::clipboard()->setMimeData(data);
-    const TSystemEditorClipboard clipboard;
-    EXPECT_TRUE(clipboard.HasFormat(kClipboardFormatLabel));
-    EXPECT_FALSE(clipboard.HasFormat(kClipboardFormatPrintDef));
+    TSystemClipboard clipboard;
+    TClipboardContent content;
+    content.Formats.emplace_back(QLatin1String(kClipboardFormatLabel), QByteArray("<\0l\0/\0>\0", 8));
+    content.Text = QStringLiteral("Summer");
+    ASSERT_TRUE(clipboard.Put(content));
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(data->hasFormat(QLatin1String(kClipboardFormatLabel))) << "another instance finds it by name";
+    EXPECT_EQ(data->text(), QStringLiteral("Summer"));
+    EXPECT_TRUE(clipboard.HasFormat(QLatin1String(kClipboardFormatLabel)));
+    EXPECT_EQ(clipboard.Data(QLatin1String(kClipboardFormatLabel)), QByteArray("<\0l\0/\0>\0", 8));
+    EXPECT_FALSE(clipboard.HasFormat(QLatin1String(kClipboardFormatPrintDef)));
+    EXPECT_TRUE(clipboard.Data(QLatin1String(kClipboardFormatPrintDef)).isEmpty());
     QApplication::clipboard()->clear();
-    EXPECT_FALSE(clipboard.HasFormat(kClipboardFormatLabel));
+    EXPECT_FALSE(clipboard.HasFormat(QLatin1String(kClipboardFormatLabel)));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "app/core/woc_app.h"
 #include "common/demo_book.h"
 #include "common/scripted_dialogs.h"
+#include "fake_photobook_page.h"
 #include "editor/commands/text_and_layout_commands.h"
 #include "editor/photobook/photobook_editor.h"
 #include "foundation/resources/ec_resource_manager.h"
@@ -120,10 +121,12 @@ protected:
             Editor->FDocument->InsertPage(std::move(page), -1);
         }
         Editor->FDesignerAttached = true;
-        Editor->OnPageChanged = [this](int value) { Recorder.Calls << QStringLiteral("page changed %1").arg(value); };
+        Page.Only = {QStringLiteral("page changed")};
+        Editor->SetPage(&Page);
     }
     void TearDown() override
     {
+        Editor->SetPage(nullptr);
         Editor.reset();
         App.Resources = nullptr;
     }
@@ -144,6 +147,8 @@ protected:
     TWOCApp App;
     std::vector<TAskedDialog> Asked;
     TRecorder Recorder;
+    // The page's calls go into the recorder's list, in order with the views' own.
+    TFakePhotoBookPage Page{&Recorder.Calls};
     std::unique_ptr<TPhotoBookBase> Editor;
 
 private:
@@ -178,7 +183,7 @@ TEST_F(EditorStateTest, EndAfterDeletedPagesClampsTheCurrentPageAndShowsIt)
     EXPECT_TRUE(Editor->FDesignerAttached);
     EXPECT_EQ(Editor->GetCurrentPageIndex(), 3);
     EXPECT_EQ(Recorder.Calls,
-              QStringList({"detach", "rebuild 1", "refresh", "unmark 5", "page changed 0", "select page 3"}));
+              QStringList({"detach", "rebuild 1", "refresh", "unmark 5", "page changed", "select page 3"}));
 }
 
 TEST_F(EditorStateTest, FinishWithoutPageStripReattachesWithTheRememberedArea)
@@ -198,17 +203,17 @@ TEST_F(EditorStateTest, APageChangeWhileDetachedIsToldOnceAtTheFinish)
 {
     WithDesigner();
     Editor->SetCurrentPageIndex(1);
-    EXPECT_EQ(Recorder.Calls, QStringList({"page changed 0"}));
+    EXPECT_EQ(Recorder.Calls, QStringList({"page changed"}));
     Recorder.Calls.clear();
     ASSERT_TRUE(Editor->BeginDocumentChange());
     Editor->SetCurrentPageIndex(2);
     Editor->SetCurrentPageIndex(3);
     Editor->SetCurrentPageIndex(3);
-    EXPECT_EQ(Recorder.Calls.count("page changed 0"), 0);
+    EXPECT_EQ(Recorder.Calls.count("page changed"), 0);
     Editor->FinishDocumentChange();
-    EXPECT_EQ(Recorder.Calls.count("page changed 0"), 1);
+    EXPECT_EQ(Recorder.Calls.count("page changed"), 1);
     Editor->FinishDocumentChange();
-    EXPECT_EQ(Recorder.Calls.count("page changed 0"), 1);
+    EXPECT_EQ(Recorder.Calls.count("page changed"), 1);
 }
 
 TEST_F(EditorStateTest, EditingContextsCarryPageAreaAndModifiedFlag)

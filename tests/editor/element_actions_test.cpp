@@ -199,7 +199,7 @@ TEST_F(ElementActionsTest, PagePasteThatDoesNotFitIsRefusedWithTheMessage)
     const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(copied, nullptr);
     EXPECT_TRUE(copied->hasFormat(format));
-    EXPECT_TRUE(TSystemEditorClipboard().HasFormat(kClipboardFormatPrintDef)) << "the paste rule sees the copy";
+    EXPECT_TRUE(Editor->Application()->Clipboard()->HasFormat(format)) << "the paste rule sees the copy";
     EXPECT_TRUE(Editor->CopiedDouble()) << "the page's one print area";
     QGuiApplication::clipboard()->clear();
 }

@@ -17,9 +17,11 @@ public:
     explicit TFakePhotoBookPage(QStringList* calls = nullptr) : Calls(calls != nullptr ? *calls : m_own) {}
 
     void ShowEditorPage(int pageIndex) override { Record(QStringLiteral("show page %1").arg(pageIndex)); }
+    void CurrentPageChanged() override { Record(QStringLiteral("page changed")); }
     void SelectAllPictures() override { Record(QStringLiteral("select all pictures")); }
     void RefreshPictures() override { Record(QStringLiteral("refresh pictures")); }
     void RefreshFolderTree() override { Record(QStringLiteral("refresh tree")); }
+    QObject* PictureBrowser() const override { return Browser; }
     void EditCurrentElement() override { Record(QStringLiteral("edit element")); }
     void UpdateProductCaption() override { Record(QStringLiteral("caption")); }
     void UpdatePriceDisplay() override { Record(QStringLiteral("price")); }
@@ -39,6 +41,8 @@ public:
     QStringList& Calls;
     QStringList Only;
     QString RenderFileName;
+    // The picture view the page answers (none by default).
+    QObject* Browser = nullptr;
 
 private:
     void Record(const QString& call)

@@ -5,6 +5,7 @@
 #include "held_keys_designer.h"
 #include "editor/photobook/photobook_editor.h"
 
+#include "clipboard_application.h"
 #include "fake_photobook_page.h"
 #include "fake_template_views.h"
 
@@ -78,15 +79,13 @@ protected:
         App.Resources = &m_resources;
         test::InstallScriptedDialogs(App, Asked, {1});
         ActiveProductInfo().Clear();
-        SetEditorClipboard(&Clipboard);
-        Editor = std::make_unique<TPhotoBookBase>(std::make_unique<TEditorApplication>(App));
+        Editor = std::make_unique<TPhotoBookBase>(std::make_unique<test::TClipboardApplication>(App, Clipboard));
     }
     void TearDown() override
     {
         Designer.SetPageDef(nullptr);
         Editor->ProductDesigner = nullptr;
         Editor.reset();
-        SetEditorClipboard(nullptr);
         SetCartItemAccess({});
         ActiveProductInfo().CartItem = nullptr;
         ActiveProductInfo().Product = nullptr;

@@ -3,6 +3,8 @@
 // and the decoration transfer onto the frames that can take one.
 #include "editor/photobook/page_operations.h"
 
+#include "clipboard_application.h"
+
 #include "app/core/woc_app.h"
 #include "editor/photobook/editor_application.h"
 #include "common/scripted_dialogs.h"
@@ -32,7 +34,6 @@ class PageOperationsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetEditorClipboard(&Clipboard);
         test::InstallScriptedDialogs(App, Asked, {1});
         AddPage({{0, 100, 1}, {100, 100, 2}});
         AddPage({{0, 200, 4}});
@@ -40,7 +41,6 @@ protected:
         Target.Buffer = &Buffer;
         Target.Application = &Program;
     }
-    void TearDown() override { SetEditorClipboard(nullptr); }
 
     // Each area: its left edge, width and kind (1 left page, 2 right page, 4 double page).
     struct TArea {
@@ -73,9 +73,9 @@ protected:
     }
 
     TWOCApp App;
-    TEditorApplication Program{App};
-    std::vector<test::TAskedDialog> Asked;
     TMemoryClipboard Clipboard;
+    test::TClipboardApplication Program{App, Clipboard};
+    std::vector<test::TAskedDialog> Asked;
     TMultiPageDef Document;
     TUndoBuffer Buffer{20};
     TOperationTarget Target;

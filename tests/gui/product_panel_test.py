@@ -1,12 +1,13 @@
 """The product panel of the built program on a copy of the demo data under an X server
 (with_xvfb.py): the demo poster, handed over by a second start, opens in the designer at 40 x 60 cm
-with the lab's price for that size; three posters chosen in the quantity list show the price of
-three; choosing "30 x 40 cm" in the size combo box with real X input (a click opens the list, the
-keyboard picks the entry above) shows the smaller page's shape in the designer and the lab's price
-of three at 30 x 40 cm at once, and the poster's photo and title are carried onto the new page.
-"Order" puts the posters into the cart (three, at that price); its row's edit button opens the cart
-item in the page with its quantity; another size chosen there and declined on leaving, the cart keeps
-the item at its size and price. The demo calendar, handed over next, shows its document parameters
+with the lab's price for that size and the footer of a designed product; three posters chosen in
+the quantity list show the price of three; choosing "30 x 40 cm" in the size combo box with real X
+input (a click opens the list, the keyboard picks the entry above) shows the smaller page's shape in
+the designer and the lab's price of three at 30 x 40 cm at once, and the poster's photo and title
+are carried onto the new page. "Order" puts the posters into the cart (three, at that price); its
+row's edit button opens the cart item in the page with its quantity; another size chosen there and
+declined on leaving, the cart keeps the item at its size and price. The demo calendar, handed over
+next, shows its document parameters
 beside its design choice; another start month picked in the "Start month" combo box draws the month
 page shown anew. "Next product" leads to the start page, where "Add to order" of the canvas in the
 product list starts a new canvas in the product page, at its first size and with a page of that
@@ -75,6 +76,10 @@ def run(args, work):
         check(photos and titles, "the poster shows photos %r and titles %r" % (photos, titles))
         zoom = fit_zoom(client)
         check(zoom is not None, "the zoom box reads %r" % text_of(client, "ZoomCB"))
+        # A designed product's footer, with its own preview, stands in place of the photo book's.
+        client.wait_visible("FooterProductsPage", 30, process)
+        check(not (client.find("FooterPBPage") or {}).get("visible"), "the poster shows the photo book's footer")
+        check((client.find("ProductsPreviewButton") or {}).get("visible"), "the poster's footer has no Preview button")
 
         # How many posters: the quantity list opens on a click, two entries down is 3; the price
         # line names the price of three.

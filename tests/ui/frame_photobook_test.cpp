@@ -6,6 +6,7 @@
 
 #include "app/catalogue/active_product.h"
 #include "app/catalogue/product_item.h"
+#include "app/core/patent_restrictions.h"
 #include "common/scripted_dialogs.h"
 #include "common/demo_book.h"
 #include "controls/base/ec_label.h"
@@ -1174,7 +1175,7 @@ TEST_F(DemoBookPageTest, TheDemoPosterShowsARowPerChoiceBelowItsProduct)
     EXPECT_EQ(page.ScrollBox->y(), page.CustomizerBand->geometry().bottom() + 1);
     EXPECT_TRUE(page.PageThumbViewPanel->isHidden());
     EXPECT_GT(page.ScrollBox->geometry().bottom(), page.PageThumbViewPanel->y());
-    EXPECT_LT(page.ScrollBox->geometry().bottom(), page.FooterPBPage->y());
+    EXPECT_LT(page.ScrollBox->geometry().bottom(), page.RightFooterPagePanel->y());
 
     // A product without choices below it (the demo book) shows no rows.
     ActiveProductInfo().InitWithDocumentFile(DemoBookPath(), false);
@@ -1187,6 +1188,80 @@ TEST_F(DemoBookPageTest, TheDemoPosterShowsARowPerChoiceBelowItsProduct)
     // The book's page strip takes its place below the designer again.
     EXPECT_FALSE(page.PageThumbViewPanel->isHidden());
     EXPECT_LT(page.ScrollBox->geometry().bottom(), page.PageThumbViewPanel->y());
+}
+
+// The footer panel shows the page of the product kind, one at a time, whatever was opened before:
+// a product file opened for editing (the products module's item) its own footer, a book the
+// photo book's.
+TEST_F(DemoBookPageTest, TheFooterShowsThePageOfTheProductKind)
+{
+    App.Cart = TOwnedPtr<TCart>(std::make_unique<TCart>(nullptr, 1, 0, false).release(), [](TCart* c) { delete c; });
+    SetCartItemAccess({
+        [](const TCartItemData* item) { return item->Product; },
+        [](const TCartItemData* item) { return item->DocumentFileName; },
+        [](const TCartItemData* item) { return item->TemporaryDocument; },
+        [](TCartItemData* item, bool flag) { item->SetTemporaryDocument(flag); },
+        [](const TCartItemData*) { return false; },
+        [](const TCartItemData* item) { return dynamic_cast<const TProductCartItemData*>(item) != nullptr; },
+    });
+    TBaseProducts& products = ProductPanel();
+    products.OpenItemInEditor = [](TProductCartItemData*, int) {};
+    const QString poster = DemoDataPath(QStringLiteral("Documents/DemoPoster.ppd"));
+    {
+        TFramePhotoBook page(App);
+        struct TCase {
+            const char* Name;
+            QWidget* TFramePhotoBook::*Footer;
+        };
+        const TCase cases[] = {
+            {"poster", &TFramePhotoBook::FooterProductsPage},
+            {"book", &TFramePhotoBook::FooterPBPage},
+            {"poster again", &TFramePhotoBook::FooterProductsPage},
+        };
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.Name);
+            if (c.Footer == &TFramePhotoBook::FooterProductsPage) {
+                ActiveProductInfo().InitWithDocumentFile(poster, false);
+                Enter(page);
+                TProductItem* product = ActiveProductInfo().Product;
+                ASSERT_NE(product, nullptr);
+                products.OpenProductDocument(
+                    product, poster, LoadMultiPageDef(poster, TXMLNode(), product->GetDocumentClass(), 0, 0.8f, false));
+                ASSERT_EQ(ActiveProductInfo().CartItem, products.Item);
+            } else {
+                ActiveProductInfo().Clear();
+                ActiveProductInfo().InitWithDocumentFile(DemoBookPath(), false);
+            }
+            Enter(page);
+            ASSERT_NE(page.Editor()->FDocument, nullptr);
+            QWidget* shown = page.*c.Footer;
+            ServeEventsUntil([shown] { return shown->isVisible(); });
+            for (QWidget* footer : {page.FooterPBPage, page.FooterPrintsPage, page.FooterProductsPage, page.FooterDVDPage}) {
+                SCOPED_TRACE(footer->objectName().toStdString());
+                EXPECT_EQ(footer->parentWidget(), page.RightFooterPagePanel);
+                EXPECT_EQ(footer->isVisibleTo(&page), footer == shown);
+            }
+            EXPECT_EQ(page.NextPageButton->parentWidget(), shown) << "the page steps go with it";
+            EXPECT_EQ(page.ZoomCB->parentWidget(), shown);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(shown->geometry(), page.RightFooterPagePanel->rect()) << "it fills the footer";
+        }
+        // The designed product's footer previews it and steps and zooms its pages as a book's.
+        EXPECT_TRUE(page.ProductsPreviewButton->isVisible());
+        EXPECT_TRUE(page.ProductsPreviewButton->isEnabled());
+        for (QWidget* control : std::initializer_list<QWidget*>{page.PreviousPageButton, page.PageNameLabel,
+                                                                page.NextPageButton, page.ZoomCB}) {
+            SCOPED_TRACE(control->objectName().toStdString());
+            EXPECT_TRUE(control->isVisible());
+            EXPECT_TRUE(page.FooterProductsPage->rect().contains(control->geometry()));
+            EXPECT_FALSE(control->geometry().intersects(page.ProductsPreviewButton->geometry()));
+        }
+    }
+    products.Item = nullptr;
+    products.OpenItemInEditor = nullptr;
+    ActiveProductInfo().Clear();
+    SetCartItemAccess({});
+    App.Cart.reset();
 }
 
 TEST_F(DemoBookPageTest, ThePreviewShowsTheCurrentPageAndBackReturnsToIt)
@@ -2132,6 +2207,37 @@ TEST_F(TemplateTabsTest, APhotoDraggedFromThePictureViewFillsTheFrameAndTheKeysU
             }
         }
     EXPECT_EQ(inFile, held + 1);
+}
+
+// A photo dragged from the page's picture view onto a frame: with the lab's switch on, the view
+// then loses its selection; without it, the dragged photo stays selected.
+TEST_F(TemplateTabsTest, APhotoDropClearsThePictureViewsSelectionWhenTheLabAsksForIt)
+{
+    for (const bool deselect : {true, false}) {
+        SCOPED_TRACE(deselect ? "deselect after drop" : "selection kept");
+        TSettingsList settings;
+        settings.SetValue("deselect_images_after_drop", deselect ? "true" : "false");
+        App.PatentRestrictions = TOwnedPtr<TPatentRestrictions>(new TPatentRestrictions(settings),
+                                                                [](TPatentRestrictions* r) { delete r; });
+        TFramePhotoBook page(App);
+        EnterPicturesOfAnInnerPage(page, 1);
+        TPhotoBookBase* editor = page.Editor();
+        TImageViewEx* pictures = page.MyPicImageView;
+        TPageArea* pageArea = page.ProductDesigner->GetPageArea();
+        ASSERT_NE(pageArea, nullptr);
+        TGraphicArea* frameArea = nullptr;
+        for (const auto& print : pageArea->PrintAreas())
+            for (const std::unique_ptr<TGraphicArea>& area : print->PictureAreas())
+                if (area->IsVisible() && frameArea == nullptr)
+                    frameArea = area.get();
+        ASSERT_NE(frameArea, nullptr);
+        const int steps = editor->FUndoBuffer->GetCount();
+        DragSelectedOnto(pictures, 0, frameArea->GetOwnerPrintArea(), frameArea->GetBounds().center());
+        ASSERT_EQ(editor->FUndoBuffer->GetCount(), steps + 1) << "the photo was dropped";
+        QCoreApplication::sendPostedEvents(pictures);
+        EXPECT_EQ(pictures->GetSelectedCount(), deselect ? 0 : 1);
+    }
+    App.PatentRestrictions.reset();
 }
 
 // The editor's keys are the page's: each action with a key acts in its own view of the page, and

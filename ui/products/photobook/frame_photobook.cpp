@@ -277,6 +277,7 @@ TFramePhotoBook::TFramePhotoBook(TPageServices services, QWidget* parent, std::u
         BuildPageFooter(centreLeft, centreWidth, kToolColumnWidth);
         BuildDVDFooter(centreWidth);
         BuildPrintsFooter(centreWidth);
+        BuildProductsFooter(centreWidth);
     }
     BindEditor();
     BindEditorCallbacks();
@@ -375,10 +376,13 @@ void TFramePhotoBook::BuildDesignerAndStrip(int centreLeft, int centreWidth)
 // foot of the tool column.
 void TFramePhotoBook::BuildPageFooter(int centreLeft, int centreWidth, int toolColumnWidth)
 {
-    FooterPBPage = new QWidget(BackgroundPanel);
-    FooterPBPage->setObjectName(QStringLiteral("FooterPBPage"));
-    SetBounds(FooterPBPage, QRect(centreLeft, height() - 42, centreWidth, 36));
-    SetAnchors(FooterPBPage, akLeft | akRight | akBottom);
+    // The footer pages lie over each other in one panel; the controller shows the product kind's.
+    RightFooterPagePanel = new QWidget(BackgroundPanel);
+    RightFooterPagePanel->setObjectName(QStringLiteral("RightFooterPagePanel"));
+    SetBounds(RightFooterPagePanel, QRect(centreLeft, height() - 42, centreWidth, 36));
+    SetAnchors(RightFooterPagePanel, akLeft | akRight | akBottom);
+    FooterPBPage = MakeFooterPage("FooterPBPage");
+    FooterPBPage->show();
     PreviousPageButton = MakeIconButton(FooterPBPage, "PreviousPageButton", "ArrowLeft", QRect(0, 2, 40, 32));
     PageNameLabel = new TECLabel(FooterPBPage);
     PageNameLabel->setObjectName(QStringLiteral("PageNameLabel"));
@@ -437,6 +441,7 @@ void TFramePhotoBook::BindEditor()
     m_editor->FooterPBPage = FooterPBPage;
     m_editor->FooterDVDPage = FooterDVDPage;
     m_editor->FooterPrintsPage = FooterPrintsPage;
+    m_editor->FooterProductsPage = FooterProductsPage;
     m_editor->PrintOrientationCombo = PrintOrientationCombo;
     m_zoom = TZoomMachine::CreateForDesigner(
         ProductDesigner, [this] { return m_editor->GetPageWidthPixels(); },
@@ -763,11 +768,7 @@ void TFramePhotoBook::ShowPictureFolderOf(const TMultiPageDef* document)
 
 void TFramePhotoBook::BuildDVDFooter(int width)
 {
-    FooterDVDPage = new QWidget(BackgroundPanel);
-    FooterDVDPage->setObjectName(QStringLiteral("FooterDVDPage"));
-    SetBounds(FooterDVDPage, FooterPBPage->geometry());
-    SetAnchors(FooterDVDPage, akLeft | akRight | akBottom);
-    FooterDVDPage->hide();
+    FooterDVDPage = MakeFooterPage("FooterDVDPage");
     DVDPreviousPageButton = MakeIconButton(FooterDVDPage, "DVDPreviousPageButton", "ArrowLeft", QRect(0, 2, 40, 32));
     DVDNextPageButton = MakeIconButton(FooterDVDPage, "DVDNextPageButton", "ArrowRight", QRect(44, 2, 40, 32));
     DVDPreviousPageButton->OnClick = [this](QObject*) {
@@ -823,11 +824,7 @@ void TFramePhotoBook::BuildDVDFooter(int width)
 
 void TFramePhotoBook::BuildPrintsFooter(int width)
 {
-    FooterPrintsPage = new QWidget(BackgroundPanel);
-    FooterPrintsPage->setObjectName(QStringLiteral("FooterPrintsPage"));
-    SetBounds(FooterPrintsPage, FooterPBPage->geometry());
-    SetAnchors(FooterPrintsPage, akLeft | akRight | akBottom);
-    FooterPrintsPage->hide();
+    FooterPrintsPage = MakeFooterPage("FooterPrintsPage");
     PrintOrientationCombo = new TECComboBox(FooterPrintsPage);
     PrintOrientationCombo->setObjectName(QStringLiteral("PrintOrientationCombo"));
     SetBounds(PrintOrientationCombo, QRect(0, 6, 140, 24));
@@ -853,6 +850,48 @@ void TFramePhotoBook::BuildPrintsFooter(int width)
     PrintsPreviewButton->OnClick = [this](QObject*) {
         Guarded("TFramePhotoBook.PreviewButtonClick", [this] { ShowPreview(); });
     };
+}
+
+// A designed product's footer: its preview, beside the page steps and the zoom box it takes over
+// from the photo book's footer (its choices stand in the band below the title, saving is the tool
+// column's).
+void TFramePhotoBook::BuildProductsFooter(int width)
+{
+    FooterProductsPage = MakeFooterPage("FooterProductsPage");
+    ProductsPreviewButton = new TECButton(FooterProductsPage);
+    ProductsPreviewButton->setObjectName(QStringLiteral("ProductsPreviewButton"));
+    ProductsPreviewButton->SetStyle(PickStyle("button", "Green", "Standard"));
+    ProductsPreviewButton->SetCaption(WideToUtf8(TranslateText("Preview")));
+    SetBounds(ProductsPreviewButton, QRect(width - 124, 2, 124, 32));
+    SetAnchors(ProductsPreviewButton, akRight | akTop);
+    ProductsPreviewButton->OnClick = [this](QObject*) {
+        Guarded("TFramePhotoBook.PreviewButtonClick", [this] { ShowPreview(); });
+    };
+}
+
+void TFramePhotoBook::PlacePageSteps()
+{
+    // A designed product's pages are stepped through and zoomed as a book's: the controls go to
+    // the footer the controller shows, at the same place.
+    QWidget* footer = FooterProductsPage->isVisibleTo(RightFooterPagePanel) ? FooterProductsPage : FooterPBPage;
+    for (QWidget* control : std::initializer_list<QWidget*>{PreviousPageButton, PageNameLabel, NextPageButton, ZoomCB}) {
+        if (control->parentWidget() == footer)
+            continue;
+        const QRect place = control->geometry();
+        control->setParent(footer);
+        SetBounds(control, place);
+        control->show();
+    }
+}
+
+QWidget* TFramePhotoBook::MakeFooterPage(const char* name)
+{
+    auto* footer = new QWidget(RightFooterPagePanel);
+    footer->setObjectName(QLatin1String(name));
+    SetBounds(footer, QRect(QPoint(0, 0), RightFooterPagePanel->size()));
+    SetAnchors(footer, akLeft | akRight | akTop | akBottom);
+    footer->hide();
+    return footer;
 }
 
 void TFramePhotoBook::PrintOrientationComboChange()
@@ -935,6 +974,10 @@ TFramePhotoBook::~TFramePhotoBook()
         forget(m_editor->OstrevoDropDownButton);
         forget(m_editor->FooterPBPage);
         forget(m_editor->FooterDVDPage);
+        forget(m_editor->FooterPrintsPage);
+        forget(m_editor->FooterProductsPage);
+        forget(m_editor->PrintOrientationCombo);
+        forget(m_editor->FPictureSource);
         forget(m_editor->ObjectPagesPanel);
         forget(m_editor->ObjectPage);
         forget(m_editor->CuttingPage);
@@ -962,7 +1005,7 @@ void TFramePhotoBook::EnterPage(int reason)
     };
     // The designer shows the bound document's first page.
     const auto showFirstPage = [this] {
-        static_cast<TECProductDesigner*>(ProductDesigner)->SetStyle(m_editor->FDesignerStyle.toUtf8());
+        static_cast<TECProductDesigner*>(ProductDesigner)->SetStyle(m_editor->DesignerStyle().toUtf8());
         ShowPictureFolderOf(m_editor->FDocument.get());
         if (m_editor->FDocument && m_editor->FDocument->Pages.Count() > 0) {
             m_editor->PageThumbSelect(0, m_editor->FPageZoom, true);
@@ -1023,6 +1066,7 @@ void TFramePhotoBook::EnterPage(int reason)
     // auto-save afterwards.
     if (m_editor->FDocument)
         m_editor->ActivateEditor();
+    PlacePageSteps();
     UpdatePageControls();
     // A book's sizes are chosen by page count only under the page-count price model.
     PageCountSelectCB->setVisible(m_editor->IsPhotoBook() && m_editor->FPriceModel == 1);
@@ -1142,7 +1186,7 @@ void TFramePhotoBook::PlaceDesigner()
 {
     const int top = CustomizerBand->isHidden() ? kBelowTitle : CustomizerBand->geometry().bottom() + 1;
     // Without the page strip the designer reaches down to the footer.
-    const int bottom = (PageThumbViewPanel->isHidden() ? FooterPBPage->y() : PageThumbViewPanel->y()) - 4;
+    const int bottom = (PageThumbViewPanel->isHidden() ? RightFooterPagePanel->y() : PageThumbViewPanel->y()) - 4;
     SetBounds(ScrollBox, QRect(ScrollBox->x(), top, ScrollBox->width(), std::max(0, bottom - top)));
 }
 
@@ -1190,6 +1234,7 @@ void TFramePhotoBook::UpdatePageControls()
     DVDPreviewButton->setEnabled(count > 0);
     PageNameLabel->SetWideCaption(index >= 0 && index < count ? m_editor->PageThumbCaption(index) : QString());
     PreviewButton->setEnabled(count > 0);
+    ProductsPreviewButton->setEnabled(count > 0);
     ZoomCB->setEnabled(count > 0);
 }
 

@@ -108,6 +108,8 @@ public:
     void ShowProductChoices(TProductItem* product);
     // Shows the page of the bound document in the designer (or its page editor).
     void ShowEditorPage(int index) override;
+    // The page steps and the page's name follow the controller's current page.
+    void CurrentPageChanged() override;
     void PreviousPageButtonClick();
     void NextPageButtonClick();
     // Size changes: the zoom list is rebuilt for the scroll box's new size.
@@ -125,6 +127,7 @@ public:
     void SelectAllPictures() override;
     void RefreshPictures() override;
     void RefreshFolderTree() override;
+    QObject* PictureBrowser() const override;
     void EditCurrentElement() override;
     // The picture editing dialog for a frame's photo.
     void EditPhoto(TPictureDef* frame);
@@ -266,6 +269,8 @@ public:
     TProductDesigner* ProductDesigner = nullptr;
     QWidget* PageThumbViewPanel = nullptr;
     TAreaThumbView* PageThumbView = nullptr;
+    // The footer pages over each other; the controller shows the one of the product kind.
+    QWidget* RightFooterPagePanel = nullptr;
     QWidget* FooterPBPage = nullptr;
     TECButton* PreviousPageButton = nullptr;
     TECLabel* PageNameLabel = nullptr;
@@ -281,6 +286,10 @@ public:
     TECButton* PrintsPreviewButton = nullptr;
     // The arrangement chosen goes to the collage's page.
     void PrintOrientationComboChange();
+    // A designed product's footer, in place of the photo book's: its preview, and the photo book
+    // footer's page steps and zoom box while it shows (PlacePageSteps).
+    QWidget* FooterProductsPage = nullptr;
+    TECButton* ProductsPreviewButton = nullptr;
     // The DVD show's footer, in place of the photo book's: page steps, and on the picture page
     // the zoom of its pictures, their order, count and running time.
     QWidget* FooterDVDPage = nullptr;
@@ -378,10 +387,14 @@ private:
         bool operator==(const TBoundProduct&) const = default;
     };
     void UpdatePageControls();
-    // The footer of the product kind: the DVD show's or the photo book's.
-    void ShowFooterPage();
     void BuildDVDFooter(int width);
     void BuildPrintsFooter(int width);
+    void BuildProductsFooter(int width);
+    // An empty footer page filling the footer panel, hidden.
+    QWidget* MakeFooterPage(const char* name);
+    // The page steps and the zoom box into the photo book's or the designed product's footer,
+    // whichever shows.
+    void PlacePageSteps();
     // The constructor's steps, in order.
     void BuildTabs();
     void BuildTitleAndChoices(int centreLeft, int centreWidth);

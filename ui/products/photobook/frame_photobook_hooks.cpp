@@ -165,6 +165,17 @@ void TFramePhotoBook::RefreshPictures()
         view->ReloadFolder(true);
 }
 
+void TFramePhotoBook::CurrentPageChanged()
+{
+    UpdatePageControls();
+}
+
+QObject* TFramePhotoBook::PictureBrowser() const
+{
+    // Photos are dragged from the picture source shown: the folder's pictures or the clipboard's.
+    return m_editor != nullptr ? m_editor->FPictureSource : nullptr;
+}
+
 void TFramePhotoBook::RefreshFolderTree()
 {
     if (MyPicTreeView != nullptr)

@@ -183,8 +183,8 @@ struct TFramePhotoBook::TTemplateViews : IEditorTemplateViews {
     // pictures on white pages.
     void UpdateLayoutInfo(TRenderInfo& info) const
     {
-        info.EmptyFrameImage = Editor ? Editor->FEmptyPictureFile : QString();
-        info.EmptyLabelImage = Editor ? Editor->FEmptyTextFile : QString();
+        info.EmptyFrameImage = Editor ? Editor->EmptyPictureFile() : QString();
+        info.EmptyLabelImage = Editor ? Editor->EmptyTextFile() : QString();
         info.PageColor = 0xFFFFFF;
         info.PrintAreaColor = 0xFFFFFF;
     }
@@ -267,7 +267,7 @@ struct TFramePhotoBook::TTemplateViews : IEditorTemplateViews {
     void ShowDecos(const std::vector<TPageDef*>& pages)
     {
         ForgetDecos();
-        DecoInfo.PageColor = Editor ? Editor->FDecoThumbColor : 8355711;
+        DecoInfo.PageColor = Editor ? Editor->DecoThumbColor() : 8355711;
         DecoInfo.PrintAreaColor = DecoInfo.PageColor;
         Decos = CopyPages(pages);
         ShowAreas(Page->DecoImageView, FirstPrints(Decos), DecoInfo);
