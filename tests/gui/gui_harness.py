@@ -321,8 +321,13 @@ def move_to(x, y):
 def xdotool(*args):
     words = [str(a) for a in args]
     if words[:2] == ["mousemove", "--sync"] and len(words) >= 4 and all(w.lstrip("-").isdigit() for w in words[2:4]):
-        # A move to where the pointer rests would wait for a motion that never comes.
-        words = move_to(words[2], words[3]) + words[4:]
+        # A move to where the pointer rests would wait for a motion that never comes (some 15 s).
+        # The hand pauses instead, as drag does: a click there within the double-click time
+        # (400 ms) of the last one would be a double click.
+        move = move_to(words[2], words[3])
+        if not move:
+            time.sleep(0.6)
+        words = move + words[4:]
         if not words:
             return
     subprocess.run(["xdotool", *words], check=True, timeout=60)

@@ -88,8 +88,8 @@ def run(args, work):
         client.wait_visible("FramePhotoBook", 60, process)
         client.wait_visible("ProductDesigner", 60, process)
 
-        h.wait_until(lambda: client.find("PreviewButton")["enabled"], 60, "an enabled Preview", process)
-        h.click_control(client, click, "PreviewButton")
+        h.wait_until(lambda: client.find("ProductsPreviewButton")["enabled"], 60, "an enabled Preview", process)
+        h.click_control(client, click, "ProductsPreviewButton")
         client.wait_visible("FramePBPreview", 60, process)
         # The keyboard is the preview's once the customer clicked into it.
         h.click_control(client, click, "FramePBPreview/PaintBox")
