@@ -333,6 +333,15 @@ def xdotool(*args):
     subprocess.run(["xdotool", *words], check=True, timeout=60)
 
 
+def content_of(path):
+    """A file's bytes; none while it is being written (replaced)."""
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except OSError:
+        return b""
+
+
 def centre(box):
     return box["x"] + box["width"] // 2, box["y"] + box["height"] // 2
 

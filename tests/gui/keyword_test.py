@@ -36,14 +36,6 @@ def keyword_row(client, keyword=KEYWORD):
     return None
 
 
-def content_of(path):
-    try:
-        with open(path, "rb") as f:
-            return f.read()
-    except OSError:  # being written
-        return b""
-
-
 def shown_photos(client):
     return sorted(os.path.basename(c["file"]) for c in client.find("ImageViewer")["cells"])
 
@@ -143,7 +135,7 @@ def run(args, work):
         h.wait_until(lambda: keyword_row(client, RENAMED) is not None and keyword_row(client) is None, 30,
                      "the row renamed %s" % RENAMED, process)
         photo = os.path.join(started.home, "Pictures", "Holiday", PHOTOS[0])
-        h.wait_until(lambda: RENAMED.encode() in content_of(photo) and KEYWORD.encode() not in content_of(photo), 30,
+        h.wait_until(lambda: RENAMED.encode() in h.content_of(photo) and KEYWORD.encode() not in h.content_of(photo), 30,
                      "the photo's file to carry %s in place of %s" % (RENAMED, KEYWORD), process)
 
         # All three selected, of which one carries the keyword: the row's "+" gives it to the other
@@ -161,7 +153,7 @@ def run(args, work):
                      "the row to count all three (%r)" % text_of(client, "KeywordCountMasterLabel" + suffix), process)
         check(not client.find("KeywordAddMasterButton" + suffix)["enabled"], "+ enabled when all three have it")
         for name in PHOTOS:
-            h.wait_until(lambda: RENAMED.encode() in content_of(os.path.join(started.home, "Pictures", "Holiday", name)),
+            h.wait_until(lambda: RENAMED.encode() in h.content_of(os.path.join(started.home, "Pictures", "Holiday", name)),
                          30, "%s to carry %s" % (name, RENAMED), process)
 
 

@@ -56,14 +56,6 @@ def jpeg_facts(path):
     return size + (orientation,)
 
 
-def content_of(path):
-    try:
-        with open(path, "rb") as f:
-            return f.read()
-    except OSError:  # being written
-        return b""
-
-
 def exif_orientation(tiff):
     """The orientation entry (0x112) of the first image directory, or None."""
     if len(tiff) < 8 or tiff[:2] not in (b"II", b"MM"):
@@ -90,7 +82,7 @@ def run(args, work):
     with holiday_program(args, work, extra=[sample]) as started:
         client, click, process, home = started.client, started.click, started.process, started.home
         photos = os.path.join(home, "Pictures", "Holiday")
-        upright = {name: content_of(os.path.join(photos, name)) for name in PHOTOS}
+        upright = {name: h.content_of(os.path.join(photos, name)) for name in PHOTOS}
 
         open_organizer(client, click, process, len(PHOTOS) + 1)
 
@@ -104,7 +96,7 @@ def run(args, work):
         facts = jpeg_facts(turned)
         check(facts[2] in (None, 1), "the turned photo still says orientation %s" % facts[2])
         for name, content in upright.items():
-            check(content_of(os.path.join(photos, name)) == content, "the upright photo %s was changed" % name)
+            check(h.content_of(os.path.join(photos, name)) == content, "the upright photo %s was changed" % name)
         h.wait_until(lambda: client.request(cmd="idle")["idle"], 60, "the program to be idle", process)
         shown = [w["name"] for w in client.request(cmd="windows")["windows"] if w["visible"]]
         check(shown == ["MainForm"], "windows in the way: %s" % shown)
@@ -113,7 +105,7 @@ def run(args, work):
         # its file stands upright (width and height swap), the others stay as they were.
         turned_now = os.path.join(photos, PHOTOS[1])
         width, height, _ = jpeg_facts(turned_now)
-        others = {name: content_of(os.path.join(photos, name)) for name in (PHOTOS[0], PHOTOS[2], SIDEWAYS)}
+        others = {name: h.content_of(os.path.join(photos, name)) for name in (PHOTOS[0], PHOTOS[2], SIDEWAYS)}
         cell = next(c for c in client.find("ImageViewer")["cells"] if os.path.basename(c["file"]) == PHOTOS[1])
         click(*h.centre(cell))
         h.wait_until(lambda: [os.path.basename(c["file"]) for c in client.find("ImageViewer")["cells"] if c["selected"]]
@@ -125,7 +117,7 @@ def run(args, work):
                      "%s turned to %dx%d (it is %s)" % (PHOTOS[1], height, width, jpeg_facts(turned_now)), process)
         h.wait_until(lambda: client.request(cmd="idle")["idle"], 60, "the program to be idle", process)
         for name, content in others.items():
-            check(content_of(os.path.join(photos, name)) == content, "the unselected photo %s was changed" % name)
+            check(h.content_of(os.path.join(photos, name)) == content, "the unselected photo %s was changed" % name)
 
         # The bar's close button closes it for good (the answer is kept) and the pictures take its room.
         panel = "FrameOrganizing/InfoBarPlaceholderPanel"
@@ -134,13 +126,13 @@ def run(args, work):
         h.wait_until(lambda: not (client.find(panel) or {}).get("visible"), 30, "the bar to close", process)
         h.wait_until(lambda: client.find("ImageViewer")["y"] < top, 30, "the pictures to take the bar's room", process)
         registry = os.path.join(home, "config", "photoorder", "registry.ini")
-        h.wait_until(lambda: re.search(r"^\S*ImageView(Exif)?RotationInfoBar\S*=1$", content_of(registry).decode("utf-8"),
+        h.wait_until(lambda: re.search(r"^\S*ImageView(Exif)?RotationInfoBar\S*=1$", h.content_of(registry).decode("utf-8"),
                                        re.MULTILINE), 30,
-                     "the closed bar's answer kept (%s)" % content_of(registry).decode("utf-8"), process)
+                     "the closed bar's answer kept (%s)" % h.content_of(registry).decode("utf-8"), process)
 
         # "Edit image" opens the picture editor on the one selected photo; Cancel leaves the file
         # as it was. With a second photo selected (Ctrl and a click) there is nothing to edit.
-        before = content_of(turned_now)
+        before = h.content_of(turned_now)
         h.wait_until(lambda: (client.find("EditButton") or {}).get("enabled"), 30, "an enabled Edit image", process)
         h.click_control(client, click, "EditButton")
         client.wait_visible("EditPictureDialog_3", 60, process)
@@ -149,7 +141,7 @@ def run(args, work):
         h.click_control(client, click, "EditPictureDialog_3/CancelButton")
         h.wait_until(lambda: not (client.find("EditPictureDialog_3") or {}).get("visible"), 30, "the editor to close",
                      process)
-        check(content_of(turned_now) == before, "the editor's Cancel changed the photo")
+        check(h.content_of(turned_now) == before, "the editor's Cancel changed the photo")
         other = next(c for c in client.find("ImageViewer")["cells"] if os.path.basename(c["file"]) == PHOTOS[0])
         h.xdotool("mousemove", "--sync", *h.centre(other))
         h.xdotool("keydown", "ctrl", "click", "1", "keyup", "ctrl")

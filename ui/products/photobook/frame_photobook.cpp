@@ -404,19 +404,13 @@ void TFramePhotoBook::BuildPageFooter(int centreLeft, int centreWidth, int toolC
     PriceLabel->WordWrap = true;
     SetBounds(PriceLabel, QRect(4, 0, toolColumnWidth - 8, 36));
     PriceLabel->hide();
-    PreviewButton = new TECButton(FooterPBPage);
-    PreviewButton->setObjectName(QStringLiteral("PreviewButton"));
-    PreviewButton->SetStyle(PickStyle("button", "Green", "Standard"));
-    PreviewButton->SetCaption(WideToUtf8(TranslateText("Preview")));
-    SetBounds(PreviewButton, QRect(centreWidth - 124, 2, 124, 32));
-    SetAnchors(PreviewButton, akRight | akTop);
+    PreviewButton = MakePreviewButton(FooterPBPage, "PreviewButton", centreWidth);
     PreviousPageButton->OnClick = [this](QObject*) {
         Guarded("TFramePhotoBook.PreviousPageButtonClick", [this] { PreviousPageButtonClick(); });
     };
     NextPageButton->OnClick = [this](QObject*) {
         Guarded("TFramePhotoBook.NextPageButtonClick", [this] { NextPageButtonClick(); });
     };
-    PreviewButton->OnClick = [this](QObject*) { Guarded("TFramePhotoBook.PreviewButtonClick", [this] { ShowPreview(); }); };
 }
 
 // The controller (the current one, or one made here and owned) takes the page's controls, the
@@ -813,13 +807,7 @@ void TFramePhotoBook::BuildDVDFooter(int width)
     DVDOverallTimeLabel->SetStyle(PickStyle("label", "BG01_Text", "Standard"));
     SetBounds(DVDOverallTimeLabel, QRect(200, 8, 140, 22));
 
-    DVDPreviewButton = new TECButton(FooterDVDPage);
-    DVDPreviewButton->setObjectName(QStringLiteral("DVDPreviewButton"));
-    DVDPreviewButton->SetStyle(PickStyle("button", "Green", "Standard"));
-    DVDPreviewButton->SetCaption(WideToUtf8(TranslateText("Preview")));
-    SetBounds(DVDPreviewButton, QRect(width - 124, 2, 124, 32));
-    SetAnchors(DVDPreviewButton, akRight | akTop);
-    DVDPreviewButton->OnClick = [this](QObject*) { Guarded("TFramePhotoBook.PreviewButtonClick", [this] { ShowPreview(); }); };
+    DVDPreviewButton = MakePreviewButton(FooterDVDPage, "DVDPreviewButton", width);
 }
 
 void TFramePhotoBook::BuildPrintsFooter(int width)
@@ -841,15 +829,7 @@ void TFramePhotoBook::BuildPrintsFooter(int width)
         Guarded("TFramePhotoBook.SaveCollageButtonClick",
                 [this] { m_editor->Actions().Action(TEditorAction::ActionSave)->trigger(); });
     };
-    PrintsPreviewButton = new TECButton(FooterPrintsPage);
-    PrintsPreviewButton->setObjectName(QStringLiteral("PrintsPreviewButton"));
-    PrintsPreviewButton->SetStyle(PickStyle("button", "Green", "Standard"));
-    PrintsPreviewButton->SetCaption(WideToUtf8(TranslateText("Preview")));
-    SetBounds(PrintsPreviewButton, QRect(width - 124, 2, 124, 32));
-    SetAnchors(PrintsPreviewButton, akRight | akTop);
-    PrintsPreviewButton->OnClick = [this](QObject*) {
-        Guarded("TFramePhotoBook.PreviewButtonClick", [this] { ShowPreview(); });
-    };
+    PrintsPreviewButton = MakePreviewButton(FooterPrintsPage, "PrintsPreviewButton", width);
 }
 
 // A designed product's footer: its preview, beside the page steps and the zoom box it takes over
@@ -858,15 +838,7 @@ void TFramePhotoBook::BuildPrintsFooter(int width)
 void TFramePhotoBook::BuildProductsFooter(int width)
 {
     FooterProductsPage = MakeFooterPage("FooterProductsPage");
-    ProductsPreviewButton = new TECButton(FooterProductsPage);
-    ProductsPreviewButton->setObjectName(QStringLiteral("ProductsPreviewButton"));
-    ProductsPreviewButton->SetStyle(PickStyle("button", "Green", "Standard"));
-    ProductsPreviewButton->SetCaption(WideToUtf8(TranslateText("Preview")));
-    SetBounds(ProductsPreviewButton, QRect(width - 124, 2, 124, 32));
-    SetAnchors(ProductsPreviewButton, akRight | akTop);
-    ProductsPreviewButton->OnClick = [this](QObject*) {
-        Guarded("TFramePhotoBook.PreviewButtonClick", [this] { ShowPreview(); });
-    };
+    ProductsPreviewButton = MakePreviewButton(FooterProductsPage, "ProductsPreviewButton", width);
 }
 
 void TFramePhotoBook::PlacePageSteps()
@@ -882,6 +854,19 @@ void TFramePhotoBook::PlacePageSteps()
         SetBounds(control, place);
         control->show();
     }
+}
+
+// Every footer's "Preview", at its right end (`right`).
+TECButton* TFramePhotoBook::MakePreviewButton(QWidget* footer, const char* name, int right)
+{
+    auto* button = new TECButton(footer);
+    button->setObjectName(QLatin1String(name));
+    button->SetStyle(PickStyle("button", "Green", "Standard"));
+    button->SetCaption(WideToUtf8(TranslateText("Preview")));
+    SetBounds(button, QRect(right - 124, 2, 124, 32));
+    SetAnchors(button, akRight | akTop);
+    button->OnClick = [this](QObject*) { Guarded("TFramePhotoBook.PreviewButtonClick", [this] { ShowPreview(); }); };
+    return button;
 }
 
 QWidget* TFramePhotoBook::MakeFooterPage(const char* name)

@@ -392,6 +392,7 @@ private:
     void BuildProductsFooter(int width);
     // An empty footer page filling the footer panel, hidden.
     QWidget* MakeFooterPage(const char* name);
+    TECButton* MakePreviewButton(QWidget* footer, const char* name, int right);
     // The page steps and the zoom box into the photo book's or the designed product's footer,
     // whichever shows.
     void PlacePageSteps();
