@@ -396,7 +396,7 @@ void TFramePhotoBook::BuildPageFooter(int centreLeft, int centreWidth, int toolC
     ZoomCB = new TECComboBox(FooterPBPage);
     ZoomCB->setObjectName(QStringLiteral("ZoomCB"));
     // A drop-down list, like the preview's: only listed zooms are chosen.
-    SetBounds(ZoomCB, QRect(300, 6, 124, 24));
+    SetBounds(ZoomCB, QRect(300, 6, 110, 24)); // ends before the Preview button at the narrowest page
     // The price at the foot of the tool column, over saving, printing and the cart.
     PriceLabel = new TECLabel(CartBackground);
     PriceLabel->setObjectName(QStringLiteral("PriceLabel"));
