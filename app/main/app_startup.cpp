@@ -906,8 +906,6 @@ void TAppStartup::Shutdown()
         app.RegConfig->SaveViewSettings();
     // Read while the registry is there: the temporary order files go at the very end.
     const QString interruptedOrder = d->Workflow != nullptr ? d->Workflow->InterruptedOrderFolder() : QString();
-    if (app.Cart != nullptr && app.Cart->FileName.isEmpty())
-        app.Cart->DeleteCartFiles(false);
     // The main window goes before the objects its pages reach, and the hints shown beside it.
     if (d->MainWindow != nullptr && GetSmartHintAnchor() == d->MainWindow.data())
         SetSmartHintAnchor(nullptr);
@@ -916,6 +914,9 @@ void TAppStartup::Shutdown()
     d->OwnedMainWindow.reset();
     app.MainForm = nullptr;
     app.MainWindowHandle = nullptr;
+    // After the pages: a product page may still show a cart item's document.
+    if (app.Cart != nullptr && app.Cart->FileName.isEmpty())
+        app.Cart->DeleteCartFiles(false);
     SetUploadProgressWindow(nullptr);
     SetAppProgressWindow(nullptr);
     SetAppMessageWindow(nullptr);

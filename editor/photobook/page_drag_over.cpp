@@ -38,7 +38,9 @@ TDropKind DropKindOf(const TDragObject* source)
 bool PrintAreaTakesDrag(const TPrintDef* print, TDropKind kind, bool photosFromDesigner)
 {
     const TPageDef* page = print != nullptr ? print->GetPageDef() : nullptr;
-    if (page == nullptr || page->HasFixedLayoutMode())
+    // A page whose layout may not change refuses; a single-picture page (a fixed layout mode)
+    // takes the photo into its frame, and a background after the collage question.
+    if (page == nullptr || page->FixedLayout)
         return false;
     return kind == TDropKind::Background || (kind == TDropKind::Photos && !photosFromDesigner);
 }

@@ -21,7 +21,8 @@ enum class TDropKind : uint8_t { None, Photos, Background, Layout, CoverColor, C
 TDropKind DropKindOf(const TDragObject* source);
 
 // A print area takes stock backgrounds, and photos that do not come out of designer frames; only
-// when it has a definition on a page that is not of fixed layout.
+// when it has a definition on a page that is not of fixed layout (a page in a fixed layout mode,
+// one photo filling its frame, takes them).
 bool PrintAreaTakesDrag(const TPrintDef* print, TDropKind kind, bool photosFromDesigner);
 
 // A page area takes a layout dropped at `x` (of `width`) when the page takes double-page layouts

@@ -106,7 +106,7 @@ int LayoutDropPrintIndex(double x, double width, int printCount)
 
 bool PageThumbAcceptsPhotos(const TPageDef* page, bool fromDesigner, bool currentPage, bool dropsDisabled)
 {
-    if (dropsDisabled || page == nullptr || page->HasFixedLayoutMode())
+    if (dropsDisabled || page == nullptr || page->FixedLayout)
         return false;
     return !(fromDesigner && currentPage);
 }

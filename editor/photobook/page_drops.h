@@ -57,7 +57,8 @@ bool DropBackground(const TOperationTarget& target, TPrintDef& print, const QStr
 int LayoutDropPrintIndex(double x, double width, int printCount);
 
 // Whether the page thumbnail of `page` takes dragged photos: not while the restrictions turn
-// thumbnail drops off, not on a page of fixed layout, and photos out of the designer's frames not
+// thumbnail drops off, not on a page of fixed layout (one in a fixed layout mode, a single photo
+// filling its frame, takes them), and photos out of the designer's frames not
 // on the page they come from.
 bool PageThumbAcceptsPhotos(const TPageDef* page, bool fromDesigner, bool currentPage, bool dropsDisabled);
 

@@ -26,6 +26,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace woc {
@@ -602,6 +604,45 @@ TEST_F(CartItemKindsTest, TheMaskIsLoadedOncePerPageAndMonthsAreNamed)
     EXPECT_EQ(TProductMaskPainter::MonthCaption(100), QString());
     EXPECT_EQ(TProductMaskPainter::MonthCaption(113), QString());
     QLocale::setDefault(QLocale::system());
+}
+
+// Every designed product of the demo lab whose pages come from its page templates starts with a
+// frame to take the customer's photo: a new item of it is no empty page the customer cannot fill.
+TEST(DemoDesignedProductsTest, ANewItemOfEachStartsWithAFrameForAPhoto)
+{
+    test::TPagesInstalled pages;
+    test::TCartTestApp app;
+    std::unique_ptr<TProductItemList> demo = ReadProductsXML(test::DemoDataPath(QStringLiteral("Products.dat")));
+    ASSERT_TRUE(demo);
+    app.App.Products = TOwnedPtr<TProductItemList>(demo.release(), [](TProductItemList* l) { delete l; });
+    std::vector<TProductItem*> leaves;
+    std::function<void(TProductItemList*)> walk = [&](TProductItemList* list) {
+        for (int i = 0; list != nullptr && i < list->GetCount(); ++i) {
+            TProductItem* node = list->GetItem(i);
+            if (node->HasChildren())
+                walk(node->Children.get());
+            else if (node->EditKind == ekProducts && !node->DocumentDefinesOwnPages() && !node->IsCalendar()
+                     && !node->IsDVDShow() && !node->Hidden)
+                leaves.push_back(node);
+        }
+    };
+    walk(app.App.Products.get());
+    ASSERT_GE(leaves.size(), 3u);
+    for (TProductItem* product : leaves) {
+        SCOPED_TRACE(product->GetFullId().constData());
+        std::unique_ptr<TCartItemData> item = CreateProductCartItem(product);
+        ASSERT_TRUE(item && item->Document);
+        const TPageDef* first = item->Document->Pages.GetItem(0);
+        if (first == nullptr || first->PrintDefs.Count() == 0) {
+            ADD_FAILURE() << "the first page has no print area";
+            continue;
+        }
+        EXPECT_GT(first->PrintDefs.GetItem(0)->PictureDefs.Count(), 0);
+        // Empty, it is refused for the cart as a product without photo.
+        item->Validate();
+        ASSERT_GT(item->Errors->Count(), 0);
+        EXPECT_EQ(item->Errors->GetError(0)->Code(), 3001);
+    }
 }
 
 // The order files mark a book's cover mode by this check; the lab's data may spell the file in

@@ -192,7 +192,10 @@ TEST_F(PageDropsTest, ThumbnailsRefusePhotosOfTheirOwnPageAndFixedPages)
 {
     TPageDef* free = Document.Pages.GetItem(2);
     TPageDef fixed(&Document);
-    fixed.SetFixedLayoutMode(2);
+    fixed.FixedLayout = true;
+    TPageDef single(&Document);
+    single.SetFixedLayoutMode(2);
+    EXPECT_TRUE(PageThumbAcceptsPhotos(&single, false, false, false)) << "one photo filling the frame";
     EXPECT_TRUE(PageThumbAcceptsPhotos(free, false, true, false));
     EXPECT_TRUE(PageThumbAcceptsPhotos(free, true, false, false));
     EXPECT_FALSE(PageThumbAcceptsPhotos(free, true, true, false)) << "designer photos onto their own page";

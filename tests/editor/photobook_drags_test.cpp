@@ -83,19 +83,24 @@ TEST(PageDragRulesTest, WhatEachAreaTakes)
     struct AreaCase {
         const char* Name;
         uint8_t FixedMode;
+        bool FixedLayout;
         K Kind;
         bool FromDesigner, Takes;
     } areaCases[] = {
-        {"photos from a view", 0, K::Photos, false, true},
-        {"photos out of designer frames", 0, K::Photos, true, false},
-        {"a stock background", 0, K::Background, false, true},
-        {"a layout goes to the page area", 0, K::Layout, false, false},
-        {"photos on a page of fixed layout", 1, K::Photos, false, false},
-        {"a background on a page of fixed layout", 2, K::Background, false, false},
+        {"photos from a view", 0, false, K::Photos, false, true},
+        {"photos out of designer frames", 0, false, K::Photos, true, false},
+        {"a stock background", 0, false, K::Background, false, true},
+        {"a layout goes to the page area", 0, false, K::Layout, false, false},
+        {"photos on a page of fixed layout", 0, true, K::Photos, false, false},
+        {"a background on a page of fixed layout", 2, true, K::Background, false, false},
+        // One photo fills the single frame of a canvas or poster page.
+        {"a photo on a single-picture page", 1, false, K::Photos, false, true},
+        {"a background on a single-picture page, after the collage question", 2, false, K::Background, false, true},
     };
     for (const AreaCase& c : areaCases) {
         SCOPED_TRACE(c.Name);
         page->SetFixedLayoutMode(c.FixedMode);
+        page->FixedLayout = c.FixedLayout;
         EXPECT_EQ(PrintAreaTakesDrag(print, c.Kind, c.FromDesigner), c.Takes);
     }
     EXPECT_FALSE(PrintAreaTakesDrag(nullptr, K::Photos, false));

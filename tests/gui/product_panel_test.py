@@ -51,6 +51,7 @@ def keys(*names):
 def run(args, work):
     folder = h.prepare_program(args.program, args.source_root, os.path.join(work, "on"), socket_on=True)
     home = h.prepare_home(os.path.join(work, "on"))
+    h.demo_photo_folder(home, args.source_root)
     socket_path = os.path.join(work, "on", "gui.sock")
     process = h.start_program(folder, home, socket_path)
     try:
@@ -112,6 +113,7 @@ def run(args, work):
         poster_in_cart(client, click, process)
         calendar_parameter(client, click, folder, home, socket_path, work, process)
         canvas_from_product_list(client, click, process)
+        photo_onto_canvas(client, click, process)
         client.close()
     finally:
         errors = h.stop_program(process)
@@ -220,6 +222,46 @@ def canvas_from_product_list(client, click, process):
     check(0 < zoom < 1000, "the canvas page is shown at %r%%" % zoom)
     designer = client.find("ProductDesigner")
     check(designer and designer["visible"], "no designer shows the canvas")
+
+
+def frames(client):
+    designer = client.find("ProductDesigner") or {}
+    return [f for f in designer.get("frames", []) if f["visible"] and f["width"] > 20 and f["height"] > 20]
+
+
+def canvas_row(client):
+    """The cart's row of the canvas, by its name."""
+    for index in range(1, 20):
+        name = "GroupPanel%d" % index
+        if client.find(name) is None:
+            break
+        if visible(client, name) and (text_of(client, name + "/ProductNameLabel") or "").startswith("Canvas"):
+            return name
+    return None
+
+
+def photo_onto_canvas(client, click, process):
+    """The new canvas's page is one frame: a photo of the page's picture view dragged onto it
+    fills it, and "Order" puts the canvas with that photo into the cart (its row's edit button
+    shows it again)."""
+    empty = h.wait_until(lambda: frames(client), 30, "the canvas's frame", process)
+    check(len(empty) == 1 and not empty[0]["file"], "the new canvas shows the frames %r" % empty)
+    h.click_tree_folder(client, click, "MyPicTreeView", h.DEMO_PHOTO_FOLDER, process)
+    cells = h.wait_until(lambda: [c for c in (client.find("MyPicImageView") or {}).get("cells", []) if c["file"]],
+                         60, "the demo photos in the page's picture view", process)
+    photo = os.path.basename(cells[0]["file"])
+    h.drag(h.centre(cells[0]), h.centre(empty[0]))
+
+    def shown():
+        return [os.path.basename(f["file"].replace("\\", "/")) for f in frames(client) if f["file"]]
+    h.wait_until(lambda: shown() == [photo], 30, "%s on the canvas (it shows %r)" % (photo, shown()), process)
+
+    h.click_control(client, click, "CartButton")
+    client.wait_visible("FrameOrderMain", 60, process)
+    row = h.wait_until(lambda: canvas_row(client), 60, "the canvas's row in the cart", process)
+    h.click_control(client, click, row + "/SetupButton")
+    h.wait_until(lambda: not visible(client, "FrameOrderMain") and shown() == [photo], 60,
+                 "the canvas of the cart in the product page with %s (it shows %r)" % (photo, shown()), process)
 
 
 def shot(client, work, name):
