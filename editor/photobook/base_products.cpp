@@ -725,8 +725,11 @@ void TBaseProducts::GoToCartExecute()
 
 void TBaseProducts::AddProductExecute()
 {
-    // The products' own page when their group has one, else the start page.
+    // The products' own page when their group has one, else the start page. A product opened
+    // from a file or the cart was chosen on no page: its group is the edited item's.
     const TProductItem* group = GetProductOrderInfo().Product;
+    if (group == nullptr && Item != nullptr && Item->GetProduct() != nullptr)
+        group = RootOf(Item->GetProduct());
     if (TWOCApp* app = GetWOCApp())
         app->ExecuteAction(kActBrowse, group != nullptr ? group->FileName : QString());
 }

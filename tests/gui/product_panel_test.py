@@ -9,9 +9,11 @@ row's edit button opens the cart item in the page with its quantity; another siz
 declined on leaving, the cart keeps the item at its size and price. The demo calendar, handed over
 next, shows its document parameters
 beside its design choice; another start month picked in the "Start month" combo box draws the month
-page shown anew. "Next product" leads to the start page, where "Add to order" of the canvas in the
-product list starts a new canvas in the product page, at its first size and with a page of that
-size. No sanitizer report.
+page shown anew. "Next product" leads to the calendars' page of products, where "Add to order" of
+the canvas starts a new canvas in the product page, at its first size and with a page of that
+size and one empty frame; a photo of the page's picture view dragged onto it fills it, "Order" puts
+the canvas into the cart, and its row's edit button shows it again with that photo. The program
+ends cleanly (session end) while the product page shows the cart's canvas. No sanitizer report.
 
   product_panel_test.py --program PATH --source-root DIR [--xclick PATH]
 """
@@ -197,19 +199,16 @@ def poster_in_cart(client, click, process):
 
 
 def canvas_from_product_list(client, click, process):
-    """"Next product" on the product page leads to the start page, whose product list's "Add to
+    """"Next product" on the product page leads to the group's page of products, whose "Add to
     order" of a designed product opens a new one in the product page."""
     h.click_control(client, click, "NextProductButton")
-    details = "XNFAction_Browse_Data_Details_xnf"
-    h.wait_until(lambda: visible(client, details) or visible(client, "FormInfoBox"), 60,
-                 "the start page or the question about the changed calendar", process)
-    if not visible(client, details):
+    add = "XNFAction_AddProduct_Mirelune_Canvas"
+    h.wait_until(lambda: visible(client, add) or visible(client, "FormInfoBox"), 60,
+                 "the page of products or the question about the changed calendar", process)
+    if not visible(client, add):
         # The calendar was changed: it is left without saving.
         h.click_control(client, click, "FormInfoBox/NoButton")
-        client.wait_visible(details, 60, process)
-    h.click_control(client, click, details)
-    add = "XNFAction_AddProduct_Mirelune_Canvas"
-    client.wait_visible(add, 60, process)
+        client.wait_visible(add, 60, process)
     h.click_control(client, click, add)
     h.wait_until(lambda: (text_of(client, "ECLabel1") or "").startswith("Canvas on stretcher frame"), 60,
                  "the canvas in the product page (the title reads %r)" % text_of(client, "ECLabel1"), process)
