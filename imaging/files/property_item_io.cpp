@@ -3,10 +3,15 @@
 #include "foundation/log/log.h"
 
 #include <QFile>
+#include <QHash>
+#include <QtEndian>
 
 #include <exiv2/exiv2.hpp>
 
+#include <cstring>
+#include <iterator>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <unordered_map>
@@ -356,6 +361,245 @@ TPhotoMetadata MetadataOf(Exiv2::Image& image, const QList<QByteArray>& exifKeys
     return metadata;
 }
 
+// The metadata of a JPEG head in the common layout, read by hand: the scan of a large folder reads
+// every file's head, and exiv2's general reader costs more than decoding the EXIF thumbnail. Every
+// value comes out as exiv2 gives it; anything the common layout does not explain (a second Exif or
+// Photoshop segment, an out-of-bounds value, an unexpected type or byte, an extended IPTC data
+// set) answers nullopt, and the caller asks exiv2.
+class THeadMetadataReader {
+public:
+    THeadMetadataReader(const QByteArray& head, const QList<QByteArray>& keys) : m_head(head), m_keys(keys) {}
+
+    std::optional<TPhotoMetadata> Read()
+    {
+        for (const QByteArray& key : m_keys)
+            if (TagOfKey(key) == 0)
+                return std::nullopt;
+        const auto* p = Bytes(0);
+        const qsizetype n = m_head.size();
+        if (n < 4 || p[0] != 0xFF || p[1] != 0xD8)
+            return std::nullopt;
+        QByteArray exif;
+        QByteArray photoshop;
+        int exifSegments = 0;
+        int photoshopSegments = 0;
+        qsizetype at = 2;
+        for (;;) {
+            if (at + 4 > n || p[at] != 0xFF)
+                return std::nullopt;
+            const uchar marker = p[at + 1];
+            if (marker == 0xFF || marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD9))
+                return std::nullopt; // fill bytes and markers without a segment: exiv2's own walk
+            const qsizetype length = qsizetype(p[at + 2]) << 8 | p[at + 3];
+            if (length < 2 || at + 2 + length > n)
+                return std::nullopt;
+            const char* data = m_head.constData() + at + 4;
+            const qsizetype size = length - 2;
+            if (marker == 0xDA)
+                break;
+            if (marker == 0xE1 && size >= 6 && std::memcmp(data, "Exif\0\0", 6) == 0) {
+                exif = QByteArray::fromRawData(data + 6, size - 6);
+                ++exifSegments;
+            } else if (marker == 0xED && size >= 14 && std::memcmp(data, "Photoshop 3.0\0", 14) == 0) {
+                photoshop = QByteArray::fromRawData(data + 14, size - 14);
+                ++photoshopSegments;
+            }
+            at += 2 + length;
+        }
+        if (exifSegments > 1 || photoshopSegments > 1)
+            return std::nullopt;
+        TPhotoMetadata metadata;
+        metadata.Opened = true;
+        if (exifSegments == 1 && !ReadExif(exif, metadata))
+            return std::nullopt;
+        if (photoshopSegments == 1 && !ReadPhotoshop(photoshop, metadata))
+            return std::nullopt;
+        return metadata;
+    }
+
+private:
+    static uint16_t TagOfKey(const QByteArray& key)
+    {
+        if (key == "Exif.Image.Make")
+            return 0x010F;
+        if (key == "Exif.Image.Model")
+            return 0x0110;
+        if (key == "Exif.Image.Orientation")
+            return 0x0112;
+        if (key == "Exif.Photo.DateTimeOriginal")
+            return 0x9003;
+        return 0;
+    }
+
+    const uchar* Bytes(qsizetype at) const { return reinterpret_cast<const uchar*>(m_head.constData()) + at; }
+
+    struct TTiff {
+        const uchar* Data = nullptr;
+        quint32 Size = 0;
+        bool Little = true;
+
+        bool Fits(quint64 at, quint64 count) const { return at <= Size && count <= Size - at; }
+        quint32 U16(quint32 at) const { return Little ? qFromLittleEndian<quint16>(Data + at) : qFromBigEndian<quint16>(Data + at); }
+        quint32 U32(quint32 at) const { return Little ? qFromLittleEndian<quint32>(Data + at) : qFromBigEndian<quint32>(Data + at); }
+    };
+
+    struct TEntry {
+        quint32 Type = 0;
+        quint32 Count = 0;
+        quint32 At = 0; // where the value lies
+    };
+
+    // The entries of the directory at `offset` by tag; false when it is not readable whole, a tag
+    // comes twice, or a value lies outside the data.
+    static bool ReadDirectory(const TTiff& tiff, quint32 offset, QHash<quint32, TEntry>& entries)
+    {
+        if (!tiff.Fits(offset, 2))
+            return false;
+        const quint32 count = tiff.U16(offset);
+        if (count == 0 || count > 256 || !tiff.Fits(quint64(offset) + 2, quint64(count) * 12))
+            return false;
+        for (quint32 i = 0; i < count; ++i) {
+            const quint32 at = offset + 2 + 12 * i;
+            TEntry entry;
+            const quint32 tag = tiff.U16(at);
+            entry.Type = tiff.U16(at + 2);
+            entry.Count = tiff.U32(at + 4);
+            static const quint8 kSizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4};
+            if (entry.Type == 0 || entry.Type >= std::size(kSizes))
+                return false;
+            const quint64 bytes = quint64(entry.Count) * kSizes[entry.Type];
+            entry.At = bytes <= 4 ? at + 8 : tiff.U32(at + 8);
+            if (!tiff.Fits(entry.At, bytes) || entries.contains(tag))
+                return false;
+            entries.insert(tag, entry);
+        }
+        return true;
+    }
+
+    bool ReadExif(const QByteArray& data, TPhotoMetadata& metadata) const
+    {
+        TTiff tiff;
+        tiff.Data = reinterpret_cast<const uchar*>(data.constData());
+        tiff.Size = quint32(data.size());
+        if (tiff.Size < 8)
+            return false;
+        if (std::memcmp(tiff.Data, "II", 2) == 0)
+            tiff.Little = true;
+        else if (std::memcmp(tiff.Data, "MM", 2) == 0)
+            tiff.Little = false;
+        else
+            return false;
+        if (tiff.U16(2) != 42)
+            return false;
+        const quint32 imageAt = tiff.U32(4);
+        QHash<quint32, TEntry> image;
+        if (!ReadDirectory(tiff, imageAt, image))
+            return false;
+        QHash<quint32, TEntry> photo;
+        if (const auto pointer = image.constFind(0x8769); pointer != image.cend()) {
+            // A directory pointing back at the first is exiv2's to sort out.
+            const quint32 photoAt = tiff.U32(pointer->At);
+            if ((pointer->Type != 4 && pointer->Type != 13) || pointer->Count != 1 || photoAt == imageAt
+                || !ReadDirectory(tiff, photoAt, photo) || photo.contains(PropertyTagXPKeywords))
+                return false;
+        }
+        metadata.Exif.Empty = false;
+        for (const QByteArray& key : m_keys) {
+            const quint32 tag = TagOfKey(key);
+            const QHash<quint32, TEntry>& directory = tag == 0x9003 ? photo : image;
+            const auto found = directory.constFind(tag);
+            if (found == directory.cend())
+                continue;
+            const TEntry& entry = *found;
+            if (tag == 0x0112) {
+                if (entry.Type != 3 || entry.Count != 1)
+                    return false;
+                const quint32 value = tiff.U16(entry.At);
+                metadata.Exif.Texts.insert(key, QByteArray::number(value));
+                metadata.Exif.Numbers.insert(key, long(value));
+                continue;
+            }
+            if (entry.Type != 2)
+                return false;
+            const auto* text = reinterpret_cast<const char*>(tiff.Data + entry.At);
+            metadata.Exif.Texts.insert(key, QByteArray(text, qstrnlen(text, entry.Count)));
+            if (entry.Count > 0)
+                metadata.Exif.Numbers.insert(key, long(text[0]));
+        }
+        if (const auto xp = image.constFind(PropertyTagXPKeywords); xp != image.cend()) {
+            if (xp->Type != 1)
+                return false;
+            metadata.XPKeywords = QByteArray(reinterpret_cast<const char*>(tiff.Data + xp->At), qsizetype(xp->Count));
+        }
+        return true;
+    }
+
+    // The IPTC keywords of the Photoshop segment's one IPTC block.
+    static bool ReadPhotoshop(const QByteArray& data, TPhotoMetadata& metadata)
+    {
+        const auto* p = reinterpret_cast<const uchar*>(data.constData());
+        const quint64 n = quint64(data.size());
+        if (n < 12)
+            return false;
+        quint64 at = 0;
+        const uchar* iptc = nullptr;
+        quint32 iptcSize = 0;
+        while (at <= n - 12) {
+            if (std::memcmp(p + at, "8BIM", 4) != 0) {
+                if (std::memcmp(p + at, "AgHg", 4) == 0 || std::memcmp(p + at, "DCSR", 4) == 0
+                    || std::memcmp(p + at, "PHUT", 4) == 0)
+                    return false;
+                break;
+            }
+            const quint32 id = qFromBigEndian<quint16>(p + at + 4);
+            quint32 name = quint32(p[at + 6]) + 1;
+            name += name & 1;
+            at += 6 + name;
+            if (at + 4 > n)
+                return false;
+            const quint32 size = qFromBigEndian<quint32>(p + at);
+            at += 4;
+            if (size > n - at)
+                return false;
+            if (id == 0x0404) {
+                if (iptc != nullptr)
+                    return false;
+                iptc = p + at;
+                iptcSize = size;
+            }
+            at += size + (size & 1);
+        }
+        if (iptc == nullptr)
+            return true;
+        QList<QByteArray> keywords;
+        bool any = false;
+        const uchar* read = iptc;
+        const uchar* const end = iptc + iptcSize;
+        while (end - read >= 6) {
+            if (*read++ != 0x1C)
+                continue;
+            const uchar record = *read++;
+            const uchar dataSet = *read++;
+            if (*read & 0x80)
+                return false;
+            const qsizetype size = qFromBigEndian<quint16>(read);
+            read += 2;
+            if (size > end - read)
+                return false;
+            any = true;
+            if (record == kKeywordsRecord && dataSet == kKeywordsTag && size > 0)
+                keywords << QByteArray(reinterpret_cast<const char*>(read), size);
+            read += size;
+        }
+        if (any)
+            metadata.IptcKeywords = keywords;
+        return true;
+    }
+
+    const QByteArray& m_head;
+    const QList<QByteArray>& m_keys;
+};
+
 } // namespace
 
 TExifFields ReadExifFields(const QString& fileName, const QList<QByteArray>& keys)
@@ -372,6 +616,8 @@ std::optional<QList<QByteArray>> ReadIptcKeywords(const QString& fileName)
 
 TPhotoMetadata ReadPhotoMetadataFromHead(const QByteArray& head, const QList<QByteArray>& exifKeys)
 {
+    if (std::optional<TPhotoMetadata> read = THeadMetadataReader(head, exifKeys).Read())
+        return std::move(*read);
     try {
         InitExiv2Library();
         Exiv2::Image::AutoPtr image =

@@ -55,7 +55,9 @@ struct TPhotoMetadata {
 };
 TPhotoMetadata ReadPhotoMetadata(const QString& fileName, const QList<QByteArray>& exifKeys);
 // The same out of a JPEG file's head in memory (its segments up to the scan, as
-// ReadJpegHead reads them).
+// ReadJpegHead reads them). A head in the usual layout is read without exiv2, with the same
+// result; the keys it knows are those of the folder scan (make, model, orientation and capture
+// date), other keys go to exiv2.
 TPhotoMetadata ReadPhotoMetadataFromHead(const QByteArray& head, const QList<QByteArray>& exifKeys);
 
 // Replaces the file's IPTC keywords by these. Raises std::runtime_error ("SetIPTCKeywords: "

@@ -220,6 +220,194 @@ TEST_F(PhotoFileReadTest, ADatabaseEntryMadeFromTheReadEqualsOneReadByTheDatabas
     EXPECT_EQ(given.TotalEntries(), 7) << "the text file and the file cut short get no entry";
 }
 
+// Metadata segments laid out by hand, as cameras and other programs write them and as they
+// should not: the head's metadata read gives what exiv2 reads of the same file.
+struct TTiffEntry {
+    quint16 Tag;
+    quint16 Type;
+    quint32 Count;
+    QByteArray Value; // the value's bytes in the file's order
+};
+
+QByteArray Ascii(const char* text, int extraZeros = 1)
+{
+    return QByteArray(text) + QByteArray(extraZeros, '\0');
+}
+
+// A TIFF block with the two directories; values over four bytes follow the directories.
+// `valueShift` moves every outlying value's offset (past the end of the block, for one case).
+QByteArray Tiff(bool little, const std::vector<TTiffEntry>& image, const std::vector<TTiffEntry>& photo,
+                quint32 valueShift = 0)
+{
+    const auto u16 = [little](quint32 v) {
+        QByteArray b(2, '\0');
+        little ? qToLittleEndian<quint16>(quint16(v), b.data()) : qToBigEndian<quint16>(quint16(v), b.data());
+        return b;
+    };
+    const auto u32 = [little](quint32 v) {
+        QByteArray b(4, '\0');
+        little ? qToLittleEndian<quint32>(v, b.data()) : qToBigEndian<quint32>(v, b.data());
+        return b;
+    };
+    std::vector<TTiffEntry> first = image;
+    const quint32 imageAt = 8;
+    const quint32 photoAt = imageAt + 2 + 12 * quint32(first.size() + (photo.empty() ? 0 : 1)) + 4;
+    if (!photo.empty())
+        first.push_back({0x8769, 4, 1, u32(photoAt)});
+    quint32 dataAt = photoAt + (photo.empty() ? 0 : 2 + 12 * quint32(photo.size()) + 4);
+    QByteArray data;
+    const auto directory = [&](const std::vector<TTiffEntry>& entries) {
+        QByteArray bytes = u16(quint32(entries.size()));
+        for (const TTiffEntry& e : entries) {
+            bytes.append(u16(e.Tag)).append(u16(e.Type)).append(u32(e.Count));
+            if (e.Value.size() <= 4) {
+                bytes.append(e.Value).append(QByteArray(4 - e.Value.size(), '\0'));
+            } else {
+                bytes.append(u32(dataAt + quint32(data.size()) + valueShift));
+                data.append(e.Value);
+            }
+        }
+        return bytes.append(u32(0));
+    };
+    QByteArray tiff(little ? "II" : "MM");
+    tiff.append(u16(42)).append(u32(imageAt)).append(directory(first));
+    if (!photo.empty())
+        tiff.append(directory(photo));
+    return tiff.append(data);
+}
+
+QByteArray Segment(uchar marker, const QByteArray& payload)
+{
+    QByteArray bytes("\xFF", 1);
+    bytes += char(marker);
+    const int length = int(payload.size()) + 2;
+    bytes += char(length >> 8);
+    bytes += char(length & 0xFF);
+    return bytes + payload;
+}
+
+QByteArray ExifSegment(const QByteArray& tiff)
+{
+    return Segment(0xE1, QByteArray("Exif\0\0", 6) + tiff);
+}
+
+QByteArray Block8Bim(quint16 id, const QByteArray& name, const QByteArray& data)
+{
+    QByteArray bytes("8BIM");
+    bytes += char(id >> 8);
+    bytes += char(id & 0xFF);
+    bytes += char(name.size());
+    bytes += name;
+    if ((name.size() + 1) % 2)
+        bytes += '\0';
+    const quint32 size = quint32(data.size());
+    QByteArray sizeBytes(4, '\0');
+    qToBigEndian<quint32>(size, sizeBytes.data());
+    bytes.append(sizeBytes).append(data);
+    if (size % 2)
+        bytes += '\0';
+    return bytes;
+}
+
+QByteArray IptcDataSet(uchar record, uchar dataSet, const QByteArray& value)
+{
+    QByteArray bytes("\x1C", 1);
+    bytes += char(record);
+    bytes += char(dataSet);
+    bytes += char(value.size() >> 8);
+    bytes += char(value.size() & 0xFF);
+    return bytes + value;
+}
+
+QByteArray PhotoshopSegment(const QByteArray& blocks)
+{
+    return Segment(0xED, QByteArray("Photoshop 3.0\0", 14) + blocks);
+}
+
+TEST_F(PhotoFileReadTest, TheHeadsMetadataReadEqualsExiv2sForEveryLayout)
+{
+    const QByteArray xp("U\0r\0l\0a\0u\0b\0\0\0", 14);
+    const std::vector<TTiffEntry> camera = {{0x010F, 2, 9, Ascii("Kamera 1")},
+                                            {0x0110, 2, 4, Ascii("M 7")},
+                                            {0x0112, 3, 1, QByteArray("\x06\x00", 2)},
+                                            {0x9C9E, 1, 14, xp}};
+    const std::vector<TTiffEntry> taken = {{0x9003, 2, 20, Ascii("2021:07:14 18:05:09")}};
+    auto bigEndian = camera;
+    bigEndian[2].Value = QByteArray("\x00\x06", 2);
+    auto longOrientation = camera;
+    longOrientation[2] = {0x0112, 4, 1, QByteArray("\x03\x00\x00\x00", 4)};
+    auto undefinedMake = camera;
+    undefinedMake[0].Type = 7;
+    auto twice = camera;
+    twice.push_back({0x010F, 2, 6, Ascii("Zweit")});
+    auto unended = camera;
+    unended[0] = {0x010F, 2, 8, QByteArray("Kamera 1")};
+    auto inner = camera;
+    inner[0] = {0x010F, 2, 12, QByteArray("Kam\0era 1\0\0\0", 12)};
+    auto wordXP = camera;
+    wordXP[3].Type = 3;
+    wordXP[3].Count = 7;
+    const QByteArray iptc = QByteArray()
+                                .append(IptcDataSet(1, 90, "\x1B%G"))
+                                .append(IptcDataSet(2, 0, QByteArray("\x00\x04", 2)))
+                                .append(IptcDataSet(2, 25, "Familie"))
+                                .append(IptcDataSet(2, 25, ""))
+                                .append(IptcDataSet(2, 25, "Berge"));
+    const QByteArray resolution = Block8Bim(0x03ED, "", QByteArray(16, '\x01'));
+
+    struct TLayout {
+        const char* Name;
+        QByteArray Segments;
+    };
+    const TLayout layouts[] = {
+        {"none", {}},
+        {"little-endian", ExifSegment(Tiff(true, camera, taken))},
+        {"big-endian", ExifSegment(Tiff(false, bigEndian, taken))},
+        {"no Exif directory", ExifSegment(Tiff(true, camera, {}))},
+        {"orientation as a long", ExifSegment(Tiff(true, longOrientation, taken))},
+        {"make of undefined bytes", ExifSegment(Tiff(true, undefinedMake, taken))},
+        {"make twice", ExifSegment(Tiff(true, twice, taken))},
+        {"make without its zero", ExifSegment(Tiff(true, unended, taken))},
+        {"make with a zero inside", ExifSegment(Tiff(true, inner, taken))},
+        {"XP keywords as words", ExifSegment(Tiff(true, wordXP, taken))},
+        {"values past the end", ExifSegment(Tiff(true, camera, taken, 4096))},
+        {"two Exif segments", ExifSegment(Tiff(true, camera, taken)) + ExifSegment(Tiff(false, bigEndian, {}))},
+        {"IPTC behind another block", PhotoshopSegment(resolution + Block8Bim(0x0404, "odd", iptc))},
+        {"IPTC without keywords", PhotoshopSegment(Block8Bim(0x0404, "", IptcDataSet(2, 5, "Titel")))},
+        {"Photoshop without IPTC", PhotoshopSegment(resolution)},
+        {"two IPTC blocks", PhotoshopSegment(Block8Bim(0x0404, "", iptc) + Block8Bim(0x0404, "", IptcDataSet(2, 25, "Zoo")))},
+        {"two Photoshop segments", PhotoshopSegment(Block8Bim(0x0404, "", iptc)) + PhotoshopSegment(resolution)},
+        {"IPTC data set past its block", PhotoshopSegment(Block8Bim(0x0404, "", iptc.left(iptc.size() - 2)))},
+        {"everything", ExifSegment(Tiff(false, bigEndian, taken)) + PhotoshopSegment(Block8Bim(0x0404, "", iptc))},
+    };
+    const QByteArray picture = test::JpegBytes(test::Photo(32, 24));
+    const QList<QByteArray> keys = {"Exif.Image.Make", "Exif.Image.Model", "Exif.Photo.DateTimeOriginal",
+                                    "Exif.Image.Orientation"};
+    for (const TLayout& layout : layouts) {
+        SCOPED_TRACE(layout.Name);
+        const QString path = m_dir.filePath(QStringLiteral("layout.jpg"));
+        test::WriteBytes(path, QByteArray(picture.left(2)).append(layout.Segments).append(picture.mid(2)));
+        const TPhotoMetadata exiv2 = ReadPhotoMetadata(path, keys);
+        const TPhotoMetadata head = ReadPhotoMetadataFromHead(ReadJpegHead(path), keys);
+        ASSERT_TRUE(exiv2.Opened);
+        EXPECT_EQ(head.Opened, exiv2.Opened);
+        EXPECT_EQ(head.Exif.Empty, exiv2.Exif.Empty);
+        EXPECT_EQ(head.Exif.Texts, exiv2.Exif.Texts);
+        EXPECT_EQ(head.Exif.Numbers, exiv2.Exif.Numbers);
+        EXPECT_EQ(head.IptcKeywords, exiv2.IptcKeywords);
+        EXPECT_EQ(head.XPKeywords, exiv2.XPKeywords);
+    }
+    // The layouts a camera writes read as expected, not only alike.
+    test::WriteBytes(m_dir.filePath("camera.jpg"),
+                     QByteArray(picture.left(2)).append(layouts[18].Segments).append(picture.mid(2)));
+    const TPhotoMetadata read = ReadPhotoMetadataFromHead(ReadJpegHead(m_dir.filePath("camera.jpg")), keys);
+    EXPECT_EQ(read.Exif.Texts.value("Exif.Image.Make"), QByteArray("Kamera 1"));
+    EXPECT_EQ(read.Exif.Numbers.value("Exif.Image.Orientation"), 6);
+    EXPECT_EQ(read.Exif.Texts.value("Exif.Photo.DateTimeOriginal"), QByteArray("2021:07:14 18:05:09"));
+    EXPECT_EQ(read.IptcKeywords, (QList<QByteArray>{"Familie", "Berge"}));
+    EXPECT_EQ(read.XPKeywords, xp);
+}
+
 // The stamp's time is the one the database compared before, Qt's local modification time, with
 // its milliseconds, before and after the time zone changed (summer, winter, the turn of a year).
 TEST_F(PhotoFileReadTest, TheStampKeepsQtsLocalModificationTime)
