@@ -226,7 +226,8 @@ private:
 
 // The application services: cart handling, the product check before an add, the order total and
 // the connection check; the product limit, the static price page and the design actions' active
-// product; designed products saved where the user chooses in the platform's file dialog.
+// product; carts opened and saved, and designed products saved, where the user chooses in the
+// platform's file dialogs.
 class TServicesStep {
 public:
     explicit TServicesStep(TWOCApp& app) : m_app(app), m_services(app)
@@ -234,10 +235,12 @@ public:
         app.Services = &m_services;
         InstallCartServices(app, m_services);
         InstallProductServices(app, m_services);
+        InstallCartFileDialogs();
         InstallProductSaveFileDialog();
     }
     ~TServicesStep()
     {
+        SetCartFileChooser(nullptr);
         UninstallProductServices(m_services);
         UninstallCartServices(m_app, m_services);
         m_app.Services = nullptr;
@@ -311,19 +314,13 @@ public:
     {
         InstallXNFViewerMaker(&app);
         app.ViewServices = &m_viewServices;
-        SetCommandLineHost({{}, {}, [&app] {
-                                auto* server = dynamic_cast<TTreeViewServer*>(app.TreeViewServer);
-                                if (server == nullptr)
-                                    return;
-                                if (auto* tree = qobject_cast<TWOCShellTreeView*>(server->BoundTreeView()))
-                                    tree->RefreshFolders();
-                            }});
+        SetCommandLineHost(&m_commandLineHost);
         InstallFolderTreeImport(app);
         InstallScannersAndCamerasFolder();
     }
     ~TViewStep()
     {
-        SetCommandLineHost({});
+        SetCommandLineHost(nullptr);
         TWOCShellTreeView::IsImportDevice = {};
         TWOCShellTreeView::ImportPictures = {};
         RemoveScannersAndCamerasFolder();
@@ -339,8 +336,32 @@ public:
     }
 
 private:
+    // The command line's calls run as the application's actions; its pictures refresh the folder
+    // tree bound to the tree view server.
+    class TCommandLineHost final : public ICommandLineHost {
+    public:
+        explicit TCommandLineHost(TWOCApp& app) : m_app(app) {}
+        bool ExecuteActionText(const QString& callText) override { return m_app.ExecuteActionText(callText); }
+        bool ExecuteAction(int32_t action, const QString& arguments) override
+        {
+            return m_app.ExecuteAction(action, arguments);
+        }
+        void RefreshFolderTree() override
+        {
+            auto* server = dynamic_cast<TTreeViewServer*>(m_app.TreeViewServer);
+            if (server == nullptr)
+                return;
+            if (auto* tree = qobject_cast<TWOCShellTreeView*>(server->BoundTreeView()))
+                tree->RefreshFolders();
+        }
+
+    private:
+        TWOCApp& m_app;
+    };
+
     TWOCApp& m_app;
     TAppViewServices m_viewServices;
+    TCommandLineHost m_commandLineHost{m_app};
 };
 
 // The windows the start-up makes: the shell's pages (XNF and HTML pages, in-house production,

@@ -68,11 +68,17 @@ TCommandState& State()
     return state;
 }
 
-ICartFileChooser& Chooser()
+// Without an installed chooser there is no dialog to show: the choice counts as cancelled.
+bool ChooseOpenFile(const QString& filter, QString& fileName)
 {
-    if (!State().Chooser)
-        State().Chooser = std::make_shared<TPlatformFileChooser>();
-    return *State().Chooser;
+    ICartFileChooser* chooser = State().Chooser.get();
+    return chooser && chooser->ChooseOpenFile(filter, QString::fromLatin1(kCartExtension), fileName);
+}
+
+bool ChooseSaveFile(const QString& filter, QString& fileName)
+{
+    ICartFileChooser* chooser = State().Chooser.get();
+    return chooser && chooser->ChooseSaveFile(filter, QString::fromLatin1(kCartExtension), fileName);
 }
 
 bool HasAlternativeHandler()
@@ -138,7 +144,7 @@ bool LoadCartWithDialog(TOwnedPtr<TCart>& cart, const QString& fileName, bool* r
     QString name = fileName;
     try {
         if (name.isEmpty() && cart && cart->HandlingMode == 1) {
-            if (!Chooser().ChooseOpenFile(CartFilter(true), QString::fromLatin1(kCartExtension), name))
+            if (!ChooseOpenFile(CartFilter(true), name))
                 return false;
             result = true;
             if (HasAlternativeHandler() &&
@@ -242,6 +248,11 @@ void DiscardTemporaryFiles(TCart& cart)
     }
 }
 
+void InstallCartFileDialogs()
+{
+    SetCartFileChooser(std::make_shared<TPlatformFileChooser>());
+}
+
 void InstallProductSaveFileDialog()
 {
     SetProductSaveDialog([](const TProductItem* product, bool firstFlag, bool secondFlag, QString& fileName) {
@@ -287,7 +298,7 @@ bool SaveCartWithDialog(TCart& cart)
     if (cart.HandlingMode == 1) {
         QString chosen = LanguageTextOrKey("Shopping cart");
         for (;;) {
-            if (!Chooser().ChooseSaveFile(CartFilter(false), QString::fromLatin1(kCartExtension), chosen))
+            if (!ChooseSaveFile(CartFilter(false), chosen))
                 return false;
             const QString folder = QFileInfo(chosen).absolutePath();
             if (IsFolderWriteProtected(folder)) {

@@ -1,8 +1,9 @@
 #pragma once
 // The cart's load and save commands as the customer meets them: the open and save dialogs, the
 // question about temporary documents, the checks that the chosen place is writable and has room,
-// the question before a file is replaced, and the messages when something fails. The file
-// dialogs and the free-space query are installable, so that tests can script them.
+// the question before a file is replaced, and the messages when something fails. The program
+// installs the platform's file dialogs; tests install scripted ones. The free-space query is
+// installable too.
 //
 // Main thread.
 
@@ -27,8 +28,10 @@ public:
     virtual bool ChooseOpenFile(const QString& filter, const QString& defaultExtension, QString& fileName) = 0;
     virtual bool ChooseSaveFile(const QString& filter, const QString& defaultExtension, QString& fileName) = 0;
 };
-// None: the file dialogs of the platform.
+// None: no dialog is shown and every choice counts as cancelled.
 void SetCartFileChooser(std::shared_ptr<ICartFileChooser> chooser);
+// Installs the platform's file dialogs as the cart's chooser.
+void InstallCartFileDialogs();
 
 // A file type the open dialog also offers, handed to its handler instead of being loaded.
 using TAlternativeFileHandler = std::function<void(const QString& fileName)>;

@@ -17,12 +17,6 @@ namespace woc {
 
 namespace {
 
-TModalRunner& Runner()
-{
-    static TModalRunner runner;
-    return runner;
-}
-
 constexpr char kDefaultCheckBoxCaption[] = "Do not show this message anymore.";
 
 } // namespace
@@ -163,11 +157,6 @@ void TAppMessageBox::reject()
     done(kMrCancel);
 }
 
-void SetModalRunner(TModalRunner runner)
-{
-    Runner() = std::move(runner);
-}
-
 int ShowAppMessageBox(TWOCApp& app, const QString& text, const TMessageDialogParams& params, QWidget* parent)
 {
     TRegConfiguration* config = app.RegConfig.get();
@@ -177,7 +166,7 @@ int ShowAppMessageBox(TWOCApp& app, const QString& text, const TMessageDialogPar
     std::vector<TAppMsgDlgBtn> buttons = params.Buttons;
     app.ArrangeDialogButtons(buttons);
     TAppMessageBox box(text, params, buttons, parent);
-    const int answer = Runner() ? Runner()(box) : box.exec();
+    const int answer = box.exec();
     if (box.DontShowBox != nullptr && box.DontShowBox->isChecked() && config != nullptr
         && !config->HasMessageAnswer(key) && answer != kMrCancel)
         config->SetMessageAnswer(key, answer);

@@ -50,10 +50,6 @@ public:
     std::vector<QPushButton*> Buttons; // standard buttons, then custom buttons
 };
 
-// Runs a dialog modally and returns its result; empty restores QDialog::exec.
-using TModalRunner = std::function<int(QDialog& dialog)>;
-void SetModalRunner(TModalRunner runner);
-
 // Shows the message (stored answers and the check box as above) and returns the answer.
 int ShowAppMessageBox(TWOCApp& app, const QString& text, const TMessageDialogParams& params, QWidget* parent);
 

@@ -82,8 +82,6 @@ void LoadSettingsSources(TSettingsList& settings, TECResourceManager& resources,
     if (!(IsDebugMode() && !IsReadAppDirIni()))
         ReadSettingsFromRoot(settings, resources, appIni, rrProgram);
     ReadSettingsFromRoot(settings, resources, appIni, rrResources);
-    if (options.LocateDataFolder)
-        options.LocateDataFolder(settings);
     ReadSettingsFromRoot(settings, resources, appIni, rrData);
     ReadSettingsFromRoot(settings, resources, QStringLiteral("TestIni.dat"), rrProgram);
     if (!options.TextFileFolder.isEmpty()) {
@@ -91,8 +89,6 @@ void LoadSettingsSources(TSettingsList& settings, TECResourceManager& resources,
         if (text.open(QIODevice::ReadOnly))
             AppendSettingsLines(settings, text.readAll());
     }
-    if (options.SelectLanguage)
-        options.SelectLanguage(settings);
     ReadLanguageSettingsSources(settings, resources);
 }
 

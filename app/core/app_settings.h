@@ -43,10 +43,6 @@ void AppendSettingsLines(TSettingsList& settings, const QByteArray& text);
 struct TSettingsSourceOptions {
     // The folder of "AppIni.txt" (the program folder, which is the current folder at start).
     QString TextFileFolder;
-    // Runs after sources 1 and 2, before the data folder's file: locates the data folder.
-    std::function<void(TSettingsList&)> LocateDataFolder;
-    // Runs before sources 6 and 7: sets the resource manager's language.
-    std::function<void(TSettingsList&)> SelectLanguage;
 };
 // Reads the seven sources in order (debug switches from Debug.cfg).
 void LoadSettingsSources(TSettingsList& settings, TECResourceManager& resources,

@@ -36,7 +36,7 @@ TWOCApp::TWOCApp(TOptions options)
       PatentRestrictions(NoOwnedPtr<TPatentRestrictions>()),
       DevCheck(NoOwnedPtr<TDevCheckHandler>()),
       DataModule(NoOwnedPtr<TPrjComps>()),
-      m_clock(std::move(options.Clock))
+      m_clock(std::move(options.Clock)), m_fixedDriveQuery(std::move(options.FixedDriveQuery))
 {
     if (m_clock)
         SetAppClock(m_clock);

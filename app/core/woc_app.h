@@ -131,6 +131,8 @@ public:
         uint8_t DefaultProtocolNumber = 5;
         // The clock of date rules (business days); empty: the system clock.
         std::function<QDateTime()> Clock;
+        // Whether a path lies on a fixed drive; empty: IsFixedDrivePath.
+        std::function<bool(const QString& path)> FixedDriveQuery;
     };
 
     // Becomes the process-wide application object. Makes the settings list; nothing else.
@@ -318,8 +320,6 @@ public:
     // Installed by the program entry (tests: fakes); none installed means none available.
     IAppServices* Services = nullptr;
     std::function<IDiscRecorderState*()> GetDiscRecorder;
-    // Whether a path lies on a fixed drive; empty: IsFixedDrivePath.
-    std::function<bool(const QString& path)> FixedDriveQuery;
 
     // ---- Quality rating ----
     int32_t GetQualityLevel(int32_t widthMM, int32_t heightMM, int32_t levels, int32_t pixelHeight,
@@ -400,6 +400,7 @@ private:
                                     const std::vector<TCustomButtonRec>& customButtons) const;
 
     std::function<QDateTime()> m_clock;
+    std::function<bool(const QString& path)> m_fixedDriveQuery;
     // The number of the other programs' "do not auto-play" request, registered at start.
     int AutoPlayMessage = 0;
 };

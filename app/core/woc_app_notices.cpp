@@ -71,7 +71,7 @@ bool TWOCApp::QuerySaveOnExit()
 void TWOCApp::ReportMissingFile(const QString& fileName, int& answer)
 {
     MissingFileReported = true;
-    const bool fixed = FixedDriveQuery ? FixedDriveQuery(fileName) : IsFixedDrivePath(fileName);
+    const bool fixed = m_fixedDriveQuery ? m_fixedDriveQuery(fileName) : IsFixedDrivePath(fileName);
     QString text = fixed ? QStringLiteral("The file %1 was not found. Please make sure that the file is available "
                                           "before continuing.")
                          : QStringLiteral("The file %1 was not found. The file might have been moved or is on a "

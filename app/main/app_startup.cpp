@@ -300,10 +300,7 @@ TStartupOutcome TAppStartup::Run()
         d->WaitCursor = false; // FinishSplash gave the cursor back
     }
 
-    if (d->Parts.OfferResume)
-        d->Parts.OfferResume();
-    else
-        d->Workflow->OfferResume();
+    d->Workflow->OfferResume();
     ApplyRunningSettings();
     if (!LoadEditingData()) {
         Terminate(1);
@@ -711,10 +708,7 @@ void TAppStartup::MakeOrderWorkflow()
     app.OrderWorkflow = d->Workflow.get();
     d->Workflow->ApplyProxySettings();
     d->Workflow->LoadUserData();
-    if (d->Parts.ReadShopIni)
-        d->Parts.ReadShopIni();
-    else
-        d->Workflow->ReadShopIni();
+    d->Workflow->ReadShopIni();
 }
 
 void TAppStartup::ReadCatalogueAgain()

@@ -55,11 +55,8 @@ struct TStartupParts {
     // 0 none, 1 ask, 2 always.
     std::function<int()> GetCustomUpdateAtStartupMode;
     std::function<void(int mode)> SetCustomUpdateAtStartupMode;
-    // Later units' steps: the resume offer, the device check, the store file. Empty resume offer
-    // and store file: the order workflow's own.
-    std::function<void()> OfferResume;
+    // A later unit's step: the device check.
     std::function<void()> StartDeviceCheck;
-    std::function<void()> ReadShopIni;
     // The picture editing dialog's registration, once the editing engine exists. Empty: none.
     std::function<void(TBaseImageEdit* engine)> RegisterEditDialog;
     // The desktop's file associations of the program's documents: the maintenance switches

@@ -31,9 +31,9 @@ constexpr int kAnswerYesToAll = 10;
 
 enum TListMode : int { lmPrints = 0, lmProductTeaser = 1, lmProducts = 2, lmTeaser = 3, lmImport = 4, lmImageListXml = 5 };
 
-TCommandLineHost& Host()
+ICommandLineHost*& Host()
 {
-    static TCommandLineHost host;
+    static ICommandLineHost* host = nullptr;
     return host;
 }
 
@@ -52,12 +52,12 @@ QStringList& EnsureExternalList()
 
 bool RunText(TWOCApp& app, const QString& text)
 {
-    return Host().ExecuteActionText ? Host().ExecuteActionText(text) : app.ExecuteActionText(text);
+    return Host() ? Host()->ExecuteActionText(text) : app.ExecuteActionText(text);
 }
 
 bool RunAction(TWOCApp& app, int32_t action, const QString& arguments)
 {
-    return Host().ExecuteAction ? Host().ExecuteAction(action, arguments) : app.ExecuteAction(action, arguments);
+    return Host() ? Host()->ExecuteAction(action, arguments) : app.ExecuteAction(action, arguments);
 }
 
 // A list file's lines: marked UTF-8, UTF-16 with its mark, else ANSI. Blank lines name nothing.
@@ -130,9 +130,9 @@ void ShowPictureImportNotice(TWOCApp& app)
 
 } // namespace
 
-void SetCommandLineHost(TCommandLineHost host)
+void SetCommandLineHost(ICommandLineHost* host)
 {
-    Host() = std::move(host);
+    Host() = host;
 }
 
 const QStringList* GetExternalPictureList()
@@ -280,8 +280,8 @@ bool ProcessCommandLine(TWOCApp& app, const QStringList& arguments)
     const QStringList* external = GetExternalPictureList();
     if (external != nullptr && !external->isEmpty()) {
         ShowPictureImportNotice(app);
-        if (Host().RefreshFolderTree)
-            Host().RefreshFolderTree();
+        if (Host())
+            Host()->RefreshFolderTree();
         if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr)
             for (QWidget* widget : QApplication::topLevelWidgets())
                 PostWOCMessage(widget, kPictureSourceChangedMessage);

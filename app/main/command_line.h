@@ -23,15 +23,21 @@ namespace woc {
 class TWOCApp;
 class TXMLNode;
 
-// What the command line needs of the rest of the program. Without its own action runners the
-// application object's ExecuteActionText and ExecuteAction run the calls.
-struct TCommandLineHost {
-    std::function<bool(const QString& callText)> ExecuteActionText;
-    std::function<bool(int32_t action, const QString& arguments)> ExecuteAction;
+// What the command line needs of the rest of the program; the program entry implements it over
+// the application object and the folder tree. Main thread.
+class ICommandLineHost {
+public:
+    virtual ~ICommandLineHost() = default;
+    // Runs an action call text ("Name(arguments)"); true when it ran.
+    virtual bool ExecuteActionText(const QString& callText) = 0;
+    // Runs the action of the number with its argument text; true when it ran.
+    virtual bool ExecuteAction(int32_t action, const QString& arguments) = 0;
     // Refreshes the folder tree's sources (the picture source changed).
-    std::function<void()> RefreshFolderTree;
+    virtual void RefreshFolderTree() = 0;
 };
-void SetCommandLineHost(TCommandLineHost host);
+// The host (not owned) until another one or none is installed. Without one the application
+// object's ExecuteActionText and ExecuteAction run the calls and no folder tree is refreshed.
+void SetCommandLineHost(ICommandLineHost* host);
 
 // A picture view as the external picture list uses it; the picture views implement it.
 class IExternalPictureView {

@@ -326,11 +326,6 @@ void TModCustomShellTreeView::ExpandNode(QTreeWidgetItem* node)
 
 void TModCustomShellTreeView::NodeExpanded(QTreeWidgetItem* node)
 {
-    if (OnExpanding && !OnExpanding(this, node)) {
-        const QSignalBlocker quiet(this);
-        node->setExpanded(false);
-        return;
-    }
     TShellFolder* item = NodeItem(node);
     if (item == nullptr)
         return;
@@ -491,8 +486,6 @@ void TModCustomShellTreeView::NodeEdited(QTreeWidgetItem* node, int column)
         SetNodeCaption(node, before); // an emptied caption is a cancelled edit
         return;
     }
-    if (OnEdited)
-        OnEdited(this, node, text);
     bool renamed = false;
     try {
         renamed = item->Rename(text);

@@ -99,10 +99,6 @@ public:
 
     // ---- events
     std::function<void(TModCustomShellTreeView*, TShellFolder*, bool& canAdd)> OnAddFolder;
-    // Asked before a node opens; false keeps it closed.
-    std::function<bool(TModCustomShellTreeView*, QTreeWidgetItem*)> OnExpanding;
-    // May change an edited caption before the rename.
-    std::function<void(TModCustomShellTreeView*, QTreeWidgetItem*, QString&)> OnEdited;
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;

@@ -41,9 +41,7 @@ void TGraphScrollBar::SmoothMove(int steps, int step, int remainder, int sign)
     for (int i = 0; i < steps; ++i) {
         if (i > 0) {
             const int left = Delay - static_cast<int>(clock.elapsed());
-            if (WaitStep)
-                WaitStep(Delay);
-            else if (left > 0)
+            if (left > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(left));
             clock.restart();
         }

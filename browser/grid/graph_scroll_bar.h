@@ -11,7 +11,6 @@
 #include "imaging/files/image_utils.h"
 
 #include <cstdint>
-#include <functional>
 
 class QScrollBar;
 
@@ -83,9 +82,6 @@ public:
     void SetStyle(TScrollBarStyle style);
     int ThumbSize() const { return ThumbSizeValue; }
     void SetThumbSize(int size);
-
-    // Waits until the smooth step's delay has passed (tests replace it).
-    std::function<void(int ms)> WaitStep;
 
 private:
     void AppearanceChanged();

@@ -407,12 +407,7 @@ void TCtxOrganizing::SaveKeywords()
         }
     }
     const int total = static_cast<int>(edited.size());
-    const auto write = [this](const TOrganizerPicture& picture) {
-        if (PortsValue.WriteKeywords)
-            PortsValue.WriteKeywords(picture.FileName, *picture.Keywords);
-        else
-            picture.Keywords->SaveToFile(picture.FileName);
-    };
+    const auto write = [](const TOrganizerPicture& picture) { picture.Keywords->SaveToFile(picture.FileName); };
 
     int attempts = 0;
     int successes = 0;

@@ -89,8 +89,6 @@ struct TOrganizerPorts {
     // The progress display: a fraction and the abort callback; hidden again.
     std::function<void(double fraction, const std::function<void()>& onAbort)> ShowProgress;
     std::function<void()> HideProgress;
-    // Writes the pending keyword edits into the file; raises on failure. Empty: SaveToFile.
-    std::function<void(const QString& fileName, TKeywords& keywords)> WriteKeywords;
     // Milliseconds of a monotonic clock and a pause (events are served meanwhile).
     std::function<int64_t()> NowMs;
     std::function<void(int milliseconds)> Pause;

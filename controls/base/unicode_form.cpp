@@ -56,8 +56,6 @@ void TUnicodeForm::EnsureCreated()
         return;
     m_created = true;
     FormCreate();
-    if (OnCreate)
-        OnCreate(this);
 }
 
 IDialogKeyButton* TUnicodeForm::FindDialogKeyButton(bool cancel) const

@@ -16,7 +16,6 @@
 #include <QPointer>
 #include <QString>
 
-#include <functional>
 
 namespace woc {
 
@@ -53,10 +52,9 @@ public:
     // Focuses the control now when the form is shown, else when it is shown.
     void SetActiveControl(QWidget* control);
 
-    // Runs the creation hook once (FormCreate, then OnCreate); the first show calls it.
+    // Runs the creation hook (FormCreate) once; the first show calls it.
     void EnsureCreated();
     bool Created() const { return m_created; }
-    std::function<void(TUnicodeForm* sender)> OnCreate;
 
     // The button Enter and Esc would press (visible and enabled), or nullptr.
     IDialogKeyButton* FindDialogKeyButton(bool cancel) const;

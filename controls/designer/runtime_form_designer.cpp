@@ -190,43 +190,47 @@ private:
     uint32_t m_color = 0x0000FF;
 };
 
-bool DefaultInputQuery(const QString& caption, const QString& prompt, QString& value)
-{
-    bool ok = false;
-    const QString answer = QInputDialog::getText(nullptr, caption, prompt, QLineEdit::Normal, value, &ok);
-    if (ok)
-        value = answer;
-    return ok;
-}
+class TDesignerDialogs final : public IDesignerPrompts {
+public:
+    bool InputQuery(const QString& caption, const QString& prompt, QString& value) override
+    {
+        bool ok = false;
+        const QString answer = QInputDialog::getText(nullptr, caption, prompt, QLineEdit::Normal, value, &ok);
+        if (ok)
+            value = answer;
+        return ok;
+    }
 
-bool DefaultRunCreateDialog(TCreateECCDialog& dialog)
-{
-    return dialog.exec() == kMrOkResult;
-}
+    bool RunCreateDialog(TCreateECCDialog& dialog) override
+    {
+        return dialog.exec() == kMrOkResult;
+    }
 
-std::optional<QByteArray> DefaultChooseStyle(const QList<QByteArray>& names, const QByteArray& current, QWidget* under)
-{
-    QDialog window;
-    window.setWindowTitle(QStringLiteral("RFD: Select Style:"));
-    const int width = std::max(280, under ? under->width() : 280);
-    window.setFixedHeight(70);
-    window.setMinimumWidth(280);
-    window.resize(width, 70);
-    if (under)
-        window.move(under->frameGeometry().bottomLeft());
-    auto* list = new QComboBox(&window);
-    for (const QByteArray& name : names)
-        list->addItem(Utf8ToWide(name));
-    list->setCurrentIndex(std::max(0, int(names.indexOf(current))));
-    list->setGeometry(8, 8, width - 16, 24);
-    auto* button = new QPushButton(QStringLiteral("Change &Style"), &window);
-    button->setGeometry(8, 38, 120, 26);
-    button->setDefault(true);
-    QObject::connect(button, &QPushButton::clicked, &window, &QDialog::accept);
-    if (window.exec() != QDialog::Accepted || list->currentIndex() < 0)
-        return std::nullopt;
-    return names.value(list->currentIndex());
-}
+    std::optional<QByteArray> ChooseStyle(const QList<QByteArray>& names, const QByteArray& current,
+                                          QWidget* under) override
+    {
+        QDialog window;
+        window.setWindowTitle(QStringLiteral("RFD: Select Style:"));
+        const int width = std::max(280, under ? under->width() : 280);
+        window.setFixedHeight(70);
+        window.setMinimumWidth(280);
+        window.resize(width, 70);
+        if (under)
+            window.move(under->frameGeometry().bottomLeft());
+        auto* list = new QComboBox(&window);
+        for (const QByteArray& name : names)
+            list->addItem(Utf8ToWide(name));
+        list->setCurrentIndex(std::max(0, int(names.indexOf(current))));
+        list->setGeometry(8, 8, width - 16, 24);
+        auto* button = new QPushButton(QStringLiteral("Change &Style"), &window);
+        button->setGeometry(8, 38, 120, 26);
+        button->setDefault(true);
+        QObject::connect(button, &QPushButton::clicked, &window, &QDialog::accept);
+        if (window.exec() != QDialog::Accepted || list->currentIndex() < 0)
+            return std::nullopt;
+        return names.value(list->currentIndex());
+    }
+};
 
 } // namespace
 
@@ -292,11 +296,10 @@ struct TRuntimeFormDesigner::Private {
     bool InputQuery(const char* caption, const char* prompt, QString& value)
     {
         return Paused([&] {
-            return Prompts().InputQuery ? Prompts().InputQuery(QString::fromLatin1(caption), QString::fromLatin1(prompt), value)
-                                        : DefaultInputQuery(QString::fromLatin1(caption), QString::fromLatin1(prompt), value);
+            return Prompts().InputQuery(QString::fromLatin1(caption), QString::fromLatin1(prompt), value);
         });
     }
-    TDesignerPrompts& Prompts() { return q->Prompts; }
+    IDesignerPrompts& Prompts() { return q->m_prompts; }
 
     // ---- Frames and components ----
 
@@ -618,7 +621,7 @@ struct TRuntimeFormDesigner::Private {
 
     bool SwitchOn()
     {
-        QWidget* form = q->ActiveFormSource ? q->ActiveFormSource() : QApplication::activeWindow();
+        QWidget* form = QApplication::activeWindow();
         if (IsOwnWindow(form))
             form = DesignedForm;
         QWidget* container = FindEditableContainer(form);
@@ -752,8 +755,7 @@ struct TRuntimeFormDesigner::Private {
         }
         const QByteArray current = GetControlStyleName(CurrentControl);
         const std::optional<QByteArray> chosen = Paused([&] {
-            return Prompts().ChooseStyle ? Prompts().ChooseStyle(*names, current)
-                                         : DefaultChooseStyle(*names, current, InfoWindow.get());
+            return Prompts().ChooseStyle(*names, current, InfoWindow.get());
         });
         if (!chosen)
             return;
@@ -862,7 +864,7 @@ struct TRuntimeFormDesigner::Private {
         }
         TCreateECCDialog dialog(ControlResources().GetResourcePath(), parent, CurrentFrame);
         const bool ok = Paused([&] {
-            return Prompts().RunCreateDialog ? Prompts().RunCreateDialog(dialog) : DefaultRunCreateDialog(dialog);
+            return Prompts().RunCreateDialog(dialog);
         });
         if (!ok || !CurrentFrame || !parent)
             return;
@@ -1085,8 +1087,8 @@ struct TRuntimeFormDesigner::Private {
 
 // ---- TRuntimeFormDesigner ----------------------------------------------------------------------
 
-TRuntimeFormDesigner::TRuntimeFormDesigner(TWOCApp* app, QObject* parent)
-    : QObject(parent), m_app(app), d(std::make_unique<Private>(this))
+TRuntimeFormDesigner::TRuntimeFormDesigner(TWOCApp* app, IDesignerPrompts& prompts, QObject* parent)
+    : QObject(parent), m_app(app), m_prompts(prompts), d(std::make_unique<Private>(this))
 {
 }
 
@@ -1446,9 +1448,15 @@ void TRuntimeFormDesigner::StoreSettings(TRegConfiguration& config) const
     config.WriteElementInt("RFDFontSize", d->FontSize);
 }
 
+IDesignerPrompts& DesignerDialogs()
+{
+    static TDesignerDialogs dialogs;
+    return dialogs;
+}
+
 std::unique_ptr<QObject> MakeRuntimeFormDesignerHook(TWOCApp& app)
 {
-    auto designer = std::make_unique<TRuntimeFormDesigner>(&app);
+    auto designer = std::make_unique<TRuntimeFormDesigner>(&app, DesignerDialogs());
     if (qApp)
         qApp->installEventFilter(designer.get());
     return designer;

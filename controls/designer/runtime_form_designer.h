@@ -15,6 +15,7 @@
 // Every message goes through the application's dialog service, shown while the designer is
 // paused. No exception leaves the event filter. Main thread only.
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QPoint>
@@ -22,7 +23,6 @@
 #include <QStringList>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -37,22 +37,29 @@ class TWOCApp;
 // The highlight colours C steps through, 0x00BBGGRR: red, blue, green, yellow.
 inline constexpr uint32_t kDesignerColors[] = {0x0000FF, 0xFF0000, 0x00FF00, 0x00FFFF};
 
-// What the designer asks the developer besides messages; tests replace them.
-struct TDesignerPrompts {
-    // Caption, prompt and the value to edit; false when cancelled. Default: an input dialog.
-    std::function<bool(const QString& caption, const QString& prompt, QString& value)> InputQuery;
-    // Runs the add-control dialog; true when it closed with OK. Default: modal.
-    std::function<bool(TCreateECCDialog& dialog)> RunCreateDialog;
-    // The chosen style name, nullopt when cancelled. Default: the small style window.
-    std::function<std::optional<QByteArray>(const QList<QByteArray>& names, const QByteArray& current)> ChooseStyle;
+// What the designer asks the developer besides messages. In the program its own small dialogs
+// answer (DesignerDialogs); main thread, each call modal until answered.
+class IDesignerPrompts {
+public:
+    virtual ~IDesignerPrompts() = default;
+    // Caption, prompt and the value to edit; false when cancelled (the value is then unchanged).
+    virtual bool InputQuery(const QString& caption, const QString& prompt, QString& value) = 0;
+    // Runs the add-control dialog; true when it closed with OK.
+    virtual bool RunCreateDialog(TCreateECCDialog& dialog) = 0;
+    // The chosen style name, nullopt when cancelled; the chooser opens below `under` when given.
+    virtual std::optional<QByteArray> ChooseStyle(const QList<QByteArray>& names, const QByteArray& current,
+                                                  QWidget* under) = 0;
 };
+// The program's answers: an input dialog, the modal add-control dialog, a small style window.
+IDesignerPrompts& DesignerDialogs();
 
 class TRuntimeFormDesigner : public QObject {
     Q_OBJECT
 
 public:
-    // Messages and the stored settings go through `app` (may be null: none), which outlives it.
-    explicit TRuntimeFormDesigner(TWOCApp* app, QObject* parent = nullptr);
+    // Messages and the stored settings go through `app` (may be null: none), the other questions
+    // through `prompts`; both outlive it.
+    TRuntimeFormDesigner(TWOCApp* app, IDesignerPrompts& prompts, QObject* parent = nullptr);
     // Stores the settings when the information window was made.
     ~TRuntimeFormDesigner() override;
 
@@ -86,13 +93,10 @@ public:
     void LoadSettings(TRegConfiguration& config);
     void StoreSettings(TRegConfiguration& config) const;
 
-    TDesignerPrompts Prompts;
-    // The window F6 designs; default: the application's active window.
-    std::function<QWidget*()> ActiveFormSource;
-
 private:
     struct Private;
     TWOCApp* const m_app;
+    IDesignerPrompts& m_prompts;
     const std::unique_ptr<Private> d;
 };
 

@@ -1109,9 +1109,8 @@ void TBaseImageEdit::ApplyResultToPhoto(QSize savedSize)
         if (TImageServer* server = m_imageServer ? m_imageServer : GetImageServer())
             server->RemoveCachedImage(SavedFileName);
     } else {
+        // SetPhotoFile below hands the file to the temporary file manager.
         temporary = true;
-        if (access.RegisterTemporaryFile)
-            access.RegisterTemporaryFile(SavedFileName);
         if (access.TransferName)
             transferName = access.TransferName(photo);
         if (savedSize != m_photoSize) {

@@ -90,8 +90,6 @@ struct TPhotoDefAccess {
     // Picture elements with a mask: take the mask off / refit the frame to its photo and put it back.
     std::function<bool(TPhotoDef*)> MaskOff;
     std::function<void(TPhotoDef*, bool maskWasOn)> RefitAndMaskOn;
-    // A temporary file the model must delete later.
-    std::function<void(const QString&)> RegisterTemporaryFile;
 };
 void SetPhotoDefAccess(TPhotoDefAccess access);
 const TPhotoDefAccess& PhotoDefAccess();

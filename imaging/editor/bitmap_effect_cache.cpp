@@ -40,6 +40,11 @@ uint32_t SteadyTick()
     return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
+bool WriteEntry(TGPBmpEffectCacheEntry& image, const QString& fileName)
+{
+    return image.SaveToFile(fileName);
+}
+
 void Notify(const TBitmapEffectCache::TNotifyEvent& event)
 {
     if (event)
@@ -114,12 +119,14 @@ const char* ImageChangeName(TImageChange change)
 // ---------------------------------------------------------------------------------------------
 // Life
 
-TBitmapEffectCache::TBitmapEffectCache(TEffectLibrary* library, TImageServer* imageServer)
+TBitmapEffectCache::TBitmapEffectCache(TEffectLibrary* library, TImageServer* imageServer, TTickSource tickSource,
+                                       TImageWriter imageWriter)
     : Original(std::make_unique<TGPBmpEffectCacheEntry>()), Working(std::make_unique<TBmpEffectCacheEntry>()),
       Display(std::make_unique<TBmpEffectCacheEntry>()), ApplyThreads(std::make_unique<TThreadManager>()),
       UndoStack(std::make_unique<TCacheEntryStack>(kDefaultUndoLevels)),
       SideStack(std::make_unique<TCacheEntryStack>(kDefaultUndoLevels)), m_library(library),
-      m_imageServer(imageServer), m_tickSource(SteadyTick)
+      m_imageServer(imageServer), m_tickSource(tickSource ? std::move(tickSource) : TTickSource(SteadyTick)),
+      m_imageWriter(imageWriter ? std::move(imageWriter) : TImageWriter(WriteEntry))
 {
     // As if the last effect change were long ago: the first slow effect starts its thread at once.
     ChangeTick = Now() - 100000u;
@@ -149,12 +156,6 @@ TBitmapEffectCache::~TBitmapEffectCache()
 TEffectLibrary& TBitmapEffectCache::Library() const
 {
     return m_library ? *m_library : GetEffectLibrary();
-}
-
-void TBitmapEffectCache::SetTickSource(TTickSource source)
-{
-    m_tickSource = source ? std::move(source) : TTickSource(SteadyTick);
-    ChangeTick = Now() - 100000u;
 }
 
 uint32_t TBitmapEffectCache::Now() const
@@ -612,7 +613,7 @@ bool TBitmapEffectCache::SaveToFile(const QString& fileName, bool& edited, bool 
             backupMade = true;
             QFile::remove(fileName);
         }
-        result = m_imageWriter ? m_imageWriter(*Original, fileName) : Original->SaveToFile(fileName);
+        result = m_imageWriter(*Original, fileName);
     } catch (const EWOCException& error) {
         result = false;
         failure = {error.Code(), 2, error.WideMessage()};

@@ -70,8 +70,11 @@ public:
     static constexpr int32_t kQuickBitmapSize = 96;
     static constexpr int32_t kDefaultUndoLevels = 5;
 
-    // `library` and `imageServer` default to the process-wide ones.
-    explicit TBitmapEffectCache(TEffectLibrary* library = nullptr, TImageServer* imageServer = nullptr);
+    // `library` and `imageServer` default to the process-wide ones; `tickSource` (the clock of
+    // the change debounce) to a steady clock; `imageWriter` (how SaveToFile writes the picture)
+    // to the entry's own SaveToFile.
+    explicit TBitmapEffectCache(TEffectLibrary* library = nullptr, TImageServer* imageServer = nullptr,
+                                TTickSource tickSource = {}, TImageWriter imageWriter = {});
     // Stops the loader thread (waiting) and lets the effect threads end on their own, no longer
     // listening to them; releases the timers.
     ~TBitmapEffectCache();
@@ -115,10 +118,6 @@ public:
     void IntegrityCheck();
     void WaitMessageCheck();
 
-    // The clock of the change debounce; a test sets its own (before the first change).
-    void SetTickSource(TTickSource source);
-    // How SaveToFile writes the picture (by default the entry's SaveToFile); a test makes it fail.
-    void SetImageWriter(TImageWriter writer) { m_imageWriter = std::move(writer); }
     // The backup of the last failed save that could not be put back (the user's original is
     // there); empty when none.
     const QString& KeptBackupFileName() const { return m_keptBackup; }
@@ -172,8 +171,8 @@ private:
 
     TEffectLibrary* m_library;
     TImageServer* m_imageServer;
-    TTickSource m_tickSource;
-    TImageWriter m_imageWriter;
+    const TTickSource m_tickSource;
+    const TImageWriter m_imageWriter;
     // The registered effect threads, so that the destructor can detach from each.
     std::vector<TApplyEffectThread*> m_applyThreads;
     QMetaObject::Connection m_integrityConnection;

@@ -299,9 +299,8 @@ bool TWIPE::IsPaymentAllowedForDelivery(uint8_t paymentType, TDeliveryType deliv
 {
     TWOCOrder order;
     const IProtocolHost* host = Host();
-    if (ApplicationOrder) {
-        order = ApplicationOrder();
-    } else if (!host || !host->CurrentOrder(order)) {
+    // The order workflow's record; without a workflow an online order of the delivery type.
+    if (!host || !host->CurrentOrder(order)) {
         order.OnlineOrder = true;
         order.DeliveryType = deliveryType;
     }

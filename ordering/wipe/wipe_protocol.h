@@ -26,7 +26,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -204,10 +203,6 @@ public:
     bool UsesShippingAddress(TWOCOrder order) override;
     bool IsPaymentAllowedForDelivery(uint8_t paymentType, TDeliveryType deliveryType) override;
     void GetProtocolFeatures(TProtocolFeatures& features) override;
-
-    // The order record IsPaymentAllowedForDelivery asks the payment list for; without it the
-    // order workflow's record, and without a workflow an online order of the delivery type.
-    std::function<TWOCOrder()> ApplicationOrder;
 
     // Fetches the shop model ("getShopModel") and writes the cache file; failures of the remote
     // call are swallowed and keep the file.

@@ -2,6 +2,7 @@
 
 #include "app/core/reg_configuration.h"
 #include "foundation/files/registry.h"
+#include "message_box_answerer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <QTextBrowser>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace woc {
@@ -35,9 +37,8 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         SetRegistryFileNameForTests(m_dir.path() + QStringLiteral("/registry.ini"));
-        // The runner records the box and presses the chosen button (ticking the box first).
-        SetModalRunner([this](QDialog& dialog) {
-            auto& box = static_cast<TAppMessageBox&>(dialog);
+        // The answerer records the box and presses the chosen button (ticking the box first).
+        m_answerer = std::make_unique<test::TMessageBoxAnswerer>([this](TAppMessageBox& box) {
             TSeenBox s;
             s.Caption = box.windowTitle();
             for (QPushButton* b : box.Buttons) {
@@ -56,17 +57,17 @@ protected:
                 box.reject(); // Escape or the window's close button
             else
                 box.Buttons.at(static_cast<size_t>(press))->click();
-            return box.result();
         });
         InstallAppMessageBox(app, nullptr);
     }
     void TearDown() override
     {
-        SetModalRunner({});
+        m_answerer.reset();
         SetRegistryFileNameForTests({});
     }
 
     QTemporaryDir m_dir;
+    std::unique_ptr<test::TMessageBoxAnswerer> m_answerer;
     TWOCApp app;
     std::vector<TSeenBox> seen;
     int press = 0; // the button to press; below 0 the box is closed without one

@@ -176,10 +176,12 @@ TEST_F(AppNoticesTest, MissingFileTextDependsOnTheDrive)
 {
     std::vector<QString> queried;
     bool fixed = true;
-    app.FixedDriveQuery = [&](const QString& path) {
+    TWOCApp::TOptions options;
+    options.FixedDriveQuery = [&](const QString& path) {
         queried.push_back(path);
         return fixed;
     };
+    TWOCApp drives(std::move(options));
     const QString file = QStringLiteral("/home/me/<b>Holiday</b> & more.jpg");
     const QString escaped = QStringLiteral("/home/me/&lt;b&gt;Holiday&lt;/b&gt; &amp; more.jpg");
     struct Case {
@@ -202,13 +204,13 @@ TEST_F(AppNoticesTest, MissingFileTextDependsOnTheDrive)
         SCOPED_TRACE(c.fixed);
         asked.clear();
         queried.clear();
-        test::InstallScriptedDialogs(app, asked, {c.answer});
+        test::InstallScriptedDialogs(drives, asked, {c.answer});
         fixed = c.fixed;
-        app.SetMissingFileReported(false);
+        drives.SetMissingFileReported(false);
         int answer = 0;
-        app.ReportMissingFile(file, answer);
+        drives.ReportMissingFile(file, answer);
         EXPECT_EQ(answer, c.answer);
-        EXPECT_TRUE(app.MissingFileReported);
+        EXPECT_TRUE(drives.MissingFileReported);
         EXPECT_EQ(queried, std::vector<QString>{file});
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0].Text, c.text);

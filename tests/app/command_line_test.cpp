@@ -65,21 +65,32 @@ public:
     void Regroup() override { ++Regrouped; }
 };
 
+// Notes every call the command line makes; the actions all run.
+class TRecordingHost final : public ICommandLineHost {
+public:
+    bool ExecuteActionText(const QString& callText) override
+    {
+        Calls.append(QStringLiteral("text ") + callText);
+        return true;
+    }
+    bool ExecuteAction(int32_t action, const QString& arguments) override
+    {
+        Calls.append(QStringLiteral("action %1 %2").arg(action).arg(arguments));
+        return true;
+    }
+    void RefreshFolderTree() override { ++TreeRefreshed; }
+
+    QStringList Calls;
+    int TreeRefreshed = 0;
+};
+
 class CommandLineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
         FreeExternalPictureList();
-        SetCommandLineHost({[this](const QString& text) {
-                                m_calls.append(QStringLiteral("text ") + text);
-                                return true;
-                            },
-                            [this](int32_t action, const QString& arguments) {
-                                m_calls.append(QStringLiteral("action %1 %2").arg(action).arg(arguments));
-                                return true;
-                            },
-                            [this] { ++m_treeRefreshed; }});
+        SetCommandLineHost(&m_host);
         m_app.CurrentPage = nullptr;
         m_app.DialogCallbackW = [this](const QString& text, const TMessageDialogParams& params) {
             m_dialogs.append(text);
@@ -92,7 +103,7 @@ protected:
     }
     void TearDown() override
     {
-        SetCommandLineHost({});
+        SetCommandLineHost(nullptr);
         FreeExternalPictureList();
     }
 
@@ -111,13 +122,14 @@ protected:
 
     QTemporaryDir m_dir;
     TWOCApp m_app;
-    QStringList m_calls;
+    TRecordingHost m_host;
+    QStringList& m_calls = m_host.Calls;
     QStringList m_dialogs;
     QStringList m_dialogKeys;
     QStringList m_dialogTitles;
     QStringList m_dialogSizes;
     int m_answer = kMrYes;
-    int m_treeRefreshed = 0;
+    int& m_treeRefreshed = m_host.TreeRefreshed;
 };
 
 TEST_F(CommandLineTest, SwitchesAndDocumentFilesBecomeActionCalls)

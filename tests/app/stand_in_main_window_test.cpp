@@ -10,6 +10,7 @@
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "foundation/errors/woc_error.h"
+#include "message_box_answerer.h"
 
 #include <gtest/gtest.h>
 
@@ -26,21 +27,19 @@ protected:
     void SetUp() override
     {
         app.BuildActionTable();
-        SetModalRunner([this](QDialog& dialog) {
-            auto& box = static_cast<TAppMessageBox&>(dialog);
-            shown.push_back(box.TextView->toPlainText());
-            box.Buttons.back()->click();
-            return box.result();
-        });
     }
     void TearDown() override
     {
         SetAppMessageWindow(nullptr);
-        SetModalRunner({});
     }
 
     TWOCApp app;
     QStringList shown;
+    // Every box shows its text and is answered with its last button.
+    test::TMessageBoxAnswerer answerer{[this](TAppMessageBox& box) {
+        shown.push_back(box.TextView->toPlainText());
+        box.Buttons.back()->click();
+    }};
 };
 
 TEST_F(StandInMainWindowTest, CompletesTheApplicationAndTakesItsCallbacksAlong)

@@ -267,8 +267,9 @@ TEST(StartupFilesTest, CrucialUpdateMarkerAndAffiliateFile)
 TEST(MissingFileHandlerTest, FileUsersReachTheApplicationsNotice)
 {
     QTemporaryDir dir;
-    TWOCApp app;
-    app.FixedDriveQuery = [](const QString&) { return true; };
+    TWOCApp::TOptions options;
+    options.FixedDriveQuery = [](const QString&) { return true; };
+    TWOCApp app(std::move(options));
     int asked = 0;
     app.DialogCallbackW = [&](const QString&, const TMessageDialogParams&) {
         ++asked;

@@ -3,6 +3,7 @@
 #include "browser/organizer/backup_recorder.h"
 #include "browser/organizer/backup_register.h"
 #include "browser/organizer/ctx_organizing.h"
+#include "imaging/server/keywords.h"
 #include "organizer_fakes.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <stdexcept>
 
 namespace woc {
@@ -20,6 +22,23 @@ using test::TFakeBackupRecorder;
 using test::TFakeOrganizerView;
 
 struct TOrganizerFixture : ::testing::Test {
+    // Keyword edits reach the pictures through the image files' keyword writers: the XP writer
+    // runs WriteFile (default: the file is noted in Written), the IPTC writer does nothing.
+    TOrganizerFixture()
+    {
+        TKeywordFileAccess access;
+        access.WriteXPKeywords = [this](const QString& fileName, const QStringList&) {
+            if (WriteFile)
+                WriteFile(fileName);
+            else
+                Written.push_back(fileName);
+        };
+        access.SetIPTCKeywords = [](const QString&, const QStringList&) {};
+        SetKeywordFileAccess(access);
+    }
+    ~TOrganizerFixture() override { SetKeywordFileAccess({}); }
+
+    std::function<void(const QString& fileName)> WriteFile;
     TFakeOrganizerView View;
     std::vector<QString> Messages;
     std::vector<std::pair<int32_t, QString>> Actions;
@@ -41,11 +60,6 @@ struct TOrganizerFixture : ::testing::Test {
         ports.ExecuteAction = [this](int32_t action, const QString& arguments) {
             Actions.emplace_back(action, arguments);
             return true;
-        };
-        ports.WriteKeywords = [this](const QString& fileName, TKeywords& keywords) {
-            Written.push_back(fileName);
-            keywords.FileKeywords = keywords.EditedKeywords;
-            keywords.EditedKeywords.reset();
         };
         ports.NowMs = [this] { return Clock; };
         ports.Pause = [this](int ms) { Clock += ms; };
@@ -156,13 +170,11 @@ TEST_F(TOrganizerFixture, AWriterFailingTwiceReportsTheCountsAndDiscardsTheEdit)
     View.Add("/pictures/c.jpg", std::nullopt, true);
     auto module = Make();
     int badWrites = 0;
-    module->Ports().WriteKeywords = [&](const QString& fileName, TKeywords& keywords) {
+    WriteFile = [&](const QString& fileName) {
         if (fileName.endsWith(".png")) {
             ++badWrites;
             throw std::runtime_error("not a JPEG");
         }
-        keywords.FileKeywords = keywords.EditedKeywords;
-        keywords.EditedKeywords.reset();
     };
     module->RebuildKeywordFilter(false);
     module->AssignKeyword("Sea", true);
@@ -186,11 +198,9 @@ TEST_F(TOrganizerFixture, TextsComeFromTheLanguageTexts)
     View.Add("/pictures/a.jpg", std::nullopt, true);
     View.Add("/pictures/bad.png", std::nullopt, true);
     auto module = Make();
-    module->Ports().WriteKeywords = [&](const QString& fileName, TKeywords& keywords) {
+    WriteFile = [&](const QString& fileName) {
         if (fileName.endsWith(".png"))
             throw std::runtime_error("not a JPEG");
-        keywords.FileKeywords = keywords.EditedKeywords;
-        keywords.EditedKeywords.reset();
     };
     module->RebuildKeywordFilter(false);
     ASSERT_EQ(module->FilterEntries().size(), 1u);
@@ -212,7 +222,7 @@ TEST_F(TOrganizerFixture, RetriesAreLimitedPerSave)
         View.Add(QStringLiteral("/pictures/%1.png").arg(i), std::nullopt, true);
     auto module = Make();
     int writes = 0;
-    module->Ports().WriteKeywords = [&](const QString&, TKeywords&) {
+    WriteFile = [&](const QString&) {
         ++writes;
         throw std::runtime_error("read-only");
     };
@@ -234,11 +244,9 @@ TEST_F(TOrganizerFixture, ProgressAppearsOnlyOnceTheEstimateExceedsThreeSeconds)
             onAbort();
     };
     // 200 ms a file: estimated 2 s for 10 files, no progress.
-    module->Ports().WriteKeywords = [&](const QString& fileName, TKeywords& keywords) {
+    WriteFile = [&](const QString& fileName) {
         Clock += 200;
         Written.push_back(fileName);
-        keywords.FileKeywords = keywords.EditedKeywords;
-        keywords.EditedKeywords.reset();
     };
     module->AssignKeyword("Sea", true);
     EXPECT_TRUE(Progress.empty());
@@ -248,11 +256,9 @@ TEST_F(TOrganizerFixture, ProgressAppearsOnlyOnceTheEstimateExceedsThreeSeconds)
     // rest lose their edits.
     Written.clear();
     abortAfterFifth = true;
-    module->Ports().WriteKeywords = [&](const QString& fileName, TKeywords& keywords) {
+    WriteFile = [&](const QString& fileName) {
         Clock += 400;
         Written.push_back(fileName);
-        keywords.FileKeywords = keywords.EditedKeywords;
-        keywords.EditedKeywords.reset();
     };
     module->AssignKeyword("Lake", true);
     ASSERT_EQ(Progress.size(), 2u);

@@ -1,5 +1,6 @@
 #include "browser/grid/graph_scroll_bar.h"
 
+#include <QElapsedTimer>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
@@ -71,15 +72,13 @@ TEST(GraphScrollBarTest, SmoothScrollsStepByStepWithTheRemainderLast)
         ASSERT_EQ(bar.PageIncrement(), 80);
         bar.Increment = c.increment;
         bar.Smooth = true;
-        int waits = 0;
-        bar.WaitStep = [&waits](int ms) {
-            EXPECT_EQ(ms, 10);
-            ++waits;
-        };
+        QElapsedTimer clock;
+        clock.start();
         bar.ScrollMessage(c.code);
         EXPECT_EQ(host.Moves, c.moves);
         EXPECT_EQ(host.Repaints, c.repaints);
-        EXPECT_EQ(waits, c.repaints - 1);
+        // Every step after the first waits the delay (10 ms) since the one before.
+        EXPECT_GE(clock.elapsed(), qint64(c.repaints - 1) * bar.Delay);
     }
 }
 

@@ -33,6 +33,11 @@ protected:
         TKeywordFileAccess access;
         access.GetIPTCKeywords = [](const QString&) -> std::optional<QStringList> { return std::nullopt; };
         access.ReadXPKeywords = [](const QString&) -> std::optional<QStringList> { return std::nullopt; };
+        // Keyword edits are noted instead of written into the pictures.
+        access.WriteXPKeywords = [this](const QString& fileName, const QStringList&) {
+            Written << QFileInfo(fileName).fileName();
+        };
+        access.SetIPTCKeywords = [](const QString&, const QStringList&) {};
         SetKeywordFileAccess(access);
         try {
             GetImageUtils();
@@ -45,9 +50,7 @@ protected:
         View->SetFormatSet(QStringLiteral(".jpg,.jpeg"));
         View->SetKeywordsNeeded(true);
         Folder = std::make_unique<TOrganizerFolderView>(View.get());
-        TOrganizerPorts ports;
-        ports.WriteKeywords = [this](const QString& fileName, TKeywords&) { Written << QFileInfo(fileName).fileName(); };
-        Module = std::make_unique<TCtxOrganizing>(std::move(ports));
+        Module = std::make_unique<TCtxOrganizing>(TOrganizerPorts{});
         Module->SetView(Folder.get());
         View->OnScanFinished = [this](TImageViewEx*) { Module->FolderScanFinished(); };
         View->OnBeforeDirChange = [this](TImageViewEx*) { Module->BeforeDirChange(); };

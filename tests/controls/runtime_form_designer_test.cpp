@@ -23,6 +23,9 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <functional>
+#include <optional>
+
 namespace woc::test {
 namespace {
 
@@ -33,6 +36,24 @@ QStringList Messages(const std::vector<TAskedDialog>& asked)
         texts << dialog.Text;
     return texts;
 }
+
+// Answers the designer's questions as the test scripts them; an unscripted question is cancelled.
+class TScriptedPrompts final : public IDesignerPrompts {
+public:
+    bool InputQuery(const QString& caption, const QString& prompt, QString& value) override
+    {
+        return Input && Input(caption, prompt, value);
+    }
+    bool RunCreateDialog(TCreateECCDialog& dialog) override { return Create && Create(dialog); }
+    std::optional<QByteArray> ChooseStyle(const QList<QByteArray>& names, const QByteArray& current, QWidget*) override
+    {
+        return Style ? Style(names, current) : std::nullopt;
+    }
+
+    std::function<bool(const QString& caption, const QString& prompt, QString& value)> Input;
+    std::function<bool(TCreateECCDialog& dialog)> Create;
+    std::function<std::optional<QByteArray>(const QList<QByteArray>& names, const QByteArray& current)> Style;
+};
 
 class DesignerTest : public SkinTest {
 protected:
@@ -115,7 +136,8 @@ protected:
     }
 
     TFormLayoutList Layouts;
-    TRuntimeFormDesigner Designer{&App};
+    TScriptedPrompts Prompts;
+    TRuntimeFormDesigner Designer{&App, Prompts};
     std::unique_ptr<QWidget> Form;
     TECLabel* Label1 = nullptr;
     TECButton* Button1 = nullptr;
@@ -325,7 +347,7 @@ TEST_F(DesignerTest, NCreatesALabelThatIsSavedAndShiftDRemovesIt)
     Key(Qt::Key_N);
     EXPECT_EQ(Messages().value(0), QStringLiteral("The selected control cannot contain other controls."));
     Click(Panel1);
-    Designer.Prompts.RunCreateDialog = [](TCreateECCDialog& dialog) {
+    Prompts.Create = [](TCreateECCDialog& dialog) {
         dialog.EditName->SetWideText(QStringLiteral("Hint1"));
         dialog.EditText->SetWideText(QStringLiteral("{HINT_TEXT}"));
         return dialog.FormCloseQuery(true);
@@ -435,7 +457,7 @@ TEST_F(DesignerTest, ItsSettingsAreKeptInTheRegistryConfiguration)
     App.RegConfig.reset();
 
     auto config = makeConfig();
-    TRuntimeFormDesigner next(&App);
+    TRuntimeFormDesigner next(&App, Prompts);
     EXPECT_EQ(next.HighlightColor(), 0x0000FFu);
     next.LoadSettings(*config);
     EXPECT_EQ(next.HighlightColor(), 0xFF0000u);
@@ -484,7 +506,7 @@ TEST_F(DesignerTest, SGivesEverySelectedControlOfOneClassTheChosenStyle)
     Click(Label1);
     Click(second, Qt::ShiftModifier);
     QList<QByteArray> offered;
-    Designer.Prompts.ChooseStyle = [&offered](const QList<QByteArray>& names, const QByteArray&) {
+    Prompts.Style = [&offered](const QList<QByteArray>& names, const QByteArray&) {
         offered = names;
         return std::optional<QByteArray>("Headline");
     };
@@ -504,7 +526,7 @@ TEST_F(DesignerTest, IndividualImageAndWordWrapAreStored)
     BuildForm();
     Key(Qt::Key_F6);
     Click(Button1);
-    Designer.Prompts.InputQuery = [](const QString& caption, const QString& prompt, QString& value) {
+    Prompts.Input = [](const QString& caption, const QString& prompt, QString& value) {
         EXPECT_EQ(caption, QStringLiteral("RFD"));
         EXPECT_EQ(prompt, QStringLiteral("Please enter the new image ID:"));
         value = QStringLiteral("Images\\Star.png");

@@ -95,29 +95,29 @@ TEST(UnicodeForm, DisabledOrMissingDefaultButtonLeavesTheDialogOpen)
     EXPECT_EQ(form.result(), int(QDialog::Rejected));
 }
 
+// Counts its creation hook and checks that it runs while the form is still hidden.
 class THookForm : public TUnicodeForm {
 public:
     using TUnicodeForm::TUnicodeForm;
     int Calls = 0;
+    bool VisibleAtCreation = false;
 
 protected:
-    void FormCreate() override { ++Calls; }
+    void FormCreate() override
+    {
+        ++Calls;
+        VisibleAtCreation = isVisible();
+    }
 };
 
 TEST(UnicodeForm, CreationHookRunsOnceBeforeTheFirstShow)
 {
     THookForm form(nullptr, QStringLiteral("TDialogForm"));
-    int hooks = 0;
-    form.OnCreate = [&](TUnicodeForm* sender) {
-        EXPECT_EQ(sender, &form);
-        EXPECT_FALSE(form.isVisible());
-        ++hooks;
-    };
     form.show();
     form.hide();
     form.show();
     EXPECT_EQ(form.Calls, 1);
-    EXPECT_EQ(hooks, 1);
+    EXPECT_FALSE(form.VisibleAtCreation);
 }
 
 class TThrowingControl : public TECControl {

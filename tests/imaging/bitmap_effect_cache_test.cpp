@@ -178,8 +178,11 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         m_library = test::MakeEditorTestLibrary();
         m_server = std::make_unique<TImageServer>(false, 100000000, false);
-        m_cache = std::make_unique<TBitmapEffectCache>(m_library.get(), m_server.get());
-        m_cache->SetTickSource([this] { return m_now; });
+        m_cache = std::make_unique<TBitmapEffectCache>(
+            m_library.get(), m_server.get(), [this] { return m_now; },
+            [this](TGPBmpEffectCacheEntry& image, const QString& file) {
+                return m_writer ? m_writer(image, file) : image.SaveToFile(file);
+            });
         m_cache->OnRepaint = [this] { ++m_repaints; };
         m_cache->OnImageSizeChanged = [this] { ++m_sizeChanges; };
         m_cache->OnOriginalLoaded = [this] { ++m_loaded; };
@@ -229,6 +232,8 @@ protected:
     std::unique_ptr<TEffectLibrary> m_library;
     std::unique_ptr<TImageServer> m_server;
     std::unique_ptr<TBitmapEffectCache> m_cache;
+    // How the cache writes its picture; empty: the entry's own write.
+    TBitmapEffectCache::TImageWriter m_writer;
     TAbstractImageEffect* m_blue = nullptr;
     uint32_t m_now = 1000000;
     int m_repaints = 0;
@@ -888,10 +893,10 @@ TEST_F(EffectCacheSaveTest, ABackupThatCannotBePutBackIsKeptAndReported)
     // The failing write leaves something at the target that the backup cannot be copied over.
     m_cache->OnProgress = nullptr;
     bool edited = false;
-    m_cache->SetImageWriter([&](TGPBmpEffectCacheEntry&, const QString& file) {
+    m_writer = [](TGPBmpEffectCacheEntry&, const QString& file) {
         QDir().mkpath(file);
         return false;
-    });
+    };
     EXPECT_FALSE(m_cache->SaveToFile(target, edited, true));
     const QString kept = m_cache->KeptBackupFileName();
     ASSERT_FALSE(kept.isEmpty());

@@ -4,6 +4,8 @@
 #include "app/cart/cart.h"
 #include "app/cart/print_cart_item.h"
 #include "app/catalogue/product_item.h"
+#include "app/main/order_workflow_host.h"
+#include "app/order/order_workflow.h"
 #include "app/order/registration_fields.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/net/ina.h"
@@ -281,14 +283,14 @@ TEST_F(WIPEPaymentTest, APaymentIsAllowedForTheDeliveriesItsEntryLists)
     EXPECT_TRUE(m_wipe.IsPaymentAllowedForDelivery(kPaymentPickup, dtPickupAtStore));
     EXPECT_FALSE(m_wipe.IsPaymentAllowedForDelivery(kPaymentCreditCard, dtPickupAtStore));
     EXPECT_TRUE(m_wipe.IsPaymentAllowedForDelivery(kPaymentCreditCard, dtDHL));
-    // With the application's order record installed, its delivery type chooses the methods.
-    m_wipe.ApplicationOrder = [] {
-        TWOCOrder order;
-        order.OnlineOrder = true;
-        order.DeliveryType = dtPickupAtStore;
-        return order;
-    };
+    // While the order workflow runs, its order's delivery type chooses the methods.
+    TOrderWorkflowHost host(m_app, {});
+    TOrderWorkflow workflow(m_app, host);
+    workflow.Order.OnlineOrder = true;
+    workflow.Order.DeliveryType = dtPickupAtStore;
+    m_app.OrderWorkflow = &workflow;
     EXPECT_FALSE(m_wipe.IsPaymentAllowedForDelivery(kPaymentCreditCard, dtDHL));
+    m_app.OrderWorkflow = nullptr;
 }
 
 } // namespace
