@@ -43,7 +43,6 @@
 #include <memory>
 #include <vector>
 
-class QAbstractButton;
 class QAction;
 class QComboBox;
 class QDateTime;

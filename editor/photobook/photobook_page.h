@@ -19,7 +19,6 @@
 #include <cstdint>
 #include <vector>
 
-class QAbstractButton;
 class QComboBox;
 class QObject;
 class QStackedWidget;
@@ -77,9 +76,9 @@ struct TPageControls {
     QWidget* ObjectPage = nullptr;
     QWidget* CuttingPage = nullptr;
     QWidget* TextPage = nullptr;
-    QAbstractButton* ObjectTabButton = nullptr;
-    QAbstractButton* CuttingTabButton = nullptr;
-    QAbstractButton* TextTabButton = nullptr;
+    TECButton* ObjectTabButton = nullptr;
+    TECButton* CuttingTabButton = nullptr;
+    TECButton* TextTabButton = nullptr;
 };
 
 class IPhotoBookPage {

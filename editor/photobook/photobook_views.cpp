@@ -10,6 +10,7 @@
 #include "app/catalogue/product_item.h"
 #include "app/core/app_settings.h"
 #include "app/core/current_settings.h"
+#include "controls/base/ec_button.h"
 #include "app/core/language_texts.h"
 #include "app/core/woc_app.h"
 #include "controls/dragdrop/drag_objects.h"
@@ -39,7 +40,6 @@
 
 #include <algorithm>
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -511,7 +511,7 @@ namespace {
 
 struct TToolPage {
     QWidget* Page;
-    QAbstractButton* Tab;
+    TECButton* Tab;
 };
 
 } // namespace
@@ -526,10 +526,8 @@ void TPhotoBookBase::SelectToolPage(int kind)
     if (chosen.Page == nullptr || m_controls.ObjectPagesPanel->indexOf(chosen.Page) < 0)
         return;
     m_controls.ObjectPagesPanel->setCurrentWidget(chosen.Page);
-    if (chosen.Tab != nullptr) {
-        chosen.Tab->setCheckable(true);
-        chosen.Tab->setChecked(true);
-    }
+    if (chosen.Tab != nullptr)
+        chosen.Tab->SetDown(true);
 }
 
 int TPhotoBookBase::GetToolPage() const

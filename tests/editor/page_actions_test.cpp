@@ -34,12 +34,12 @@
 #include "model/elements/picture_def.h"
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
+#include "controls/base/ec_button.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QDate>
-#include <QPushButton>
 #include <QStackedWidget>
 
 #include <algorithm>
@@ -713,11 +713,11 @@ TEST_F(PageActionsTest, TheToolPanelFollowsTheCurrentElement)
     Bind(Book(std::make_unique<TPhotoBookDef>()), 1);
     QStackedWidget panel;
     QWidget* pages[3];
-    QPushButton* tabs[3];
+    TECButton* tabs[3];
     for (int i = 0; i < 3; ++i) {
         pages[i] = new QWidget(&panel);
         panel.addWidget(pages[i]);
-        tabs[i] = new QPushButton(&panel);
+        tabs[i] = new TECButton(&panel);
     }
     EXPECT_EQ(Editor->GetToolPage(), -1) << "no panel bound";
     Editor->SelectToolPage(3);
@@ -737,11 +737,11 @@ TEST_F(PageActionsTest, TheToolPanelFollowsTheCurrentElement)
     Designer.SelectArea(PrintArea(0)->LabelAreas()[0].get(), false);
     Editor->DesignerSelect();
     EXPECT_EQ(Editor->GetToolPage(), 3);
-    EXPECT_TRUE(tabs[2]->isChecked());
+    EXPECT_TRUE(tabs[2]->Down());
     Designer.SelectArea(PrintArea(0)->PictureAreas()[0].get(), false);
     Editor->DesignerSelect();
     EXPECT_EQ(Editor->GetToolPage(), 2);
-    EXPECT_TRUE(tabs[1]->isChecked());
+    EXPECT_TRUE(tabs[1]->Down());
     for (const int other : {0, 4, -1}) {
         Editor->SelectToolPage(other);
         EXPECT_EQ(Editor->GetToolPage(), 2) << other;

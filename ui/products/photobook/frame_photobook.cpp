@@ -482,6 +482,9 @@ TPageControls TFramePhotoBook::EditorControls()
     controls.ObjectPage = ObjectPagesPanel->widget(0);
     controls.CuttingPage = ObjectPagesPanel->widget(1);
     controls.TextPage = ObjectPagesPanel->widget(2);
+    controls.ObjectTabButton = ObjectTabButton;
+    controls.CuttingTabButton = CuttingTabButton;
+    controls.TextTabButton = TextTabButton;
     return controls;
 }
 
