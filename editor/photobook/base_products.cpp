@@ -448,7 +448,7 @@ void TBaseProducts::ApplyCalendarStart(QComboBox* combo, bool refresh)
     if (refresh) {
         GiveItemDocumentToEditor();
         Editor->EndDocumentChange();
-        Editor->PageThumbSelect(std::max(0, Editor->GetCurrentPageIndex()), Editor->FPageZoom, true);
+        Editor->PageThumbSelect(std::max(0, Editor->GetCurrentPageIndex()), Editor->PageZoom(), true);
     }
 }
 
@@ -666,7 +666,7 @@ void TBaseProducts::ParamComboChanged(QComboBox* combo)
     if (Editor != nullptr) {
         Editor->SetModified(true);
         Editor->EndDocumentChange();
-        Editor->PageThumbSelect(std::max(0, Editor->GetCurrentPageIndex()), Editor->FPageZoom, true);
+        Editor->PageThumbSelect(std::max(0, Editor->GetCurrentPageIndex()), Editor->PageZoom(), true);
     }
 }
 
@@ -931,7 +931,7 @@ void TBaseProducts::ProductComboChanged(QComboBox* combo)
     if (bracket) {
         Editor->EndDocumentChange();
         // The designer shows the new page (its size may differ), and the zoom list follows it.
-        Editor->PageThumbSelect(std::max(0, Editor->GetCurrentPageIndex()), Editor->FPageZoom, true);
+        Editor->PageThumbSelect(std::max(0, Editor->GetCurrentPageIndex()), Editor->PageZoom(), true);
     }
 }
 

@@ -87,7 +87,7 @@ bool ResizeBook(TPhotoBookBase& base, const TPhotobookSize& size, int requested,
     if (!base.IsPhotoBook() || !base.FDocument)
         return false;
     TMultiPageDef& document = *base.FDocument;
-    const int newCount = ResizedPageCount(base.FPriceModel, size.MinPageCount, size.MaxPageCount, requested);
+    const int newCount = ResizedPageCount(base.PriceModel(), size.MinPageCount, size.MaxPageCount, requested);
     if (newCount < 0)
         return false;
     auto keepCurrentSize = [&] {
@@ -281,7 +281,7 @@ int TBookPageActions::AddPagesForContent(TPrintDef*& target, bool noResize, bool
         return 0;
     const int count = book->GetPageCount();
     int next = count;
-    if (m_base.FPriceModel == 0) {
+    if (m_base.PriceModel() == 0) {
         next = count + 2;
     } else if (sizes) {
         for (int i = 0; i < sizes->Count(); ++i) {

@@ -193,20 +193,20 @@ void TPhotoBookBase::BindClipboardActions(TEditorActions& actions)
 {
     // Each runs on the designer's selection in its current print area.
     const auto current = [this]() -> TPrintDef* {
-        if (ProductDesigner == nullptr || !FDocument || !FUndoBuffer)
+        if (m_controls.ProductDesigner == nullptr || !FDocument || !FUndoBuffer)
             return nullptr;
-        TPrintArea* area = ProductDesigner->GetCurrentPrintArea();
+        TPrintArea* area = m_controls.ProductDesigner->GetCurrentPrintArea();
         return area ? area->GetPrintDef() : nullptr;
     };
     actions.SetHandler("ActionClipboardCopyExecute", [this, current] {
         TPrintDef* area = current();
-        const std::vector<TGraphicDef*> selected = area ? ProductDesigner->GetSelectedDefs() : std::vector<TGraphicDef*>();
+        const std::vector<TGraphicDef*> selected = area ? m_controls.ProductDesigner->GetSelectedDefs() : std::vector<TGraphicDef*>();
         if (!selected.empty())
             CopySelectedElements(ClipboardActionEnv(), area, selected);
     });
     actions.SetHandler("ActionClipboardCutExecute", [this, current] {
         TPrintDef* area = current();
-        const std::vector<TGraphicDef*> selected = area ? ProductDesigner->GetSelectedDefs() : std::vector<TGraphicDef*>();
+        const std::vector<TGraphicDef*> selected = area ? m_controls.ProductDesigner->GetSelectedDefs() : std::vector<TGraphicDef*>();
         if (!selected.empty())
             CutSelectedElements(ClipboardActionEnv(), area, selected);
     });
@@ -215,14 +215,14 @@ void TPhotoBookBase::BindClipboardActions(TEditorActions& actions)
         if (area == nullptr)
             return;
         const std::vector<TGraphicDef*> pasted = PasteElements(ClipboardActionEnv(), area);
-        if (pasted.empty() || ProductDesigner == nullptr)
+        if (pasted.empty() || m_controls.ProductDesigner == nullptr)
             return;
         // All pasted elements end up selected, however the paste was asked for.
-        ProductDesigner->ClearSelection();
+        m_controls.ProductDesigner->ClearSelection();
         for (TGraphicDef* element : pasted)
-            if (IDesignerArea* pastedArea = ProductDesigner->FindArea(element))
-                ProductDesigner->SelectArea(pastedArea, true);
-        ProductDesigner->SelectionChanged();
+            if (IDesignerArea* pastedArea = m_controls.ProductDesigner->FindArea(element))
+                m_controls.ProductDesigner->SelectArea(pastedArea, true);
+        m_controls.ProductDesigner->SelectionChanged();
     });
 }
 

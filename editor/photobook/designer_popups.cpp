@@ -73,7 +73,7 @@ bool IsStockBackground(const QString& file)
 
 void TPhotoBookBase::BuildDesignerMenus()
 {
-    TProductDesigner* designer = ProductDesigner;
+    TProductDesigner* designer = m_controls.ProductDesigner;
     if (designer == nullptr || designer->PictureArea_PopupMenu != nullptr)
         return;
     TEditorActions& actions = Actions();
@@ -127,7 +127,7 @@ void TPhotoBookBase::BuildDesignerMenus()
     m_designerMenus = {designer->PictureArea_PopupMenu, designer->LabelArea_PopupMenu, designer->VectorArea_PopupMenu,
                        designer->BIO_PopupMenu,         designer->PrintArea_PopupMenu, brightness,
                        designer->Common_PopupMenu,      designer->PageArea_PopupMenu};
-    if (TAreaThumbView* strip = PageThumbView) {
+    if (TAreaThumbView* strip = m_controls.PageThumbView) {
         QMenu* thumbs = MakeMenu(strip, "PageThumbPopupMenu", pageCommands, actions);
         m_designerMenus.push_back(thumbs);
         strip->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -147,7 +147,7 @@ void TPhotoBookBase::BuildDesignerMenus()
 
 void TPhotoBookBase::DesignerShowPopup(IDesignerArea* area)
 {
-    TProductDesigner* designer = ProductDesigner;
+    TProductDesigner* designer = m_controls.ProductDesigner;
     if (designer == nullptr || area == nullptr)
         return;
     // The states start from the idle update's, so the menu shows what the page allows now.

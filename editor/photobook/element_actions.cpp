@@ -28,15 +28,15 @@ namespace woc {
 
 void TPhotoBookBase::MoveSelectedElementsHelper(int dx, int dy)
 {
-    if (ProductDesigner == nullptr || !FUndoBuffer)
+    if (m_controls.ProductDesigner == nullptr || !FUndoBuffer)
         return;
     TOperationTarget target;
-    target.Designer = ProductDesigner;
+    target.Designer = m_controls.ProductDesigner;
     target.Buffer = FUndoBuffer.get();
     target.Application = Application();
     target.MakeContext = [this]() -> std::unique_ptr<TEditingContext> { return CreateEditingContext(); };
     MoveSelectedElements(target, dx, dy);
-    ProductDesigner->setFocus();
+    m_controls.ProductDesigner->setFocus();
 }
 
 TPopupPoints& TPhotoBookBase::PopupPoints()
@@ -84,7 +84,7 @@ void TPhotoBookBase::BindElementActions(TEditorActions& actions)
 {
     TElementActionBinder binder{actions, [this] {
                                     TOperationTarget t;
-                                    t.Designer = ProductDesigner;
+                                    t.Designer = m_controls.ProductDesigner;
                                     t.Buffer = FUndoBuffer.get();
                                     t.Application = Application();
                                     t.MakeContext = [this]() -> std::unique_ptr<TEditingContext> {
@@ -114,10 +114,10 @@ void TPhotoBookBase::BindElementMoves(TElementActionBinder& binder)
     for (const auto& [handler, step] : {std::pair{"ActionElementBiggerExecute", 5.0},
                                         std::pair{"ActionElementSmallerExecute", -5.0}})
         binder.Guard(handler, "Resizing", [this, step = step] {
-            if (ProductDesigner == nullptr)
+            if (m_controls.ProductDesigner == nullptr)
                 return;
-            ProductDesigner->ResizeSelectionBy(step, step);
-            ProductDesigner->setFocus();
+            m_controls.ProductDesigner->ResizeSelectionBy(step, step);
+            m_controls.ProductDesigner->setFocus();
         });
 }
 
@@ -219,7 +219,7 @@ void TPhotoBookBase::BindFontAndPageActions(TElementActionBinder& binder)
     // Page copy and paste. A change of the document runs inside the change bracket: the designer
     // lets go of the page, which the step replaces by a copy on undo.
     const auto currentPrint = [this]() -> TPrintDef* {
-        TPrintArea* area = ProductDesigner ? ProductDesigner->GetCurrentPrintArea() : nullptr;
+        TPrintArea* area = m_controls.ProductDesigner ? m_controls.ProductDesigner->GetCurrentPrintArea() : nullptr;
         return area ? area->GetPrintDef() : nullptr;
     };
     const auto inBracket = [this](const std::function<void()>& run) {

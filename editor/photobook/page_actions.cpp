@@ -82,9 +82,9 @@ void TPhotoBookBase::SetCollage(bool on)
                                                         product && product->AlwaysAllowLabelDefs,
                                                         product && product->IsFitInLayout(), on, FUndoBuffer.get(),
                                                         CreateEditingContext()));
-    if (ProductDesigner != nullptr) {
-        ProductDesigner->ClearSelection();
-        ProductDesigner->SelectFirstElement();
+    if (m_controls.ProductDesigner != nullptr) {
+        m_controls.ProductDesigner->ClearSelection();
+        m_controls.ProductDesigner->SelectFirstElement();
     }
 }
 
@@ -93,7 +93,7 @@ void TPhotoBookBase::SyncLayoutModes(int count, bool withCommands, bool controlD
     // While a document change has the designer detached, its events change no page.
     if (!FDesignerAttached)
         return;
-    TProductDesigner* designer = ProductDesigner;
+    TProductDesigner* designer = m_controls.ProductDesigner;
     TPrintArea* area = designer != nullptr ? designer->GetCurrentPrintArea() : nullptr;
     TPrintDef* print = area != nullptr ? area->GetPrintDef() : nullptr;
     TPageDef* page = print != nullptr ? print->GetPageDef() : nullptr;
@@ -158,10 +158,10 @@ void TPhotoBookBase::ResetLayoutModes()
 
 void TPhotoBookBase::PhotosDroppedOnProduct(TPrintDef* print, const TPhotoFileList* photos)
 {
-    TProductDesigner* designer = ProductDesigner;
+    TProductDesigner* designer = m_controls.ProductDesigner;
     if (designer == nullptr || print == nullptr)
         return;
-    const bool controlDown = TProductDesigner::IsCtrlDown(ProductDesigner);
+    const bool controlDown = TProductDesigner::IsCtrlDown(m_controls.ProductDesigner);
     if (designer->IsOstrevoPreviewActive() && designer->PrintDefCurrentlyHoldingOstrevoPreview
         && designer->PrintDefCurrentlyHoldingOstrevoPreview->CountFilledPictureDefs() == 1 && !controlDown) {
         // One photo and no control key: the photos go beside it, not into a new layout.
@@ -195,9 +195,9 @@ bool TPhotoBookBase::HasQuillmarLayouts() const
 void TPhotoBookBase::TextSizeSteps(bool& bigger, bool& smaller) const
 {
     bigger = smaller = false;
-    if (ProductDesigner == nullptr)
+    if (m_controls.ProductDesigner == nullptr)
         return;
-    for (IDesignerArea* selected : ProductDesigner->Selection()) {
+    for (IDesignerArea* selected : m_controls.ProductDesigner->Selection()) {
         auto* area = dynamic_cast<TGraphicArea*>(selected);
         auto* label = area ? dynamic_cast<TLabelDef*>(area->GetDef()) : nullptr;
         if (label == nullptr || label->FixedFont || !label->Font || !label->Text
@@ -215,16 +215,16 @@ void TPhotoBookBase::BindPageActions(TEditorActions& actions)
 {
     const auto target = [this] {
         TOperationTarget t;
-        t.Designer = ProductDesigner;
+        t.Designer = m_controls.ProductDesigner;
         t.Buffer = FUndoBuffer.get();
         t.Application = Application();
         t.MakeContext = [this]() -> std::unique_ptr<TEditingContext> { return CreateEditingContext(); };
         return t;
     };
     const auto currentPrint = [this]() -> TPrintDef* {
-        if (ProductDesigner == nullptr || !FDocument || !FUndoBuffer)
+        if (m_controls.ProductDesigner == nullptr || !FDocument || !FUndoBuffer)
             return nullptr;
-        TPrintArea* area = ProductDesigner->GetCurrentPrintArea();
+        TPrintArea* area = m_controls.ProductDesigner->GetCurrentPrintArea();
         return area ? area->GetPrintDef() : nullptr;
     };
 
@@ -312,8 +312,8 @@ void TPhotoBookBase::BindPageActions(TEditorActions& actions)
         }
         ExecuteCommand(std::make_unique<TFreeLayoutCommand>(FDocument.get(), first, last, everyPage,
                                                             FUndoBuffer.get(), CreateEditingContext()));
-        if (ProductDesigner != nullptr)
-            ProductDesigner->SelectionChanged();
+        if (m_controls.ProductDesigner != nullptr)
+            m_controls.ProductDesigner->SelectionChanged();
     });
 
     // ---- Texts and fields ----
@@ -324,8 +324,8 @@ void TPhotoBookBase::BindPageActions(TEditorActions& actions)
                 const TFontAttr* font = GetFontAttrList().FindByName(name);
                 return font ? &font->Sizes : nullptr;
             });
-            if (ProductDesigner != nullptr)
-                ProductDesigner->setFocus();
+            if (m_controls.ProductDesigner != nullptr)
+                m_controls.ProductDesigner->setFocus();
         });
     // A text field (kind 0) or an empty photo field (kind 1) where the popup menu was opened.
     const auto insertAtPopup = [this, target](TEditorAction action, int kind) {

@@ -63,7 +63,7 @@ TEditorAreaKind AreaKind(uint8_t kind)
 // The page and automatic-layout action sets live as long as the editor: their handlers name them.
 QComboBox* SizeCombo(const TPhotoBookBase& base)
 {
-    return qobject_cast<QComboBox*>(base.PageCountSelectCB);
+    return qobject_cast<QComboBox*>(base.PageControls().PageCountSelectCB);
 }
 
 // The page actions resize the book through the product's sizes and the page's size combo box.
@@ -194,7 +194,7 @@ TEditorSnapshot TPhotoBookBase::MakeSnapshot() const
 
     s.CurrentPageIndex = FCurrentPageIndex;
     s.DesignerAttached = FDesignerAttached;
-    s.ThumbCount = PageThumbView ? PageThumbView->count() : 0;
+    s.ThumbCount = m_controls.PageThumbView ? m_controls.PageThumbView->count() : 0;
     s.IsPhotoBook = IsPhotoBook();
     s.CoverEditable = IsCoverEditable();
     if (FDocument) {
@@ -206,7 +206,7 @@ TEditorSnapshot TPhotoBookBase::MakeSnapshot() const
         s.Pages = PageListFactsOf(*FDocument);
     }
 
-    if (const TProductDesigner* designer = ProductDesigner) {
+    if (const TProductDesigner* designer = m_controls.ProductDesigner) {
         s.DesignerBound = true;
         s.DesignerVisible = designer->isVisible();
         const TPageDef* shown = designer->GetCurrentPageDef();
@@ -283,7 +283,7 @@ TEditorSnapshot TPhotoBookBase::MakeSnapshot() const
         s.DefaultPBFont = app->RegConfig()->ReadDefaultFontXml(false);
         s.DefaultPBFontClientRendering = app->RegConfig()->ReadDefaultFontXml(true);
     }
-    s.HasOstrevoDropDown = OstrevoDropDownButton != nullptr;
+    s.HasOstrevoDropDown = m_controls.OstrevoDropDownButton != nullptr;
     if (const QComboBox* sizes = SizeCombo(*this)) {
         s.SizeComboIndex = sizes->currentIndex();
         s.SizeComboCount = sizes->count();
@@ -300,15 +300,15 @@ void TPhotoBookBase::UpdateActions()
 {
     TEditorActions& actions = Actions();
     TEditorSnapshot snapshot = MakeSnapshot();
-    const TDesignerTextsFontCheck fontCheck(ProductDesigner, Application());
+    const TDesignerTextsFontCheck fontCheck(m_controls.ProductDesigner, Application());
     snapshot.TextFontCheck = &fontCheck;
     const TActionUpdateEffects effects = actions.RunUpdate(snapshot);
-    if (effects.SwitchOffAreaOstrevo && ProductDesigner)
-        if (TPrintArea* area = ProductDesigner->GetCurrentPrintArea())
+    if (effects.SwitchOffAreaOstrevo && m_controls.ProductDesigner)
+        if (TPrintArea* area = m_controls.ProductDesigner->GetCurrentPrintArea())
             if (TPrintDef* def = area->GetPrintDef())
                 def->OstrevoEnabled = false;
-    if (effects.SyncOstrevoDropDown && OstrevoDropDownButton != nullptr)
-        OstrevoDropDownButton->setEnabled(actions.Action(TEditorAction::ActionToggleOstrevoMode)->isEnabled());
+    if (effects.SyncOstrevoDropDown && m_controls.OstrevoDropDownButton != nullptr)
+        m_controls.OstrevoDropDownButton->setEnabled(actions.Action(TEditorAction::ActionToggleOstrevoMode)->isEnabled());
     if (m_page != nullptr)
         m_page->ApplyActionEffects(effects);
 
@@ -322,7 +322,7 @@ void TPhotoBookBase::UpdateActions()
     bool bigger = false;
     bool smaller = false;
     TextSizeSteps(bigger, smaller);
-    UpdateTextSizeActions(ProductDesigner && ProductDesigner->GetCurrentPrintArea(), bigger, smaller, states);
+    UpdateTextSizeActions(m_controls.ProductDesigner && m_controls.ProductDesigner->GetCurrentPrintArea(), bigger, smaller, states);
     if (FDocument)
         UpdateHomePrintAction(AppBoolSetting("directprinting_enabled", false) || AppBoolSetting("homeprinting_enabled", false),
                               states);

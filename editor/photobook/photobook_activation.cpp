@@ -82,8 +82,8 @@ void TPhotoBookBase::ActivateEditor()
         m_templateViews->FillActivatedViews(multiSelect);
     LayoutFilterMenuItemClick(-1);
     BkGndFilterMenuItemClick(nullptr);
-    if (ProductDesigner)
-        ProductDesigner->PaintGrid = AppBoolSetting("pb_allowgrid", false);
+    if (m_controls.ProductDesigner)
+        m_controls.ProductDesigner->PaintGrid = AppBoolSetting("pb_allowgrid", false);
     SetFileUsageGroup();
 }
 
@@ -109,6 +109,11 @@ bool TPhotoBookBase::QueryLeaveAllowed()
     return query.Result == 0;
 }
 
+bool TPhotoBookBase::FontFamilyInstalled(const QString& family) const
+{
+    return IsGPFontFamilyAvailable(family);
+}
+
 int TPhotoBookBase::CheckDocumentFonts()
 {
     if (!FDocument)
@@ -118,7 +123,7 @@ int TPhotoBookBase::CheckDocumentFonts()
         return 0;
     const auto installed = [this](const QByteArray& name) {
         const QString family = QString::fromUtf8(name);
-        return FontInstalled ? FontInstalled(family) : IsGPFontFamilyAvailable(family);
+        return FontFamilyInstalled(family);
     };
     const TFontAttrList& allowed = GetFontAttrList();
     // The installed fonts are listed under their families: a document's font that the system
@@ -135,7 +140,7 @@ int TPhotoBookBase::CheckDocumentFonts()
         const QByteArray& name = it->Name;
         if (listed(name) && installed(name))
             continue;
-        if (!OnSubstituteFont) {
+        if (m_page == nullptr) {
             // Without a font list there is nothing to take instead; the text keeps its font.
             if (const TFontAttr* first = allowed.GetItem(0))
                 FDocument->ReplaceFontName(name, first->Name, first->CanBold, first->CanItalic);
@@ -145,7 +150,7 @@ int TPhotoBookBase::CheckDocumentFonts()
         for (TLabelDef* label : FDocument->CollectLabels())
             if (label->Font && label->Font->GetName().compare(name, Qt::CaseInsensitive) == 0)
                 elements.push_back(label);
-        const QString answer = OnSubstituteFont(elements, QString::fromUtf8(name));
+        const QString answer = m_page->SubstituteFont(elements, QString::fromUtf8(name));
         if (answer.isEmpty())
             return 2;
         const QByteArray replacement = answer.toUtf8();

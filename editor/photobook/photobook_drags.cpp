@@ -129,18 +129,18 @@ bool TPhotoBookBase::IsQuillmarSupported() const
 TAlternativesOutcome TPhotoBookBase::BuildQuillmarLayouts(const TPrintDef& area, TPrintDef* target,
                                                           const TPhotoFileList* photos)
 {
-    if (ProductDesigner == nullptr)
+    if (m_controls.ProductDesigner == nullptr)
         return {};
     const TAlternativesOutcome outcome = woc::BuildQuillmarLayouts(area, target, photos, QuillmarLayoutDatabase(),
-                                                                   FDefaultDeco.get(), ProductDesigner->QuillmarLayouts);
-    ProductDesigner->QuillmarLayoutIsLeftSide = area.IsLeftPage();
-    ProductDesigner->CurrentLayoutIndex = outcome.CurrentLayoutIndex;
+                                                                   FDefaultDeco.get(), m_controls.ProductDesigner->QuillmarLayouts);
+    m_controls.ProductDesigner->QuillmarLayoutIsLeftSide = area.IsLeftPage();
+    m_controls.ProductDesigner->CurrentLayoutIndex = outcome.CurrentLayoutIndex;
     return outcome;
 }
 
 bool TPhotoBookBase::ShowQuillmarPreview(TPrintArea* printArea, const TPhotoFileList& photos)
 {
-    TProductDesigner* designer = ProductDesigner;
+    TProductDesigner* designer = m_controls.ProductDesigner;
     TPrintDef* print = printArea != nullptr ? printArea->GetPrintDef() : nullptr;
     if (designer == nullptr || print == nullptr)
         return false;
@@ -148,7 +148,7 @@ bool TPhotoBookBase::ShowQuillmarPreview(TPrintArea* printArea, const TPhotoFile
         if (IsDesignedProduct() && IsQuillmarSupported()) {
             designer->QuillmarLayouts.Clear();
             const bool fixedModes = print->GetPageDef() != nullptr && print->GetPageDef()->CanEditLayout(true);
-            if (!TProductDesigner::IsCtrlDown(ProductDesigner) && print->CountFilledPictureDefs() > 0 && fixedModes)
+            if (!TProductDesigner::IsCtrlDown(m_controls.ProductDesigner) && print->CountFilledPictureDefs() > 0 && fixedModes)
                 ShowHint(printArea, kInsertModeHint);
         }
         return false;
@@ -204,7 +204,7 @@ void TPhotoBookBase::DesignerDragOver(IDesignerArea* area, TDragObject* source, 
         // take the hover away).
         const QPointer<TPrintArea> outlined(print);
         const auto outline = [&] {
-            TProductDesigner* designer = ProductDesigner;
+            TProductDesigner* designer = m_controls.ProductDesigner;
             if (designer == nullptr || !outlined)
                 return;
             if (accept && state != TDragState::Leave)
@@ -254,7 +254,7 @@ void TPhotoBookBase::DesignerDragOver(IDesignerArea* area, TDragObject* source, 
 void TPhotoBookBase::DesignerDragDrop(IDesignerArea* area, TDragObject* source, const QPoint& pos)
 {
     HideHint(kInsertModeHint);
-    TProductDesigner* designer = ProductDesigner;
+    TProductDesigner* designer = m_controls.ProductDesigner;
     const TPhotoFileList* photos = DraggedPhotos(source);
     if (photos != nullptr && area != nullptr && area->GetOwnerPrintArea() != nullptr && IsDesignedProduct()
         && IsQuillmarSupported())
@@ -373,13 +373,13 @@ bool TPhotoBookBase::DropCoverLayoutOnCover(const TPrintDef& layout)
     if (!FDocument || FDocument->Pages.Count() == 0)
         return false;
     TOperationTarget target;
-    target.Designer = ProductDesigner;
+    target.Designer = m_controls.ProductDesigner;
     target.Buffer = FUndoBuffer.get();
     target.Application = Application();
     target.MakeContext = [this]() -> std::unique_ptr<TEditingContext> { return CreateEditingContext(); };
     const bool done = DropCoverLayout(target, *FDocument, layout, IsCoverEditable());
-    if (PageThumbView != nullptr && PageThumbView->count() > 0)
-        PageThumbView->RefreshItem(0, true);
+    if (m_controls.PageThumbView != nullptr && m_controls.PageThumbView->count() > 0)
+        m_controls.PageThumbView->RefreshItem(0, true);
     return done;
 }
 
@@ -397,13 +397,13 @@ bool TPhotoBookBase::PageThumbDragDisabled() const
 std::unique_ptr<TPageDragObject> TPhotoBookBase::PageThumbStartDrag()
 {
     // The cover, the first page and the last page stay where they are.
-    const int index = PageThumbView != nullptr ? PageThumbView->currentRow() : -1;
+    const int index = m_controls.PageThumbView != nullptr ? m_controls.PageThumbView->currentRow() : -1;
     if (!FDocument || !FDocument->IsValidPageIndex(index))
         return nullptr;
     TPageDef* page = FDocument->Pages.GetItem(index);
     if (page == nullptr || !CanStartPageDrag(index, FDocument->Pages.Count(), page->Movable))
         return nullptr;
-    auto drag = std::make_unique<TPageDragObject>(PageThumbView);
+    auto drag = std::make_unique<TPageDragObject>(m_controls.PageThumbView);
     drag->Page = page;
     drag->PageIndex = index;
     return drag;
@@ -412,8 +412,8 @@ std::unique_ptr<TPageDragObject> TPhotoBookBase::PageThumbStartDrag()
 void TPhotoBookBase::PageThumbEndDrag()
 {
     FPageInsertMark = -1;
-    if (PageThumbView != nullptr)
-        PageThumbView->SetMarkerIndex(-1);
+    if (m_controls.PageThumbView != nullptr)
+        m_controls.PageThumbView->SetMarkerIndex(-1);
 }
 
 void TPhotoBookBase::PageThumbDragOver(int itemIndex, TDragObject* source, bool& accept)
@@ -430,8 +430,8 @@ void TPhotoBookBase::PageThumbDragOver(int itemIndex, TDragObject* source, bool&
         const bool rightToLeft = FDocument->ReadDirection == 1;
         FPageInsertMark = PageInsertionIndex(itemIndex, FDocument->Pages.Count(), rightToLeft,
                                              page != nullptr && page->Movable);
-        if (PageThumbView != nullptr)
-            PageThumbView->SetMarkerIndex(FPageInsertMark);
+        if (m_controls.PageThumbView != nullptr)
+            m_controls.PageThumbView->SetMarkerIndex(FPageInsertMark);
         accept = FPageInsertMark != -1;
         break;
     }
@@ -439,10 +439,10 @@ void TPhotoBookBase::PageThumbDragOver(int itemIndex, TDragObject* source, bool&
         break;
     }
     // Over the strip the designer's preview has nothing left to show.
-    if (accept && IsPhotoBook() && ProductDesigner != nullptr && ProductDesigner->IsOstrevoPreviewActive()) {
-        ProductDesigner->EndOstrevoPreview();
-        ProductDesigner->PrintDefIndexCurrentlyHoldingOstrevoPreview = -1;
-        ProductDesigner->FreeStateBefore();
+    if (accept && IsPhotoBook() && m_controls.ProductDesigner != nullptr && m_controls.ProductDesigner->IsOstrevoPreviewActive()) {
+        m_controls.ProductDesigner->EndOstrevoPreview();
+        m_controls.ProductDesigner->PrintDefIndexCurrentlyHoldingOstrevoPreview = -1;
+        m_controls.ProductDesigner->FreeStateBefore();
     }
 }
 
@@ -453,7 +453,7 @@ bool TPhotoBookBase::PageThumbDragDrop(int itemIndex, TDragObject* source)
     if (!FDocument)
         return false;
     TOperationTarget target;
-    target.Designer = ProductDesigner;
+    target.Designer = m_controls.ProductDesigner;
     target.Buffer = FUndoBuffer.get();
     target.Application = Application();
     target.MakeContext = [this]() -> std::unique_ptr<TEditingContext> { return CreateEditingContext(); };
@@ -464,8 +464,8 @@ bool TPhotoBookBase::PageThumbDragDrop(int itemIndex, TDragObject* source)
         if (photos == nullptr || photos->Count() == 0)
             return false;
         std::vector<TPictureDef*> sources;
-        if (PhotosFromDesigner(source) && ProductDesigner != nullptr)
-            for (TGraphicDef* element : ProductDesigner->GetSelectedDefs())
+        if (PhotosFromDesigner(source) && m_controls.ProductDesigner != nullptr)
+            for (TGraphicDef* element : m_controls.ProductDesigner->GetSelectedDefs())
                 if (auto* frame = dynamic_cast<TPictureDef*>(element))
                     sources.push_back(frame);
         try {
@@ -481,12 +481,12 @@ bool TPhotoBookBase::PageThumbDragDrop(int itemIndex, TDragObject* source)
                                                 filler.InsertPictures(rest, into, false, true, -1, -1);
                                             });
         } catch (...) {
-            if (ProductDesigner != nullptr)
-                ProductDesigner->FreeStateBefore();
+            if (m_controls.ProductDesigner != nullptr)
+                m_controls.ProductDesigner->FreeStateBefore();
             throw;
         }
-        if (ProductDesigner != nullptr)
-            ProductDesigner->FreeStateBefore();
+        if (m_controls.ProductDesigner != nullptr)
+            m_controls.ProductDesigner->FreeStateBefore();
         if (changed)
             UpdatePageThumbState(itemIndex);
     } else if (kind == TDropKind::Page) {
@@ -496,8 +496,8 @@ bool TPhotoBookBase::PageThumbDragDrop(int itemIndex, TDragObject* source)
         const int mark = FPageInsertMark;
         changed = from >= 0 && DropPageOnThumbs(target, *FDocument, from, mark, FDocument->ReadDirection == 1);
         FPageInsertMark = -1;
-        if (PageThumbView != nullptr)
-            PageThumbView->SetMarkerIndex(-1);
+        if (m_controls.PageThumbView != nullptr)
+            m_controls.PageThumbView->SetMarkerIndex(-1);
         if (changed) {
             RefreshPageAreaList();
             const int now = FDocument->Pages.IndexOf(moved);

@@ -181,7 +181,7 @@ TPhotoBookBase::~TPhotoBookBase()
     if (FDocumentOwnedByCartItem)
         (void)FDocument.release();
     FDocument.reset();
-    for (QWidget* view : {BKImageView, CoverBkImageView, MyPicImageView})
+    for (QWidget* view : {m_controls.BKImageView, m_controls.CoverBkImageView, m_controls.MyPicImageView})
         if (view)
             usage->RemoveListener(view);
     usage->InvalidatePhotobook();
@@ -233,8 +233,8 @@ void TPhotoBookBase::Init(bool showView, bool loadDocument)
         FPictureFitting = AppBoolSetting("photobook_always_adapt_picture_to_photo", false) ? 9 : 6;
         if (IsDesignedProduct() && active.Product && active.Product->IsCalendarDocument())
             FPictureFitting = 6;
-        if (PageThumbView != nullptr)
-            PageThumbView->DragAutomatic = !PageThumbDragDisabled();
+        if (m_controls.PageThumbView != nullptr)
+            m_controls.PageThumbView->DragAutomatic = !PageThumbDragDisabled();
         FThumbWidth = CalcThumbWidth();
         if (FDocument)
             active.SyncWithDocument(*FDocument);
@@ -423,6 +423,15 @@ void TPhotoBookBase::DropPageEditors()
     m_pageEditors.clear();
 }
 
+void TPhotoBookBase::AttachPageControls(const TPageControls& controls)
+{
+    m_controls = controls;
+    if (controls.BackgroundCellWidth > 0)
+        FBackgroundCellWidth = controls.BackgroundCellWidth;
+    if (controls.ThumbOffsetY > 0)
+        FThumbOffsetY = controls.ThumbOffsetY;
+}
+
 TPageEditor* TPhotoBookBase::MakePageEditor(const QByteArray& className, TPageDef* page, bool withData, bool hidden)
 {
     const TPageEditorClass* editorClass = FindPageEditorClass(className);
@@ -433,13 +442,11 @@ TPageEditor* TPhotoBookBase::MakePageEditor(const QByteArray& className, TPageDe
     m_pageEditors.emplace_back(className, std::move(made));
     if (withData)
         editor->SetData(page ? page->EditorData : nullptr);
-    if (OnPageEditorCreated) {
-        QWidget* frame = nullptr;
-        OnPageEditorCreated(editor, className, frame);
-        if (frame != nullptr) {
-            if (FScrollBox != nullptr) {
-                frame->setParent(FScrollBox);
-                frame->setGeometry(FScrollBox->rect());
+    if (m_page != nullptr) {
+        if (QWidget* frame = m_page->CreatePageEditorFrame(editor, className)) {
+            if (m_controls.ScrollBox != nullptr) {
+                frame->setParent(m_controls.ScrollBox);
+                frame->setGeometry(m_controls.ScrollBox->rect());
             }
             frame->setVisible(!hidden && frame->isVisible());
             if (hidden)
@@ -478,7 +485,7 @@ void TPhotoBookBase::ShowPageEditor(int pageIndex)
             FPageEditor->Frame->hide();
         FPageEditor = nullptr;
     }
-    QWidget* designer = reinterpret_cast<QWidget*>(ProductDesigner);
+    QWidget* designer = reinterpret_cast<QWidget*>(m_controls.ProductDesigner);
     if (editor != nullptr) {
         if (designer)
             designer->hide();

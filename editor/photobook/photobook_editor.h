@@ -43,9 +43,9 @@
 #include <memory>
 #include <vector>
 
-class QAbstractButton;
 class QAction;
 class QComboBox;
+class QDateTime;
 class QMenu;
 class QStackedWidget;
 class QTimer;
@@ -299,7 +299,7 @@ public:
     // The may-leave query of the main window: true when the save-changes answer allows leaving.
     bool QueryLeaveAllowed();
     // Replaces every font of the document that is not an allowed, installed one (last used
-    // first): by the page's substitution answer, or without one by the first allowed font. 0
+    // first): by the page's substitution answer, or without a page by the first allowed font. 0
     // done, 1 no document, 2 the user chose no replacement (the rest stays unchecked).
     int CheckDocumentFonts();
 
@@ -389,8 +389,6 @@ public:
     // The automatic-layout item again (the last one).
     void ReapplyLayoutFilter();
     TLayoutFilterMenu* LayoutFilterMenu() const { return FLayoutFilterMenu.get(); }
-    TECButton* LayoutFilterDropDownButton = nullptr;
-    QWidget* LayoutFilterLabel = nullptr;
     // The library has layouts for the product's database.
     bool IsQuillmarSupported() const;
 
@@ -512,14 +510,6 @@ public:
     void CycleLayout(TPrintDef* printArea, int step, bool applyDirect);
 
     // ---- The tool panel (photobook_views.cpp) ----
-    // Its pages: 1 the frame, 2 the photo, 3 the text page, each with its tab button.
-    QStackedWidget* ObjectPagesPanel = nullptr;
-    QWidget* ObjectPage = nullptr;
-    QWidget* CuttingPage = nullptr;
-    QWidget* TextPage = nullptr;
-    QAbstractButton* ObjectTabButton = nullptr;
-    QAbstractButton* CuttingTabButton = nullptr;
-    QAbstractButton* TextTabButton = nullptr;
     // Shows the page of `kind` (1, 2 or 3) and checks its tab button; nothing for another kind or
     // when the panel or the page is not bound.
     void SelectToolPage(int kind);
@@ -690,68 +680,45 @@ public:
     // The page strip's thumbnail height.
     int32_t ThumbHeight() const { return FThumbHeight; }
 
-    // ---- State (the fields the photo book page and later units read and set) ----
+    // ---- The bound document and the product's definitions (the wizard and the page fill and
+    // read them as the editor does) ----
     std::unique_ptr<TMultiPageDef> FDocument;
-    // A designed product's document belongs to its cart item; then FDocument is released, not freed.
-    bool DocumentOwnedByCartItem() const { return FDocumentOwnedByCartItem; }
     std::unique_ptr<TUndoBuffer> FUndoBuffer;
-    QImage FPageThumbWarning;
-    int32_t FWarningImageIndex = -1;
-    // The page the designer paints now (its first print area gives the cut rectangles).
-    TPageDef* FPaintedPage = nullptr;
-    // The overlay pictures drawn when the own marking is off (each may be empty).
-    QImage FCoverOverlayImage;
-    QImage FPageOverlayImage;
-    QImage FPageOverlayLeftImage;
     std::unique_ptr<TPictureMaskList> FMasks;
-    // The decoration new frames take (the setting `default_deco`; none without it).
-    TPictureMask* DefaultDeco() const { return FDefaultDeco.get(); }
     std::vector<std::unique_ptr<TPageDef>> FCoverBackgrounds;
     std::vector<std::unique_ptr<TPrintDef>> FLayouts;
     // The cover layouts: each a copy of the first page holding one layout.
     std::vector<std::unique_ptr<TPageDef>> FCoverLayouts;
-    // The product's format has no cover colours: the cover is freely editable.
-    bool FFreeCover = false;
-    int32_t FSelectedPrintAreaIndex = 0;
-    bool FDesignerAttached = false;
-    // While set (a save runs), the document-change bracket does nothing.
-    bool FChangeLocked = false;
-    // Whether leaving the page asks to save the changes (cleared once the customer answered).
-    bool FAskToSave = true;
-    bool FFirstShow = true;
-    bool FInitialized = false;
-    bool FSizeListStale = true;
-    int32_t FPriceModel = 0;
-    double FLastSaveTime = 0;
-    int32_t FThumbWidth = 0;
-    int32_t FCellWidth = 177;
-    int32_t FThumbOffsetY = 1;
+
+    // ---- State the page and the shell read ----
+    // A designed product's document belongs to its cart item; then FDocument is released, not freed.
+    bool DocumentOwnedByCartItem() const { return FDocumentOwnedByCartItem; }
+    // The decoration new frames take (the setting `default_deco`; none without it).
+    TPictureMask* DefaultDeco() const { return FDefaultDeco.get(); }
+    // Init has run.
+    bool IsInitialized() const { return FInitialized; }
+    // The print area the designer selects when a page is shown.
+    int32_t SelectedPrintAreaIndex() const { return FSelectedPrintAreaIndex; }
+    // The lab's price model (`pb_pricemodel`): 1 lets the customer choose the book's size.
+    int32_t PriceModel() const { return FPriceModel; }
     // The zoom a page is shown at when its thumbnail is selected (0: fit).
-    double FPageZoom = 0;
+    double PageZoom() const { return FPageZoom; }
+    // The page strip's space above a thumbnail.
+    int32_t ThumbOffsetY() const { return FThumbOffsetY; }
+    // The time auto-save counts from (the last save); the auto-save question sets it.
+    void SetLastSaveTime(const QDateTime& time);
     // The designer's skin name for the bound product kind.
     const QString& DesignerStyle() const { return FDesignerStyle; }
 
-    // Controls of the photo book page (none when another creator made the controller).
-    TProductDesigner* ProductDesigner = nullptr;
-    TAreaThumbView* PageThumbView = nullptr;
-    QWidget* FScrollBox = nullptr;
-    QWidget* FFrame = nullptr;
-    QWidget* BKImageView = nullptr;
-    QWidget* CoverBkImageView = nullptr;
-    QWidget* MyPicImageView = nullptr;
-    QWidget* LayoutImageView = nullptr;
-    QWidget* CoverLayoutImageView = nullptr;
-    QWidget* DecoImageView = nullptr;
-    QWidget* PageCountSelectCB = nullptr;
-    QWidget* OstrevoDropDownButton = nullptr;
-    QWidget* FooterPrintsPage = nullptr;
-    // The arrangement of a print's collage page (horizontal, vertical).
-    QComboBox* PrintOrientationCombo = nullptr;
-    QWidget* FooterDVDPage = nullptr;
-    QWidget* FooterProductsPage = nullptr;
-    QWidget* FooterPBPage = nullptr;
-    // The picture view whose pictures the editor inserts (MyPicImageView after set-up).
-    QWidget* FPictureSource = nullptr;
+    // The photo book page's controls (none when another creator made the controller): the
+    // page hands them all at once, and an empty set before they go. A background cell width of
+    // 0 keeps the one the controller has, as a thumbnail offset of 0.
+    void AttachPageControls(const TPageControls& controls);
+    const TPageControls& PageControls() const { return m_controls; }
+    // The picture view whose pictures the editor inserts (MyPicImageView after set-up; the page
+    // switches it to the view it shows).
+    void SetPictureSource(QWidget* view) { FPictureSource = view; }
+    QWidget* PictureSource() const { return FPictureSource; }
     // The empty-picture and empty-text files of the thumbnail renderings, and the decoration
     // thumbnail colour (0x00BBGGRR), from the view set-up.
     const QString& EmptyPictureFile() const { return FEmptyPictureFile; }
@@ -760,27 +727,15 @@ public:
     // The editor's actions (made on first use).
     TEditorActions& Actions();
 
-    // The filter menus' buttons (each may be none: the menus still work) and state.
-    TECButton* DecoDropDownButton = nullptr;
-    QWidget* DecoFilterLabel = nullptr;
-    TECButton* BackGndDropDownButton = nullptr;
-    QWidget* BackGndFilterLabel = nullptr;
-    // The background view's configured cell width.
-    int32_t FBackgroundCellWidth = 100;
-    // The fonts of the product's PBFonts.dat and the installed fonts (see GetFontAttrList).
-    TFontAttrList FPBFonts;
-    // Whether a font family is installed (the system's font database when unset).
-    TFontFamilyTest FontInstalled;
-    // The page's font substitution: the replacement of `missingFont` for its texts, empty when
-    // the user chose none. Unset: the first allowed font replaces it without a question.
-    std::function<QString(const std::vector<const TLabelDef*>& elements, const QString& missingFont)> OnSubstituteFont;
-
-    // Callbacks of the photo book page.
-    // Makes the visual frame of a new page editor inside the given parent.
-    std::function<void(TPageEditor* editor, const QByteArray& className, QWidget*& frame)> OnPageEditorCreated;
+    // The cell width of the page's picture views, and the background view's configured one.
+    int32_t CellWidth() const { return FCellWidth; }
+    int32_t BackgroundCellWidth() const { return FBackgroundCellWidth; }
+    // Whether a font family is installed: the system's font database; virtual, so a test
+    // editor names its own fonts.
+    virtual bool FontFamilyInstalled(const QString& family) const;
 
     // The page editors made so far, by class name; the shown one (none while the designer shows).
-    TPageEditor* FPageEditor = nullptr;
+    TPageEditor* ShownPageEditor() const { return FPageEditor; }
     TPageEditor* FindPageEditor(const QByteArray& className) const;
     int PageEditorCount() const { return int(m_pageEditors.size()); }
     // True while Init loads a document: the old document's page editors are saved then, which
@@ -790,9 +745,42 @@ public:
 protected:
     bool event(QEvent* e) override;
 
+    // ---- State the controller's own steps keep (a test editor sets it up directly) ----
+    QImage FPageThumbWarning;
+    int32_t FWarningImageIndex = -1;
+    // The page the designer paints now (its first print area gives the cut rectangles).
+    TPageDef* FPaintedPage = nullptr;
+    // The overlay pictures drawn when the own marking is off (each may be empty).
+    QImage FCoverOverlayImage;
+    QImage FPageOverlayImage;
+    QImage FPageOverlayLeftImage;
+    // The product's format has no cover colours: the cover is freely editable.
+    bool FFreeCover = false;
+    bool FDesignerAttached = false;
+    // While set (a save runs), the document-change bracket does nothing.
+    bool FChangeLocked = false;
+    // Whether leaving the page asks to save the changes (cleared once the customer answered).
+    bool FAskToSave = true;
+    bool FFirstShow = true;
+    bool FInitialized = false;
+    bool FSizeListStale = true;
+    int32_t FPriceModel = 0;
+    int32_t FThumbWidth = 0;
+    // The fonts of the product's PBFonts.dat and the installed fonts (see GetFontAttrList).
+    TFontAttrList FPBFonts;
+
 private:
     void ApplyDesignerStyle();
     std::unique_ptr<IEditorApplication> m_application;
+    TPageControls m_controls;
+    QWidget* FPictureSource = nullptr;
+    int32_t FSelectedPrintAreaIndex = 0;
+    double FLastSaveTime = 0;
+    int32_t FThumbOffsetY = 1;
+    double FPageZoom = 0;
+    TPageEditor* FPageEditor = nullptr;
+    int32_t FBackgroundCellWidth = 100;
+    int32_t FCellWidth = 177;
 
     // ---- State only the controller's own members read and set ----
     // The definition files and pictures of the bound product.

@@ -71,7 +71,7 @@ void ShowChoice(TECButton* button, QAction* item)
 
 void TPhotoBookBase::BuildLayoutFilterMenu()
 {
-    if (LayoutFilterDropDownButton == nullptr)
+    if (m_controls.LayoutFilterDropDownButton == nullptr)
         return;
     std::vector<int> counts;
     counts.reserve(FLayouts.size());
@@ -81,7 +81,7 @@ void TPhotoBookBase::BuildLayoutFilterMenu()
         FLayoutFilterMenu = std::make_unique<TLayoutFilterMenu>();
         FLayoutFilterMenu->OnFilter = [this](int index, TLayoutFilterRange) { LayoutFilterMenuItemClick(index); };
     }
-    AttachMenu(LayoutFilterDropDownButton, FLayoutFilterMenu->Menu());
+    AttachMenu(m_controls.LayoutFilterDropDownButton, FLayoutFilterMenu->Menu());
     TLayoutFilterTexts texts;
     texts.All = LanguageTextOrKey("All ");
     texts.Picture = LanguageTextOrKey("Picture");
@@ -89,9 +89,9 @@ void TPhotoBookBase::BuildLayoutFilterMenu()
     texts.AndMore = LanguageTextOrKey("and more pictures");
     texts.AutoLayout = LanguageTextOrKey("Quillmar (%d Pictures)");
     const bool shown = FLayoutFilterMenu->Build(counts, FLayoutFilterMax, texts);
-    LayoutFilterDropDownButton->setVisible(shown);
-    if (LayoutFilterLabel != nullptr)
-        LayoutFilterLabel->setVisible(shown);
+    m_controls.LayoutFilterDropDownButton->setVisible(shown);
+    if (m_controls.LayoutFilterLabel != nullptr)
+        m_controls.LayoutFilterLabel->setVisible(shown);
 }
 
 void TPhotoBookBase::LayoutFilterMenuItemClick(int index)
@@ -103,7 +103,7 @@ void TPhotoBookBase::LayoutFilterMenuItemClick(int index)
     TECMenuItem* item = FLayoutFilterMenu->Item(index);
     if (item == nullptr)
         return;
-    ShowChoice(LayoutFilterDropDownButton, item);
+    ShowChoice(m_controls.LayoutFilterDropDownButton, item);
     const std::vector<TLayoutFilterRange>& ranges = FLayoutFilterMenu->Ranges();
     const int tag = item->data().toInt();
     const TLayoutFilterRange range = tag >= 0 && tag < int(ranges.size()) ? ranges[size_t(tag)]
@@ -121,21 +121,21 @@ void TPhotoBookBase::FilterLayouts(int minimum, int maximum)
     m_filteredLayouts.clear();
     m_ownedFilteredLayouts.clear();
     if (minimum == kAutoLayoutFilterValue) {
-        TPrintArea* area = ProductDesigner != nullptr ? ProductDesigner->GetCurrentPrintArea() : nullptr;
+        TPrintArea* area = m_controls.ProductDesigner != nullptr ? m_controls.ProductDesigner->GetCurrentPrintArea() : nullptr;
         TPrintDef* print = area != nullptr ? area->GetPrintDef() : nullptr;
         if (print == nullptr || print->PictureDefs.Count() == 0 || !IsQuillmarSupported())
             return;
-        if (ProductDesigner->QuillmarLayouts.Count() == 0) {
+        if (m_controls.ProductDesigner->QuillmarLayouts.Count() == 0) {
             LogMessage("Filling QuillmarLayoutList");
             BuildQuillmarLayouts(*print, nullptr, nullptr);
         }
-        for (int i = 0; i < ProductDesigner->QuillmarLayouts.Count(); ++i) {
+        for (int i = 0; i < m_controls.ProductDesigner->QuillmarLayouts.Count(); ++i) {
             auto copy = std::make_unique<TPrintDef>(print->GetPageDef());
-            copy->Assign(ProductDesigner->QuillmarLayouts.GetItem(i), 0);
+            copy->Assign(m_controls.ProductDesigner->QuillmarLayouts.GetItem(i), 0);
             m_filteredLayouts.push_back(copy.get());
             m_ownedFilteredLayouts.push_back(std::move(copy));
         }
-        ProductDesigner->QuillmarLayouts.Clear();
+        m_controls.ProductDesigner->QuillmarLayouts.Clear();
         return;
     }
     std::vector<TFilterLayoutFacts> facts;
@@ -148,7 +148,7 @@ void TPhotoBookBase::FilterLayouts(int minimum, int maximum)
 
 void TPhotoBookBase::SyncLayoutFilter()
 {
-    TPrintArea* area = ProductDesigner != nullptr ? ProductDesigner->GetCurrentPrintArea() : nullptr;
+    TPrintArea* area = m_controls.ProductDesigner != nullptr ? m_controls.ProductDesigner->GetCurrentPrintArea() : nullptr;
     const TPrintDef* print = area != nullptr ? area->GetPrintDef() : nullptr;
     if (print == nullptr || !FLayoutFilterMenu || FLayoutFilterMenu->Count() == 0)
         return;
@@ -178,7 +178,7 @@ void TPhotoBookBase::BuildDecoFilterMenu()
     if (!FDecoFilterMenu) {
         FDecoFilterMenu = std::make_unique<QMenu>();
         FDecoFilterMenu->setObjectName(QStringLiteral("DecoFilterMenu"));
-        AttachMenu(DecoDropDownButton, FDecoFilterMenu.get());
+        AttachMenu(m_controls.DecoDropDownButton, FDecoFilterMenu.get());
     }
     // A rebuild makes a new exclusive group: the old one goes with its items.
     qDeleteAll(FDecoFilterMenu->findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly));
@@ -191,10 +191,10 @@ void TPhotoBookBase::BuildDecoFilterMenu()
         QObject::connect(item, &QAction::triggered, this, [this, item] { DecoFilterMenuItemClick(item); });
     // A single group needs no choice; the label goes with its button.
     const bool choice = FDecoFilterMenu->actions().size() > 1;
-    if (DecoDropDownButton != nullptr)
-        DecoDropDownButton->setVisible(choice);
-    if (DecoFilterLabel != nullptr)
-        DecoFilterLabel->setVisible(choice);
+    if (m_controls.DecoDropDownButton != nullptr)
+        m_controls.DecoDropDownButton->setVisible(choice);
+    if (m_controls.DecoFilterLabel != nullptr)
+        m_controls.DecoFilterLabel->setVisible(choice);
     DecoFilterMenuItemClick(nullptr);
 }
 
@@ -206,7 +206,7 @@ void TPhotoBookBase::DecoFilterMenuItemClick(QAction* item)
         const QList<QAction*> items = FDecoFilterMenu->actions();
         item = FDecoFilter.Chosen >= 0 && FDecoFilter.Chosen < items.size() ? items.at(FDecoFilter.Chosen) : items.first();
     }
-    ShowChoice(DecoDropDownButton, item);
+    ShowChoice(m_controls.DecoDropDownButton, item);
     FDecoFilter.Chosen = item->data().toInt();
     const QString group = GetDecoFilterText();
     FillDecoView(group, group.isEmpty());
@@ -286,7 +286,7 @@ void TPhotoBookBase::BuildBackgroundFilterMenu()
     if (!FBkGndFilterMenu) {
         FBkGndFilterMenu = std::make_unique<QMenu>();
         FBkGndFilterMenu->setObjectName(QStringLiteral("BackgroundFilterMenu"));
-        AttachMenu(BackGndDropDownButton, FBkGndFilterMenu.get());
+        AttachMenu(m_controls.BackGndDropDownButton, FBkGndFilterMenu.get());
     }
     FBkGndFilterMenu->clear();
     qDeleteAll(FBkGndFilterMenu->findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly));
@@ -317,10 +317,10 @@ void TPhotoBookBase::BuildBackgroundFilterMenu()
         addItem(entry.Caption, stock != nullptr || entry.Group.isEmpty() ? 0 : entry.Tag + 1);
     // A single category needs no choice; the label goes with its button.
     const bool choice = FBkGndFilterMenu->actions().size() > 1;
-    if (BackGndDropDownButton != nullptr)
-        BackGndDropDownButton->setVisible(choice);
-    if (BackGndFilterLabel != nullptr)
-        BackGndFilterLabel->setVisible(choice);
+    if (m_controls.BackGndDropDownButton != nullptr)
+        m_controls.BackGndDropDownButton->setVisible(choice);
+    if (m_controls.BackGndFilterLabel != nullptr)
+        m_controls.BackGndFilterLabel->setVisible(choice);
 }
 
 void TPhotoBookBase::BkGndFilterMenuItemClick(QAction* item)
@@ -330,8 +330,8 @@ void TPhotoBookBase::BkGndFilterMenuItemClick(QAction* item)
             return;
         item = FBkGndFilterMenu->actions().first();
     }
-    ShowChoice(BackGndDropDownButton, item);
-    if (BKImageView == nullptr)
+    ShowChoice(m_controls.BackGndDropDownButton, item);
+    if (m_controls.BKImageView == nullptr)
         return;
     // Cells take the page's proportions.
     int32_t width = FBackgroundCellWidth;

@@ -40,7 +40,7 @@ void TPhotoBookBase::PaintCutAreas(QPainter& painter, const TCutOverlayStyle& st
     if (!FDocument->GetCutRect(type))
         return;
     // Millimetres at the designer's scale, as the areas themselves are placed.
-    const double scale = ProductDesigner ? ProductDesigner->GetScale() : 1.0;
+    const double scale = m_controls.ProductDesigner ? m_controls.ProductDesigner->GetScale() : 1.0;
     PaintCutOverlay(painter, rect, KeptCutRectangles(*FDocument, *area, isCover, isLeft), scale, style);
 }
 
@@ -96,10 +96,10 @@ void TPhotoBookBase::PaintOverlay(QPainter& painter, double x, bool leftPage, bo
 void TPhotoBookBase::PaintBinding(QPainter& painter, double x, bool cover, double height, double y)
 {
     const QImage& picture = cover ? FCoverBindingImage : FBookBindingImage;
-    if (picture.isNull() || ProductDesigner == nullptr)
+    if (picture.isNull() || m_controls.ProductDesigner == nullptr)
         return;
     // The picture's pixels are screen millimetres; the page is drawn at the designer's scale.
-    const double toPixels = ProductDesigner->GetScale() / ProductDesigner->GetPixelPerMM();
+    const double toPixels = m_controls.ProductDesigner->GetScale() / m_controls.ProductDesigner->GetPixelPerMM();
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (dynamic_cast<const TCalendarDocument*>(FDocument.get()) != nullptr) {
@@ -116,7 +116,7 @@ void TPhotoBookBase::PaintBinding(QPainter& painter, double x, bool cover, doubl
 
 void TPhotoBookBase::DesignerPaint(QWidget* sender, QPainter& painter)
 {
-    TProductDesigner* designer = ProductDesigner;
+    TProductDesigner* designer = m_controls.ProductDesigner;
     if (designer == nullptr || sender == nullptr)
         return;
     if (sender != designer) {
@@ -135,7 +135,7 @@ void TPhotoBookBase::DesignerPaint(QWidget* sender, QPainter& painter)
 
 void TPhotoBookBase::DesignerAreaPaint(QWidget* area, QPainter& painter)
 {
-    TProductDesigner* designer = ProductDesigner;
+    TProductDesigner* designer = m_controls.ProductDesigner;
     auto* print = dynamic_cast<TPrintArea*>(area);
     TPageArea* pageArea = print != nullptr ? designer->GetPageArea() : dynamic_cast<TPageArea*>(area);
     TPageDef* page = pageArea != nullptr ? pageArea->GetPageDef() : nullptr;
@@ -190,7 +190,7 @@ void TPhotoBookBase::CopyAreaToPageThumb(QWidget* area)
 {
     // The area's picture is read after the paint (a widget cannot be read while it paints), and
     // the reading paints it once more: that paint copies nothing.
-    if (m_copyingThumb || PageThumbView == nullptr || area == nullptr)
+    if (m_copyingThumb || m_controls.PageThumbView == nullptr || area == nullptr)
         return;
     const bool queued = !m_thumbCopies.empty();
     for (const QPointer<QWidget>& pending : m_thumbCopies)
@@ -211,8 +211,8 @@ void TPhotoBookBase::CopyPaintedAreasToPageThumb()
 {
     std::vector<QPointer<QWidget>> areas;
     areas.swap(m_thumbCopies);
-    TAreaThumbView* strip = PageThumbView;
-    TProductDesigner* designer = ProductDesigner;
+    TAreaThumbView* strip = m_controls.PageThumbView;
+    TProductDesigner* designer = m_controls.ProductDesigner;
     const int row = GetCurrentPageIndex();
     if (strip == nullptr || designer == nullptr || !FDocument || !FDocument->IsValidPageIndex(row) || row >= strip->count())
         return;
@@ -280,9 +280,9 @@ private:
 
 void TPhotoBookBase::PaintProductMask(QWidget* area, QPainter& painter)
 {
-    if (!FMaskPainter || ProductDesigner == nullptr || !IsDesignedProduct())
+    if (!FMaskPainter || m_controls.ProductDesigner == nullptr || !IsDesignedProduct())
         return;
-    TPageArea* page = ProductDesigner->GetPageArea();
+    TPageArea* page = m_controls.ProductDesigner->GetPageArea();
     if (page == nullptr || page->GetPageDef() == nullptr)
         return;
     if (area != page && dynamic_cast<TPrintArea*>(area) == nullptr)
@@ -311,9 +311,9 @@ void TPhotoBookBase::PaintDesignerFooter(TProductDesigner* designer, QPainter& p
 
 void TPhotoBookBase::UpdateThumbWarningImage()
 {
-    if (PageThumbView == nullptr || FPageThumbWarning.isNull())
+    if (m_controls.PageThumbView == nullptr || FPageThumbWarning.isNull())
         return;
-    TThumbImageList& images = PageThumbView->GetImages();
+    TThumbImageList& images = m_controls.PageThumbView->GetImages();
     // The list takes only pictures of its own size: the warning sits in the corner of a clear one.
     QImage overlay(images.Width(), images.Height(), QImage::Format_ARGB32_Premultiplied);
     overlay.fill(Qt::transparent);

@@ -403,8 +403,8 @@ bool TPhotoBookBase::SavePhotoBookAs(bool reduced, const QString& fileName)
 void TPhotoBookBase::NotifySaved()
 {
     const TActiveProductInfo& active = ActiveProductInfo();
-    if (active.Product != nullptr && IsPhotoBook() && FFrame != nullptr)
-        SendWOCMessage(FFrame, kPhotoBookSavedMessage, kPhotoBookSavedMarker);
+    if (active.Product != nullptr && IsPhotoBook() && m_controls.Frame != nullptr)
+        SendWOCMessage(m_controls.Frame, kPhotoBookSavedMessage, kPhotoBookSavedMarker);
     if (IEditorApplication* app = Application())
         app->CartChanged(true);
 }
@@ -513,7 +513,7 @@ void TPhotoBookBase::ActionINTERNALQSRenderToBitmapExecute()
 {
     if (!IsDebugMode() || IsPhotoBook() || !FDocument || m_page == nullptr)
         return;
-    TPageDef* page = ProductDesigner != nullptr ? ProductDesigner->GetCurrentPageDef() : nullptr;
+    TPageDef* page = m_controls.ProductDesigner != nullptr ? m_controls.ProductDesigner->GetCurrentPageDef() : nullptr;
     if (page == nullptr)
         page = FDocument->Pages.GetItem(FCurrentPageIndex);
     if (page == nullptr || page->PrintDefs.Count() == 0)

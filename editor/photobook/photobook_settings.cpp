@@ -379,7 +379,7 @@ void TPhotoBookBase::LoadCoverLayouts()
 
 void TPhotoBookBase::LoadFonts()
 {
-    const TFontFamilyTest installed = FontInstalled ? FontInstalled : TFontFamilyTest(IsGPFontFamilyAvailable);
+    const TFontFamilyTest installed = [this](const QString& family) { return FontFamilyInstalled(family); };
     IEditorApplication* app = Application();
     const QString name = QStringLiteral("PBFonts.dat");
     if (app != nullptr && app->Resources() != nullptr && app->Resources()->ResourceExists(name)) {
@@ -549,8 +549,8 @@ void TPhotoBookBase::LoadOtherProductSettings(const QString& folder, IEditorAppl
     } else {
         FLayoutsFile = ExpandPathMacros(QStringLiteral("{Data}\\CollageLayouts.pbl"));
     }
-    if (ProductDesigner != nullptr)
-        ProductDesigner->IsDrawPrintAreaMarkerEnabled = false;
+    if (m_controls.ProductDesigner != nullptr)
+        m_controls.ProductDesigner->IsDrawPrintAreaMarkerEnabled = false;
     LoadLayouts();
     LoadFonts();
     LoadOverlayImages();

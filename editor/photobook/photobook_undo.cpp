@@ -157,6 +157,11 @@ void TPhotoBookBase::AutoSaveTimerTick()
     RestartAutoSaveTimer();
 }
 
+void TPhotoBookBase::SetLastSaveTime(const QDateTime& time)
+{
+    FLastSaveTime = double(time.toMSecsSinceEpoch());
+}
+
 void TPhotoBookBase::RestartAutoSaveTimer()
 {
     FLastSaveTime = double(AppNow().toMSecsSinceEpoch());

@@ -10,6 +10,7 @@
 #include "app/catalogue/product_item.h"
 #include "app/core/app_settings.h"
 #include "app/core/current_settings.h"
+#include "controls/base/ec_button.h"
 #include "app/core/language_texts.h"
 #include "app/core/woc_app.h"
 #include "controls/dragdrop/drag_objects.h"
@@ -39,7 +40,6 @@
 
 #include <algorithm>
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -129,15 +129,15 @@ void TPhotoBookBase::SetupView()
 
     // The document kind and the lab decide what is offered.
     if (photoBook) {
-        if (ProductDesigner)
-            ProductDesigner->IsDrawPrintAreaMarkerEnabled = true;
+        if (m_controls.ProductDesigner)
+            m_controls.ProductDesigner->IsDrawPrintAreaMarkerEnabled = true;
         const bool offered = JoinPagesOffered(AppSettingDef("web_protocol", QByteArray()));
         states[TEditorAction::ActionJoinPages].Visible = offered;
         states[TEditorAction::ActionSeparatePages].Visible = offered;
     }
 
     // The designer.
-    if (TProductDesigner* designer = ProductDesigner) {
+    if (TProductDesigner* designer = m_controls.ProductDesigner) {
         designer->SelectedPageIndex = [this] { return FCurrentPageIndex; };
         designer->BackColor = BgrColor(uint32_t(AppIntSetting("productdesigner_backcolor", 16777215)));
         designer->LabelArea_WarningPng = FWarningPng;
@@ -163,7 +163,7 @@ void TPhotoBookBase::SetupView()
     FDecoThumbColor = uint32_t(AppIntSetting("deco_view_thumb_color", 8355711));
 
     // The page strip.
-    if (TAreaThumbView* strip = PageThumbView) {
+    if (TAreaThumbView* strip = m_controls.PageThumbView) {
         strip->SetCentered(false);
         strip->SetThumbHSpacing(PageThumbHSpacing(IsDesignedCalendar()));
         strip->SetThumbVSpacing(10);
@@ -205,42 +205,42 @@ void TPhotoBookBase::SetupView()
     // The filter menus of the layout, decoration and background views, where the page has
     // their buttons.
     BuildLayoutFilterMenu();
-    if (DecoDropDownButton != nullptr)
+    if (m_controls.DecoDropDownButton != nullptr)
         BuildDecoFilterMenu();
-    if (BackGndDropDownButton != nullptr)
+    if (m_controls.BackGndDropDownButton != nullptr)
         BuildBackgroundFilterMenu();
 
     // The book size choice exists with the page-count price model only.
-    if (PageCountSelectCB != nullptr && FPriceModel != 1)
-        PageCountSelectCB->hide();
+    if (m_controls.PageCountSelectCB != nullptr && FPriceModel != 1)
+        m_controls.PageCountSelectCB->hide();
 
     // A print's collage: its page's arrangement.
-    if (PrintOrientationCombo != nullptr && FDocument && FDocument->Pages.Count() > 0) {
-        const QSignalBlocker quiet(PrintOrientationCombo);
-        FillOrientationCombo(PrintOrientationCombo, *FDocument);
+    if (m_controls.PrintOrientationCombo != nullptr && FDocument && FDocument->Pages.Count() > 0) {
+        const QSignalBlocker quiet(m_controls.PrintOrientationCombo);
+        FillOrientationCombo(m_controls.PrintOrientationCombo, *FDocument);
     }
 
     // The footer page of the product kind.
     TFooterPages available;
-    available.Prints = FooterPrintsPage != nullptr;
-    available.DVD = FooterDVDPage != nullptr;
-    available.Products = FooterProductsPage != nullptr;
-    available.PhotoBook = FooterPBPage != nullptr;
+    available.Prints = m_controls.FooterPrintsPage != nullptr;
+    available.DVD = m_controls.FooterDVDPage != nullptr;
+    available.Products = m_controls.FooterProductsPage != nullptr;
+    available.PhotoBook = m_controls.FooterPBPage != nullptr;
     const TProductItem* product = active.Product;
     const bool dvdShow = IsDesignedProduct() && product && product->GetDocumentClass() == TDocumentClass::DVDShowDocument;
     const TFooterPage footer = ChooseFooterPage(IsPrintProduct(), dvdShow, IsDesignedProduct(), available);
     if (footer != TFooterPage::None) {
-        SetVisible(FooterPrintsPage, footer == TFooterPage::Prints);
-        SetVisible(FooterDVDPage, footer == TFooterPage::DVD);
-        SetVisible(FooterProductsPage, footer == TFooterPage::Products);
-        SetVisible(FooterPBPage, footer == TFooterPage::PhotoBook);
+        SetVisible(m_controls.FooterPrintsPage, footer == TFooterPage::Prints);
+        SetVisible(m_controls.FooterDVDPage, footer == TFooterPage::DVD);
+        SetVisible(m_controls.FooterProductsPage, footer == TFooterPage::Products);
+        SetVisible(m_controls.FooterPBPage, footer == TFooterPage::PhotoBook);
     }
 
     // Automatic layout and collage actions.
     states[TEditorAction::ActionToggleOstrevoMode].Visible = photoBook;
-    if (OstrevoDropDownButton != nullptr) {
-        OstrevoDropDownButton->setToolTip(actions.Action(TEditorAction::ActionToggleOstrevoMode)->toolTip());
-        OstrevoDropDownButton->setVisible(photoBook);
+    if (m_controls.OstrevoDropDownButton != nullptr) {
+        m_controls.OstrevoDropDownButton->setToolTip(actions.Action(TEditorAction::ActionToggleOstrevoMode)->toolTip());
+        m_controls.OstrevoDropDownButton->setVisible(photoBook);
     }
     if (!AppBoolSetting("enable_product_load_from_extended_editor", true))
         states[TEditorAction::ActionLoad].Visible = false;
@@ -248,7 +248,7 @@ void TPhotoBookBase::SetupView()
     BindActions();
 
 
-    FPictureSource = MyPicImageView;
+    FPictureSource = m_controls.MyPicImageView;
 }
 
 void TPhotoBookBase::RefreshPageAreaList()
@@ -261,7 +261,7 @@ void TPhotoBookBase::RefreshPageAreaList()
 
 void TPhotoBookBase::ConnectEvents()
 {
-    if (TProductDesigner* designer = ProductDesigner) {
+    if (TProductDesigner* designer = m_controls.ProductDesigner) {
         designer->OnDblClick = [this](IDesignerArea* area) { Guarded("a double click", [&] { DesignerDblClick(area); }); };
         BuildDesignerMenus();
         designer->OnPaint = [this](QWidget* sender, QPainter& painter) {
@@ -336,7 +336,7 @@ void TPhotoBookBase::ConnectEvents()
             });
         };
     }
-    if (TAreaThumbView* strip = PageThumbView) {
+    if (TAreaThumbView* strip = m_controls.PageThumbView) {
         strip->OnGetCaption = [this](TAreaThumbView*, int index, QString& caption) {
             Guarded("a page caption", [&] { caption = PageThumbCaption(index); });
         };
@@ -376,10 +376,10 @@ void TPhotoBookBase::ConnectEvents()
 
 void TPhotoBookBase::ApplyPrintOrientation()
 {
-    if (!FDocument || FDocument->Pages.Count() == 0 || PrintOrientationCombo == nullptr)
+    if (!FDocument || FDocument->Pages.Count() == 0 || m_controls.PrintOrientationCombo == nullptr)
         return;
     BeginDocumentChange();
-    ApplyOrientation(PrintOrientationCombo, *FDocument);
+    ApplyOrientation(m_controls.PrintOrientationCombo, *FDocument);
     FModified = true;
     FinishDocumentChange();
     PageThumbSelect(std::max(0, FCurrentPageIndex), FPageZoom, true);
@@ -413,37 +413,37 @@ QString TPhotoBookBase::PageThumbCaption(int index) const
 
 void TPhotoBookBase::DisconnectViews()
 {
-    if (PageThumbView != nullptr) {
-        PageThumbView->SetAreaDefs(nullptr);
-        PageThumbView->OnChange = nullptr;
-        PageThumbView->OnGetCaption = nullptr;
-        PageThumbView->OnGetIcon = nullptr;
-        PageThumbView->OnObjectDragOver = nullptr;
-        PageThumbView->OnObjectDragDrop = nullptr;
-        PageThumbView->OnStartDrag = nullptr;
-        PageThumbView->OnEndDrag = nullptr;
+    if (m_controls.PageThumbView != nullptr) {
+        m_controls.PageThumbView->SetAreaDefs(nullptr);
+        m_controls.PageThumbView->OnChange = nullptr;
+        m_controls.PageThumbView->OnGetCaption = nullptr;
+        m_controls.PageThumbView->OnGetIcon = nullptr;
+        m_controls.PageThumbView->OnObjectDragOver = nullptr;
+        m_controls.PageThumbView->OnObjectDragDrop = nullptr;
+        m_controls.PageThumbView->OnStartDrag = nullptr;
+        m_controls.PageThumbView->OnEndDrag = nullptr;
     }
     QObject::disconnect(m_thumbSelection);
     TFileUsageDB* usage = GetFileUsageDB();
-    for (QWidget* view : {MyPicImageView, FPictureSource})
+    for (QWidget* view : {m_controls.MyPicImageView, FPictureSource})
         if (view != nullptr)
             usage->RemoveListener(view);
-    if (ProductDesigner != nullptr) {
-        ProductDesigner->SetPageDef(nullptr);
-        ProductDesigner->OnDblClick = nullptr;
-        ProductDesigner->OnShowPopupMenu = nullptr;
-        ProductDesigner->OnPaint = nullptr;
-        ProductDesigner->OnSelect = nullptr;
-        ProductDesigner->OnChange = nullptr;
-        ProductDesigner->EmptyTextProvider = nullptr;
-        ProductDesigner->OnPaintFooter = nullptr;
-        ProductDesigner->OnDragOver = nullptr;
-        ProductDesigner->OnDragDrop = nullptr;
-        ProductDesigner->SelectDifferentLayoutOnKeyPress = nullptr;
-        ProductDesigner->UpdateSmartPreviewOnKeyPress = nullptr;
-        ProductDesigner->SelectedPageIndex = nullptr;
-        ProductDesigner->SetAfterDeleteHandler(nullptr);
-        ProductDesigner->OnAfterDelete = nullptr;
+    if (m_controls.ProductDesigner != nullptr) {
+        m_controls.ProductDesigner->SetPageDef(nullptr);
+        m_controls.ProductDesigner->OnDblClick = nullptr;
+        m_controls.ProductDesigner->OnShowPopupMenu = nullptr;
+        m_controls.ProductDesigner->OnPaint = nullptr;
+        m_controls.ProductDesigner->OnSelect = nullptr;
+        m_controls.ProductDesigner->OnChange = nullptr;
+        m_controls.ProductDesigner->EmptyTextProvider = nullptr;
+        m_controls.ProductDesigner->OnPaintFooter = nullptr;
+        m_controls.ProductDesigner->OnDragOver = nullptr;
+        m_controls.ProductDesigner->OnDragDrop = nullptr;
+        m_controls.ProductDesigner->SelectDifferentLayoutOnKeyPress = nullptr;
+        m_controls.ProductDesigner->UpdateSmartPreviewOnKeyPress = nullptr;
+        m_controls.ProductDesigner->SelectedPageIndex = nullptr;
+        m_controls.ProductDesigner->SetAfterDeleteHandler(nullptr);
+        m_controls.ProductDesigner->OnAfterDelete = nullptr;
         SetPictureFileRotator(nullptr);
     }
     m_viewsConnected = false;
@@ -454,7 +454,7 @@ void TPhotoBookBase::DisconnectViews()
 
 void TPhotoBookBase::DesignerDblClick(IDesignerArea* area)
 {
-    if (area == nullptr || ProductDesigner == nullptr || ProductDesigner->GetSelectedArea() != area)
+    if (area == nullptr || m_controls.ProductDesigner == nullptr || m_controls.ProductDesigner->GetSelectedArea() != area)
         return;
     if (m_page != nullptr)
         m_page->EditCurrentElement();
@@ -466,7 +466,7 @@ void TPhotoBookBase::DesignerDblClick(IDesignerArea* area)
     else if (TPrintArea* owner = area->GetOwnerPrintArea())
         target = owner;
     if (target == nullptr)
-        target = ProductDesigner;
+        target = m_controls.ProductDesigner;
     const QPointF local = target->mapFromGlobal(QCursor::pos());
     QCoreApplication::postEvent(target, new QMouseEvent(QEvent::MouseButtonRelease, local, target->mapToGlobal(local),
                                                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
@@ -492,7 +492,7 @@ void TPhotoBookBase::UpdateClipboardActions()
 void TPhotoBookBase::DesignerChange(QObject* sender)
 {
     FModified = true;
-    if (IsPhotoBook() && sender == ProductDesigner)
+    if (IsPhotoBook() && sender == m_controls.ProductDesigner)
         SyncLinkedPictures(FCurrentPageIndex);
     DesignerSelect();
     ClosePicturePreview();
@@ -511,44 +511,42 @@ namespace {
 
 struct TToolPage {
     QWidget* Page;
-    QAbstractButton* Tab;
+    TECButton* Tab;
 };
 
 } // namespace
 
 void TPhotoBookBase::SelectToolPage(int kind)
 {
-    const TToolPage pages[] = {{ObjectPage, ObjectTabButton}, {CuttingPage, CuttingTabButton},
-                               {TextPage, TextTabButton}};
-    if (ObjectPagesPanel == nullptr || kind < 1 || kind > 3)
+    const TToolPage pages[] = {{m_controls.ObjectPage, m_controls.ObjectTabButton}, {m_controls.CuttingPage, m_controls.CuttingTabButton},
+                               {m_controls.TextPage, m_controls.TextTabButton}};
+    if (m_controls.ObjectPagesPanel == nullptr || kind < 1 || kind > 3)
         return;
     const TToolPage& chosen = pages[kind - 1];
-    if (chosen.Page == nullptr || ObjectPagesPanel->indexOf(chosen.Page) < 0)
+    if (chosen.Page == nullptr || m_controls.ObjectPagesPanel->indexOf(chosen.Page) < 0)
         return;
-    ObjectPagesPanel->setCurrentWidget(chosen.Page);
-    if (chosen.Tab != nullptr) {
-        chosen.Tab->setCheckable(true);
-        chosen.Tab->setChecked(true);
-    }
+    m_controls.ObjectPagesPanel->setCurrentWidget(chosen.Page);
+    if (chosen.Tab != nullptr)
+        chosen.Tab->SetDown(true);
 }
 
 int TPhotoBookBase::GetToolPage() const
 {
-    QWidget* shown = ObjectPagesPanel != nullptr ? ObjectPagesPanel->currentWidget() : nullptr;
+    QWidget* shown = m_controls.ObjectPagesPanel != nullptr ? m_controls.ObjectPagesPanel->currentWidget() : nullptr;
     if (shown == nullptr)
         return -1;
-    if (shown == ObjectPage)
+    if (shown == m_controls.ObjectPage)
         return 1;
-    if (shown == CuttingPage)
+    if (shown == m_controls.CuttingPage)
         return 2;
-    if (shown == TextPage)
+    if (shown == m_controls.TextPage)
         return 3;
     return -1;
 }
 
 void TPhotoBookBase::UpdateToolPanels()
 {
-    const TGraphicArea* element = ProductDesigner != nullptr ? ProductDesigner->GetCurrentElement() : nullptr;
+    const TGraphicArea* element = m_controls.ProductDesigner != nullptr ? m_controls.ProductDesigner->GetCurrentElement() : nullptr;
     const TAreaDef* def = element != nullptr ? element->GetAreaDef() : nullptr;
     // A step from the tool panel re-selects the element it changed; the customer's tab stays.
     if (def == m_toolPanelElement)
@@ -570,44 +568,44 @@ void TPhotoBookBase::PageThumbSelect(int index, [[maybe_unused]] double zoom, bo
     SetCurrentPageIndex(index);
     // The decorations are previewed once a page is current: the view set up before the first
     // page was shown is filled now.
-    if (FMasks && FDecoPages.empty() && DecoDropDownButton != nullptr)
+    if (FMasks && FDecoPages.empty() && m_controls.DecoDropDownButton != nullptr)
         BuildDecoFilterMenu();
-    if (PageThumbView != nullptr)
-        if (QListWidgetItem* item = PageThumbView->item(index))
-            PageThumbView->scrollToItem(item);
+    if (m_controls.PageThumbView != nullptr)
+        if (QListWidgetItem* item = m_controls.PageThumbView->item(index))
+            m_controls.PageThumbView->scrollToItem(item);
     ShowPageEditor(index);
     // The band under the page: the cover's side captions and the cut-area legend.
-    if (ProductDesigner != nullptr) {
+    if (m_controls.ProductDesigner != nullptr) {
         const bool calendar = dynamic_cast<const TCalendarDocument*>(FDocument.get()) != nullptr || IsDesignedCalendar();
         const TShownPageLook look =
             GetShownPageLook(IsPhotoBook(), calendar, IsCoverEditable(), index == 0, !FCutAreaLegend.isNull());
-        ProductDesigner->FooterHeight = look.FooterHeight;
-        ProductDesigner->LabelArea_EmptyText = LanguageTextOrKey(look.EmptyTextPlaceholder.toUtf8());
+        m_controls.ProductDesigner->FooterHeight = look.FooterHeight;
+        m_controls.ProductDesigner->LabelArea_EmptyText = LanguageTextOrKey(look.EmptyTextPlaceholder.toUtf8());
     }
     if (m_page != nullptr) {
         m_page->ShowEditorPage(index);
         m_page->RefreshProductControls();
     }
-    if (PageThumbView != nullptr && previous >= 0 && previous < PageThumbView->count() && previous != index)
-        PageThumbView->RefreshItem(previous, false);
+    if (m_controls.PageThumbView != nullptr && previous >= 0 && previous < m_controls.PageThumbView->count() && previous != index)
+        m_controls.PageThumbView->RefreshItem(previous, false);
 }
 
 void TPhotoBookBase::UpdateAllPageThumbStates()
 {
-    if (PageThumbView == nullptr)
+    if (m_controls.PageThumbView == nullptr)
         return;
     UpdateThumbWarningImage();
-    for (int i = 0; i < PageThumbView->count(); ++i)
+    for (int i = 0; i < m_controls.PageThumbView->count(); ++i)
         UpdatePageThumbState(i);
 }
 
 void TPhotoBookBase::UpdatePageThumbState(int index)
 {
-    if (PageThumbView == nullptr || !FDocument || !FDocument->IsValidPageIndex(index) || index >= PageThumbView->count())
+    if (m_controls.PageThumbView == nullptr || !FDocument || !FDocument->IsValidPageIndex(index) || index >= m_controls.PageThumbView->count())
         return;
-    QListWidgetItem* item = PageThumbView->item(index);
+    QListWidgetItem* item = m_controls.PageThumbView->item(index);
     const TPageThumbProblems problems = GetPageThumbProblems(FDocument->Pages.GetItem(index)->GetWarningFlags());
-    PageThumbView->SetOverlay(item, problems.OverlayIndex);
+    m_controls.PageThumbView->SetOverlay(item, problems.OverlayIndex);
     item->setToolTip(problems.Hint);
 }
 

@@ -118,7 +118,7 @@ bool TPictureFiller::AskAllOnThisPage()
 
 void TPictureFiller::SelectCreatedFrames()
 {
-    TProductDesigner* designer = m_base.ProductDesigner;
+    TProductDesigner* designer = m_base.PageControls().ProductDesigner;
     if (designer == nullptr)
         return;
     designer->ClearSelection();

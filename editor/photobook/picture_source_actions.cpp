@@ -25,7 +25,7 @@ namespace woc {
 
 bool TPhotoBookBase::InsertViewPictures(bool selectedOnly)
 {
-    TProductDesigner* designer = ProductDesigner;
+    TProductDesigner* designer = m_controls.ProductDesigner;
     auto* view = dynamic_cast<IImageViewEx*>(FPictureSource);
     TPageArea* pageArea = designer != nullptr ? designer->GetPageArea() : nullptr;
     if (pageArea == nullptr || view == nullptr || !FDocument || !FDocument->IsValidPageIndex(FCurrentPageIndex))
@@ -40,7 +40,7 @@ bool TPhotoBookBase::InsertViewPictures(bool selectedOnly)
     for (const QString& file : files)
         drag.Data->AddFile(file, file, QString(), 0, 1);
     if (IsDesignedProduct() && IsQuillmarSupported())
-        SyncLayoutModes(int(files.size()), false, TProductDesigner::IsCtrlDown(ProductDesigner));
+        SyncLayoutModes(int(files.size()), false, TProductDesigner::IsCtrlDown(m_controls.ProductDesigner));
 
     const TPageDef* page = FDocument->Pages.GetItem(FCurrentPageIndex);
     const bool fixedPage = page->FixedLayout;
@@ -110,8 +110,8 @@ void TPhotoBookBase::ActionLoadExecute()
     TFileUsageDB* usage = GetFileUsageDB();
     usage->SetEnabled(false);
     app->ExecuteAction(kActOpenPhotoProduct, QString());
-    if (ProductDesigner != nullptr)
-        ProductDesigner->update();
+    if (m_controls.ProductDesigner != nullptr)
+        m_controls.ProductDesigner->update();
     if (!ReadBoolSetting(app->Settings(), "deactivate_file_usage_support", true)) {
         usage->SetEnabled(true);
         SetFileUsageGroup();

@@ -127,7 +127,7 @@ void TPhotoBookBase::BindTransferActions(TEditorActions& actions)
     bind("ActionAssignBackgroundBothSidesExecute", [this] {
         AssignBackgroundToArea(0);
         // A page of one area has no right side: the left one took the background already.
-        const TPageArea* page = ProductDesigner != nullptr ? ProductDesigner->GetPageArea() : nullptr;
+        const TPageArea* page = m_controls.ProductDesigner != nullptr ? m_controls.ProductDesigner->GetPageArea() : nullptr;
         if (page != nullptr && page->PrintAreas().size() > 1)
             AssignBackgroundToArea(1);
     });
@@ -156,7 +156,7 @@ std::unique_ptr<TLayoutDragObject> TPhotoBookBase::LayoutStartDrag()
     TPrintDef* layout = m_templateViews != nullptr ? OneOf(m_templateViews->SelectedLayouts()) : nullptr;
     if (layout == nullptr)
         return nullptr;
-    auto drag = std::make_unique<TLayoutDragObject>(LayoutImageView);
+    auto drag = std::make_unique<TLayoutDragObject>(m_controls.LayoutImageView);
     drag->Layout = layout;
     return drag;
 }
@@ -166,7 +166,7 @@ std::unique_ptr<TCoverBkgndDragObject> TPhotoBookBase::CoverBackgroundStartDrag(
     const int index = m_templateViews != nullptr ? m_templateViews->SelectedCoverColor() : -1;
     if (index < 0 || size_t(index) >= FCoverBackgrounds.size() || !FCoverBackgrounds[size_t(index)])
         return nullptr;
-    auto drag = std::make_unique<TCoverBkgndDragObject>(CoverBkImageView);
+    auto drag = std::make_unique<TCoverBkgndDragObject>(m_controls.CoverBkImageView);
     drag->Background = FCoverBackgrounds[size_t(index)]->Photo.get();
     drag->CopyCursor = true;
     return drag;
@@ -177,7 +177,7 @@ std::unique_ptr<TCoverLayoutDragObject> TPhotoBookBase::CoverLayoutStartDrag()
     TPageDef* cover = m_templateViews != nullptr ? OneOf(m_templateViews->SelectedCoverLayouts()) : nullptr;
     if (cover == nullptr || cover->PrintDefs.Count() == 0)
         return nullptr;
-    auto drag = std::make_unique<TCoverLayoutDragObject>(CoverLayoutImageView);
+    auto drag = std::make_unique<TCoverLayoutDragObject>(m_controls.CoverLayoutImageView);
     drag->Print = cover->PrintDefs.GetItem(0);
     drag->CopyCursor = true;
     return drag;
@@ -196,7 +196,7 @@ void TPhotoBookBase::CoverLayoutViewEndDrag()
 
 void TPhotoBookBase::TransferLayoutToCurrentArea()
 {
-    TProductDesigner* designer = ProductDesigner;
+    TProductDesigner* designer = m_controls.ProductDesigner;
     TPageArea* page = designer != nullptr ? designer->GetPageArea() : nullptr;
     if (page == nullptr)
         return;
@@ -235,7 +235,7 @@ void TPhotoBookBase::TransferLayoutToAllPages()
 
 void TPhotoBookBase::AssignLayoutToSide(int side)
 {
-    TProductDesigner* designer = ProductDesigner;
+    TProductDesigner* designer = m_controls.ProductDesigner;
     TPageArea* page = designer != nullptr ? designer->GetPageArea() : nullptr;
     if (page == nullptr)
         return;
@@ -275,12 +275,12 @@ void TPhotoBookBase::AssignLayoutToSide(int side)
 
 void TPhotoBookBase::AssignBackgroundToArea(int areaIndex)
 {
-    TProductDesigner* designer = ProductDesigner;
+    TProductDesigner* designer = m_controls.ProductDesigner;
     TPageArea* page = designer != nullptr ? designer->GetPageArea() : nullptr;
     if (page == nullptr || page->PrintAreas().empty())
         return;
     const std::unique_ptr<TBackGndFileDragObject> drag = BackgroundStartDrag(
-        BKImageView, m_templateViews != nullptr ? m_templateViews->SelectedBackgroundFiles() : QStringList());
+        m_controls.BKImageView, m_templateViews != nullptr ? m_templateViews->SelectedBackgroundFiles() : QStringList());
     if (!drag)
         return;
     const auto& areas = page->PrintAreas();
@@ -290,7 +290,7 @@ void TPhotoBookBase::AssignBackgroundToArea(int areaIndex)
 
 void TPhotoBookBase::ApplyBackgroundToCurrentArea(const QStringList& files)
 {
-    TProductDesigner* designer = ProductDesigner;
+    TProductDesigner* designer = m_controls.ProductDesigner;
     TPageArea* page = designer != nullptr ? designer->GetPageArea() : nullptr;
     if (page == nullptr || designer->GetCurrentPageDef() == nullptr || files.size() != 1)
         return;
@@ -327,7 +327,7 @@ void TPhotoBookBase::SetBackground(TPrintArea* area, const QString& fileName)
 
 void TPhotoBookBase::TransferCoverLayout()
 {
-    TProductDesigner* designer = ProductDesigner;
+    TProductDesigner* designer = m_controls.ProductDesigner;
     TPageArea* page = designer != nullptr ? designer->GetPageArea() : nullptr;
     if (page == nullptr)
         return;
@@ -340,7 +340,7 @@ void TPhotoBookBase::TransferCoverLayout()
 
 void TPhotoBookBase::TransferCoverColor()
 {
-    TProductDesigner* designer = ProductDesigner;
+    TProductDesigner* designer = m_controls.ProductDesigner;
     TPageArea* page = designer != nullptr ? designer->GetPageArea() : nullptr;
     if (page == nullptr)
         return;
@@ -366,13 +366,13 @@ bool TPhotoBookBase::DropCoverColorOnCover(const TPhotoDef& colour)
         if (!IsCoverEditable())
             ExecuteCommand(std::make_unique<TInnerCoverBackgroundCommand>(document, buffer, CreateEditingContext()));
     }
-    if (PageThumbView != nullptr) {
+    if (m_controls.PageThumbView != nullptr) {
         const int last = document->Pages.Count() - 1;
         // The cover, and the first and last page where they mirror its colour.
         for (int index : {0, 1, last}) {
             const bool mirrors = index > 0 && document->Pages.GetItem(index)->MirrorCoverColor;
-            if ((index == 0 || mirrors) && index < PageThumbView->count())
-                PageThumbView->RefreshItem(index, true);
+            if ((index == 0 || mirrors) && index < m_controls.PageThumbView->count())
+                m_controls.PageThumbView->RefreshItem(index, true);
         }
     }
     return true;
@@ -405,8 +405,8 @@ void TPhotoBookBase::TransferLayoutToFollowingPages(const TPrintDef& layout, int
                              FUndoBuffer.get(), CreateEditingContext()));
         for (int index = std::max(firstIndex, 1); index < document->Pages.Count(); ++index) {
             TransferLayoutToPage(*document->Pages.GetItem(index), layout);
-            if (PageThumbView != nullptr && index < PageThumbView->count())
-                PageThumbView->RefreshItem(index, false);
+            if (m_controls.PageThumbView != nullptr && index < m_controls.PageThumbView->count())
+                m_controls.PageThumbView->RefreshItem(index, false);
         }
     } catch (...) {
         QGuiApplication::restoreOverrideCursor();
@@ -419,7 +419,7 @@ void TPhotoBookBase::TransferLayoutToFollowingPages(const TPrintDef& layout, int
 
 void TPhotoBookBase::CycleLayout(TPrintDef* printArea, int step, bool applyDirect)
 {
-    TProductDesigner* designer = ProductDesigner;
+    TProductDesigner* designer = m_controls.ProductDesigner;
     TPageDef* page = printArea != nullptr ? printArea->GetPageDef() : nullptr;
     if (designer == nullptr || !designer->IsOstrevoPreviewActive() || page == nullptr || !FDocument
         || !printArea->IsOstrevoEnabled())

@@ -6,6 +6,7 @@
 #include "editor/photobook/editor_action_rules.h"
 #include "editor/photobook/editor_actions.h"
 #include "editor/photobook/photobook_editor.h"
+#include "scripted_editor.h"
 #include "fake_photobook_page.h"
 #include "foundation/resources/ec_resource_manager.h"
 #include "foundation/text/utf8_string_list.h"
@@ -53,7 +54,7 @@ protected:
         m_resources.SetDataFolder(QStringLiteral("Data"));
         m_resources.ResolveRoots();
         App.Resources = &m_resources;
-        Editor = std::make_unique<TPhotoBookBase>(std::make_unique<TEditorApplication>(App));
+        Editor = std::make_unique<TScriptedEditor>(std::make_unique<TEditorApplication>(App));
         Editor->FUndoBuffer = std::make_unique<TUndoBuffer>(100);
         Editor->SetPage(&Page);
         Links.SelectSizeForPageCount = [this] { ++Reselections; };
@@ -99,7 +100,7 @@ protected:
     TECResourceManager m_resources;
     TWOCApp App;
     std::vector<TAskedDialog> Asked;
-    std::unique_ptr<TPhotoBookBase> Editor;
+    std::unique_ptr<TScriptedEditor> Editor;
     TBookSizeLinks Links;
     test::TFakePhotoBookPage Page;
     int PriceRefreshes() const { return Page.Count(QStringLiteral("price")); }

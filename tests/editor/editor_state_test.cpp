@@ -10,6 +10,7 @@
 #include "fake_photobook_page.h"
 #include "editor/commands/text_and_layout_commands.h"
 #include "editor/photobook/photobook_editor.h"
+#include "scripted_editor.h"
 #include "foundation/resources/ec_resource_manager.h"
 #include "foundation/ui/file_usage_db.h"
 #include "imaging/fonts/woc_font.h"
@@ -112,7 +113,7 @@ protected:
         App.Resources = &m_resources;
         InstallScriptedDialogs(App, Asked, {1});
         ActiveProductInfo().Clear();
-        Editor = std::make_unique<TPhotoBookBase>(std::make_unique<TEditorApplication>(App));
+        Editor = std::make_unique<TScriptedEditor>(std::make_unique<TEditorApplication>(App));
         Editor->FDocument = std::make_unique<TPhotoBookDef>();
         for (int i = 0; i < 6; ++i) {
             auto page = std::make_unique<TPageDef>(Editor->FDocument.get());
@@ -149,7 +150,7 @@ protected:
     TRecorder Recorder;
     // The page's calls go into the recorder's list, in order with the views' own.
     TFakePhotoBookPage Page{&Recorder.Calls};
-    std::unique_ptr<TPhotoBookBase> Editor;
+    std::unique_ptr<TScriptedEditor> Editor;
 
 private:
     QTemporaryDir m_program;

@@ -80,13 +80,13 @@ protected:
         Designer.resize(440, 240);
         Designer.UndoBuffer = Editor->FUndoBuffer.get();
         Designer.SetPageDef(Page);
-        Editor->ProductDesigner = &Designer;
+        Editor->AttachPageControls({.ProductDesigner = &Designer});
         Editor->BindActions();
     }
     void TearDown() override
     {
         Designer.SetPageDef(nullptr);
-        Editor->ProductDesigner = nullptr;
+        Editor->AttachPageControls({});
         Editor.reset();
         ActiveProductInfo().Product = nullptr;
         App.Resources = nullptr;

@@ -2,11 +2,16 @@
 // The photo book page as the editor tests stand it in: every request of the controller is
 // written into a call list (the test's own, to see the order among its other records; with
 // `Only` given, just those calls), and the render file question answers the name the test gives.
+// A font question is kept apart (its font and text count) and answered with `FontAnswer`; a
+// page editor's frame is a plain widget inside `FrameParent` (none without it).
 
 #include "editor/photobook/photobook_page.h"
 
 #include <QString>
 #include <QStringList>
+#include <QWidget>
+
+#include <vector>
 
 namespace woc::test {
 
@@ -36,11 +41,27 @@ public:
         return RenderFileName;
     }
 
+    QString SubstituteFont(const std::vector<const TLabelDef*>& elements, const QString& missingFont) override
+    {
+        FontQuestions << missingFont;
+        FontTextCounts.push_back(elements.size());
+        return FontAnswer;
+    }
+    QWidget* CreatePageEditorFrame(TPageEditor*, const QByteArray& className) override
+    {
+        Record(QStringLiteral("frame ") + QString::fromUtf8(className));
+        return FrameParent != nullptr ? new QWidget(FrameParent) : nullptr;
+    }
+
     int Count(const QString& call) const { return int(Calls.count(call)); }
 
     QStringList& Calls;
     QStringList Only;
     QString RenderFileName;
+    QStringList FontQuestions;
+    std::vector<size_t> FontTextCounts;
+    QString FontAnswer;
+    QWidget* FrameParent = nullptr;
     // The picture view the page answers (none by default).
     QObject* Browser = nullptr;
 

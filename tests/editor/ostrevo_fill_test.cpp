@@ -280,7 +280,7 @@ TEST_F(OstrevoFillTest, DeletingAPhotoOfAnAutomaticallyLaidOutAreaLaysOutTheRest
     TProductDesigner designer;
     designer.resize(420, 420);
     designer.UndoBuffer = Editor->FUndoBuffer.get();
-    Editor->ProductDesigner = &designer;
+    Editor->AttachPageControls({.ProductDesigner = &designer});
     Editor->ConnectEvents();
     designer.SetPageDef(page);
     IDesignerArea* first = designer.FindArea(area->PictureDefs.GetItem(0));
@@ -296,7 +296,7 @@ TEST_F(OstrevoFillTest, DeletingAPhotoOfAnAutomaticallyLaidOutAreaLaysOutTheRest
     Editor->FUndoBuffer->Undo();
     EXPECT_EQ(places(), before);
     Editor->DisconnectViews();
-    Editor->ProductDesigner = nullptr;
+    Editor->AttachPageControls({});
 }
 
 // A photo turned in the designer by a quarter turn has its file turned as an undoable step of the
@@ -310,7 +310,7 @@ TEST_F(OstrevoFillTest, APhotoFileTurnedInTheDesignerIsAnUndoableStepOfTheEditor
     frame->Photo->SetPhotoFile(files.at(0), files.at(0), false, QString(), paOutsideDefault, false);
     TProductDesigner designer;
     designer.UndoBuffer = Editor->FUndoBuffer.get();
-    Editor->ProductDesigner = &designer;
+    Editor->AttachPageControls({.ProductDesigner = &designer});
     Editor->ConnectEvents();
     RotatePictureFile(frame, AutoRotateCode(90));
     ASSERT_EQ(Editor->FUndoBuffer->GetCount(), 1);
@@ -320,7 +320,7 @@ TEST_F(OstrevoFillTest, APhotoFileTurnedInTheDesignerIsAnUndoableStepOfTheEditor
     Editor->FUndoBuffer->Undo();
     EXPECT_EQ(Area(1)->PictureDefs.GetItem(0)->Photo->File, files.at(0));
     Editor->DisconnectViews();
-    Editor->ProductDesigner = nullptr;
+    Editor->AttachPageControls({});
 }
 
 TEST_F(OstrevoFillTest, NoticesShowOnceEachAndCountsOfZeroShowNothing)

@@ -4,6 +4,7 @@
 // page, and the text size stepped along the font's size list; each is one undo step.
 #include "held_keys_designer.h"
 #include "editor/photobook/photobook_editor.h"
+#include "scripted_editor.h"
 
 #include "clipboard_application.h"
 #include "fake_photobook_page.h"
@@ -33,12 +34,12 @@
 #include "model/elements/picture_def.h"
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
+#include "controls/base/ec_button.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QDate>
-#include <QPushButton>
 #include <QStackedWidget>
 
 #include <algorithm>
@@ -79,12 +80,12 @@ protected:
         App.Resources = &m_resources;
         test::InstallScriptedDialogs(App, Asked, {1});
         ActiveProductInfo().Clear();
-        Editor = std::make_unique<TPhotoBookBase>(std::make_unique<test::TClipboardApplication>(App, Clipboard));
+        Editor = std::make_unique<test::TScriptedEditor>(std::make_unique<test::TClipboardApplication>(App, Clipboard));
     }
     void TearDown() override
     {
         Designer.SetPageDef(nullptr);
-        Editor->ProductDesigner = nullptr;
+        Editor->AttachPageControls({});
         Editor.reset();
         SetCartItemAccess({});
         ActiveProductInfo().CartItem = nullptr;
@@ -98,7 +99,7 @@ protected:
         Editor->FDocument = std::move(document);
         Designer.resize(440, 240);
         Designer.UndoBuffer = Editor->FUndoBuffer.get();
-        Editor->ProductDesigner = &Designer;
+        Editor->AttachPageControls({.ProductDesigner = &Designer});
         Editor->FDesignerAttached = true;
         Editor->BindActions();
         Show(page);
@@ -177,7 +178,7 @@ protected:
     TWOCApp App;
     std::vector<test::TAskedDialog> Asked;
     TMemoryClipboard Clipboard;
-    std::unique_ptr<TPhotoBookBase> Editor;
+    std::unique_ptr<test::TScriptedEditor> Editor;
     // The modifier keys the designer reads.
     Qt::KeyboardModifiers Modifiers = Qt::NoModifier;
     THeldKeysDesigner Designer{Modifiers};
@@ -712,31 +713,35 @@ TEST_F(PageActionsTest, TheToolPanelFollowsTheCurrentElement)
     Bind(Book(std::make_unique<TPhotoBookDef>()), 1);
     QStackedWidget panel;
     QWidget* pages[3];
-    QPushButton* tabs[3];
+    TECButton* tabs[3];
     for (int i = 0; i < 3; ++i) {
         pages[i] = new QWidget(&panel);
         panel.addWidget(pages[i]);
-        tabs[i] = new QPushButton(&panel);
+        tabs[i] = new TECButton(&panel);
     }
     EXPECT_EQ(Editor->GetToolPage(), -1) << "no panel bound";
     Editor->SelectToolPage(3);
-    Editor->ObjectPagesPanel = &panel;
-    Editor->ObjectPage = pages[0];
-    Editor->CuttingPage = pages[1];
-    Editor->TextPage = pages[2];
-    Editor->ObjectTabButton = tabs[0];
-    Editor->CuttingTabButton = tabs[1];
-    Editor->TextTabButton = tabs[2];
+    {
+        TPageControls controls = Editor->PageControls();
+        controls.ObjectPagesPanel = &panel;
+        controls.ObjectPage = pages[0];
+        controls.CuttingPage = pages[1];
+        controls.TextPage = pages[2];
+        controls.ObjectTabButton = tabs[0];
+        controls.CuttingTabButton = tabs[1];
+        controls.TextTabButton = tabs[2];
+        Editor->AttachPageControls(controls);
+    }
     EXPECT_EQ(Editor->GetToolPage(), 1);
 
     Designer.SelectArea(PrintArea(0)->LabelAreas()[0].get(), false);
     Editor->DesignerSelect();
     EXPECT_EQ(Editor->GetToolPage(), 3);
-    EXPECT_TRUE(tabs[2]->isChecked());
+    EXPECT_TRUE(tabs[2]->Down());
     Designer.SelectArea(PrintArea(0)->PictureAreas()[0].get(), false);
     Editor->DesignerSelect();
     EXPECT_EQ(Editor->GetToolPage(), 2);
-    EXPECT_TRUE(tabs[1]->isChecked());
+    EXPECT_TRUE(tabs[1]->Down());
     for (const int other : {0, 4, -1}) {
         Editor->SelectToolPage(other);
         EXPECT_EQ(Editor->GetToolPage(), 2) << other;
@@ -752,7 +757,7 @@ TEST_F(PageActionsTest, TheToolPanelFollowsTheCurrentElement)
     Designer.SelectArea(PrintArea(0)->PictureAreas()[0].get(), false);
     Editor->DesignerSelect();
     EXPECT_EQ(Editor->GetToolPage(), 2) << "a frame chosen anew";
-    Editor->ObjectPagesPanel = nullptr;
+    Editor->AttachPageControls({});
 }
 
 // A new book's cover is prepared through the editor's own handler: the cover's automatic texts

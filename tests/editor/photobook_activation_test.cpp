@@ -305,10 +305,7 @@ protected:
         ActiveProductInfo().Product->EditKind = ekBooks;
         AddFont("Arial", true, true);
         AddFont("Known", false, true);
-        Editor->FontInstalled = [](const QString& family) {
-            return QStringList{QStringLiteral("Arial"), QStringLiteral("Known"), QStringLiteral("Other")}.contains(
-                family, Qt::CaseInsensitive);
-        };
+        Editor->InstalledFonts = QStringList{QStringLiteral("Arial"), QStringLiteral("Known"), QStringLiteral("Other")};
     }
     void AddFont(const QByteArray& name, bool canBold, bool canItalic)
     {
@@ -334,7 +331,8 @@ TEST_F(DocumentFontsTest, FontsOutsideTheListOrNotInstalledAreReplaced)
     TLabelDef* missing = AddLabel(1, "Missing", fsBold | fsItalic);
     TLabelDef* other = AddLabel(2, "Other", fsBold);
     TLabelDef* known = AddLabel(2, "Known", fsBold);
-    // Without the page's question the first allowed font with its style switches replaces them.
+    // Without a page to ask the first allowed font with its style switches replaces them.
+    Editor->SetPage(nullptr);
     EXPECT_EQ(Editor->CheckDocumentFonts(), 0);
     EXPECT_EQ(arial->Font->GetName(), QByteArray("arial"));
     EXPECT_EQ(known->Font->GetName(), QByteArray("Known"));
@@ -349,18 +347,11 @@ TEST_F(DocumentFontsTest, ThePagesAnswerReplacesWithItsStyleSwitchesAndNoAnswerS
     TLabelDef* missing = AddLabel(0, "Missing", fsBold | fsItalic);
     TLabelDef* missing2 = AddLabel(1, "MISSING", 0);
     TLabelDef* zed = AddLabel(2, "Zed", fsBold);
-    QStringList asked;
-    std::vector<size_t> elementCounts;
-    QString answer = QStringLiteral("Known");
-    Editor->OnSubstituteFont = [&](const std::vector<const TLabelDef*>& elements, const QString& font) {
-        asked << font;
-        elementCounts.push_back(elements.size());
-        return answer;
-    };
+    Page.FontAnswer = QStringLiteral("Known");
     EXPECT_EQ(Editor->CheckDocumentFonts(), 0);
     // Last font first; the spellings of one font are one question with all its texts.
-    EXPECT_EQ(asked, (QStringList{QStringLiteral("Zed"), QStringLiteral("Missing")}));
-    EXPECT_EQ(elementCounts, (std::vector<size_t>{1, 2}));
+    EXPECT_EQ(Page.FontQuestions, (QStringList{QStringLiteral("Zed"), QStringLiteral("Missing")}));
+    EXPECT_EQ(Page.FontTextCounts, (std::vector<size_t>{1, 2}));
     for (const TLabelDef* label : {missing, missing2, zed}) {
         EXPECT_EQ(label->Font->GetName(), QByteArray("Known"));
         EXPECT_FALSE(label->Font->GetStyle() & fsBold) << "Known has no bold";
@@ -370,10 +361,10 @@ TEST_F(DocumentFontsTest, ThePagesAnswerReplacesWithItsStyleSwitchesAndNoAnswerS
     // A user who chooses nothing stops the check; what is left stays as it is.
     TLabelDef* first = AddLabel(0, "Aaa", 0);
     TLabelDef* last = AddLabel(0, "Zzz", 0);
-    asked.clear();
-    answer.clear();
+    Page.FontQuestions.clear();
+    Page.FontAnswer.clear();
     EXPECT_EQ(Editor->CheckDocumentFonts(), 2);
-    EXPECT_EQ(asked, QStringList{QStringLiteral("Zzz")});
+    EXPECT_EQ(Page.FontQuestions, QStringList{QStringLiteral("Zzz")});
     EXPECT_EQ(first->Font->GetName(), QByteArray("Aaa"));
     EXPECT_EQ(last->Font->GetName(), QByteArray("Zzz"));
 }

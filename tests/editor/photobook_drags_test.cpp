@@ -219,7 +219,7 @@ protected:
         Designer.resize(440, 240);
         Designer.show();
         Designer.UndoBuffer = Editor->FUndoBuffer.get();
-        Editor->ProductDesigner = &Designer;
+        Editor->AttachPageControls({.ProductDesigner = &Designer});
         Editor->SetCurrentPageIndex(index);
         Designer.SetPageDef(Editor->FDocument->Pages.GetItem(index));
     }
@@ -596,7 +596,7 @@ TEST_F(PhotoBookDragsTest, TheAddActionsDropTheSourceViewsPicturesOnTheShownPage
     ShowPage(2);
     TSourceView view;
     view.All = {Picture("c.png"), Picture("d.png"), Picture("e.png")};
-    Editor->FPictureSource = &view;
+    Editor->SetPictureSource(&view);
     EXPECT_FALSE(Editor->InsertViewPictures(true)) << "no selection: nothing to add";
     EXPECT_EQ(Editor->FUndoBuffer->GetCount(), 0);
 
@@ -611,7 +611,7 @@ TEST_F(PhotoBookDragsTest, TheAddActionsDropTheSourceViewsPicturesOnTheShownPage
     Designer.SetPageDef(Editor->FDocument->Pages.GetItem(2));
     ASSERT_TRUE(Editor->InsertViewPictures(false));
     EXPECT_EQ(Files(Print(2)), (QStringList{"c.png", "d.png", "e.png"})) << "all of the view's pictures";
-    Editor->FPictureSource = nullptr;
+    Editor->SetPictureSource(nullptr);
     App.RegConfig.reset();
     SetRegistryFileNameForTests({});
 }

@@ -4,6 +4,7 @@
 // view of the editor.
 #include "editor/photobook/photobook_editor.h"
 
+#include "fake_photobook_page.h"
 #include "scripted_editor.h"
 
 #include "app/catalogue/active_product.h"
@@ -425,12 +426,11 @@ TEST_F(PhotoBookPageEditorTest, TheThemePageMakesTheThemeAndTheContentEditorOnce
     TPageDef* plain = AddPage(*editor->FDocument, 100, 100);
     theme->PageEditor = "TDVDThemeEditor";
     QWidget box;
-    editor->FScrollBox = &box;
+    editor->AttachPageControls({.ScrollBox = &box});
     QStringList framesMade;
-    editor->OnPageEditorCreated = [&](TPageEditor*, const QByteArray& name, QWidget*& frame) {
-        framesMade << QString::fromUtf8(name);
-        frame = new QWidget(&box);
-    };
+    TFakePhotoBookPage page(&framesMade);
+    page.FrameParent = &box;
+    editor->SetPage(&page);
 
     EXPECT_EQ(editor->GetPageEditor(plain), nullptr);
     TPageEditor* themeEditor = editor->GetPageEditor(theme);
@@ -441,15 +441,15 @@ TEST_F(PhotoBookPageEditorTest, TheThemePageMakesTheThemeAndTheContentEditorOnce
     EXPECT_EQ(contentEditor->Page, content);
     EXPECT_NE(contentEditor->Data, nullptr); // a new one: the page has none
     EXPECT_NE(themeEditor->Data, nullptr);   // made by its data class
-    EXPECT_EQ(framesMade, QStringList({"TDVDContentEditor", "TDVDThemeEditor"}));
+    EXPECT_EQ(framesMade, QStringList({"frame TDVDContentEditor", "frame TDVDThemeEditor"}));
     EXPECT_EQ(editor->GetPageEditor(theme), themeEditor);
     EXPECT_EQ(editor->PageEditorCount(), 2);
 
     EditorCalls().clear();
     editor->ShowPageEditor(0);
-    EXPECT_EQ(editor->FPageEditor, themeEditor);
+    EXPECT_EQ(editor->ShownPageEditor(), themeEditor);
     editor->ShowPageEditor(2);
-    EXPECT_EQ(editor->FPageEditor, nullptr);
+    EXPECT_EQ(editor->ShownPageEditor(), nullptr);
     EXPECT_EQ(EditorCalls(), QStringList({"theme activated 10", "theme saved"}));
 }
 

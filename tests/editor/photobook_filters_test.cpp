@@ -55,8 +55,7 @@ protected:
         page->VSize = 100;
         Editor->FDocument->InsertPage(std::move(page), -1);
         Editor->SetCurrentPageIndex(0);
-        Editor->DecoDropDownButton = &DecoButton;
-        Editor->BackGndDropDownButton = &BackgroundButton;
+        Editor->AttachPageControls({.BackGndDropDownButton = &BackgroundButton, .DecoDropDownButton = &DecoButton});
         Editor->SetTemplateViews(&Views);
         ActiveProductInfo().ProductId = "Photobooks.A4";
     }
@@ -168,7 +167,9 @@ TEST_F(PhotoBookFiltersTest, TheBackgroundMenuListsTheCategoryFoldersAndOnlyAllS
     Touch(QStringLiteral("autumn/leaves.jpg"));
     Touch(QStringLiteral("autumn/old/tree.jpg"));
     QWidget view;
-    Editor->BKImageView = &view;
+    TPageControls controls = Editor->PageControls();
+    controls.BKImageView = &view;
+    Editor->AttachPageControls(controls);
     Editor->BuildBackgroundFilterMenu();
     ASSERT_NE(Editor->BackgroundFilterMenu(), nullptr);
     EXPECT_EQ(MenuTexts(Editor->BackgroundFilterMenu()),
@@ -187,12 +188,13 @@ TEST_F(PhotoBookFiltersTest, TheBackgroundMenuListsTheCategoryFoldersAndOnlyAllS
     Editor->BkGndFilterMenuItemClick(Editor->BackgroundFilterMenu()->actions().at(1));
     EXPECT_EQ(names(), QStringList{QStringLiteral("leaves.jpg")}) << "a category folder alone";
     // The cells take the page thumbnails' proportions.
-    EXPECT_EQ(Views.CellSize.width(), Editor->FBackgroundCellWidth);
-    EXPECT_EQ(Views.CellSize.height(), Editor->FBackgroundCellWidth * Editor->ThumbHeight() / Editor->CalcThumbWidth());
+    EXPECT_EQ(Views.CellSize.width(), Editor->BackgroundCellWidth());
+    EXPECT_EQ(Views.CellSize.height(), Editor->BackgroundCellWidth() * Editor->ThumbHeight() / Editor->CalcThumbWidth());
 
     // Without a bound view the choice is only shown.
     Views.Backgrounds.clear();
-    Editor->BKImageView = nullptr;
+    controls.BKImageView = nullptr;
+    Editor->AttachPageControls(controls);
     Editor->BkGndFilterMenuItemClick(Editor->BackgroundFilterMenu()->actions().at(2));
     EXPECT_TRUE(Views.Backgrounds.isEmpty());
     EXPECT_EQ(Utf8ToWide(BackgroundButton.Caption()), QStringLiteral("Summer"));
@@ -223,10 +225,13 @@ TEST_F(PhotoBookFiltersTest, TheLayoutMenuFiltersTheLayoutsByTheirPictureCount)
 
     TECButton button;
     QWidget label;
-    Editor->LayoutFilterDropDownButton = &button;
-    Editor->LayoutFilterLabel = &label;
+    TPageControls controls = Editor->PageControls();
+    controls.LayoutFilterDropDownButton = &button;
+    controls.LayoutFilterLabel = &label;
+    Editor->AttachPageControls(controls);
     TAreaThumbView strip;
-    Editor->PageThumbView = &strip;
+    controls.PageThumbView = &strip;
+    Editor->AttachPageControls(controls);
     Editor->SetupView();
     ASSERT_NE(Editor->LayoutFilterMenu(), nullptr);
     EXPECT_EQ(button.PopupMenu(), Editor->LayoutFilterMenu()->Menu());
@@ -265,10 +270,9 @@ TEST_F(PhotoBookFiltersTest, TheLayoutMenuFiltersTheLayoutsByTheirPictureCount)
     Editor->BuildLayoutFilterMenu();
     EXPECT_TRUE(button.isHidden());
     EXPECT_TRUE(label.isHidden());
-    Editor->LayoutFilterDropDownButton = nullptr;
-    Editor->LayoutFilterLabel = nullptr;
+    Editor->AttachPageControls({.PageThumbView = &strip});
     Editor->DisconnectViews();
-    Editor->PageThumbView = nullptr;
+    Editor->AttachPageControls({});
 }
 
 } // namespace

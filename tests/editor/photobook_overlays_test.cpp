@@ -7,6 +7,7 @@
 #include "common/scripted_dialogs.h"
 #include "editor/photobook/area_thumb_view.h"
 #include "editor/photobook/photobook_editor.h"
+#include "scripted_editor.h"
 #include "foundation/resources/ec_resource_manager.h"
 #include "model/documents/photo_book_def.h"
 #include "model/documents/product_documents.h"
@@ -39,7 +40,7 @@ protected:
         m_resources.ResolveRoots();
         App.Resources = &m_resources;
         InstallScriptedDialogs(App, Asked, {1});
-        Editor = std::make_unique<TPhotoBookBase>(std::make_unique<TEditorApplication>(App));
+        Editor = std::make_unique<TScriptedEditor>(std::make_unique<TEditorApplication>(App));
         Editor->FDocument = std::make_unique<TPhotoBookDef>();
         auto page = std::make_unique<TPageDef>(Editor->FDocument.get());
         page->HCenter = 50;
@@ -90,7 +91,7 @@ protected:
 
     TWOCApp App;
     std::vector<TAskedDialog> Asked;
-    std::unique_ptr<TPhotoBookBase> Editor;
+    std::unique_ptr<TScriptedEditor> Editor;
     TPageDef* Page = nullptr;
 
 private:
@@ -148,7 +149,7 @@ TEST_F(PhotoBookOverlaysTest, TheWarningOverlayIsAddedOnceInTheThumbnailsSize)
 {
     TAreaThumbView strip;
     strip.GetImages().SetSize(40, 30);
-    Editor->PageThumbView = &strip;
+    Editor->AttachPageControls({.PageThumbView = &strip});
     // A warning picture smaller than the thumbnails: the list refuses such a picture as it is.
     Editor->FPageThumbWarning = Filled(Qt::red);
     Editor->UpdateThumbWarningImage();
@@ -166,7 +167,7 @@ TEST_F(PhotoBookOverlaysTest, TheWarningOverlayIsAddedOnceInTheThumbnailsSize)
     EXPECT_EQ(strip.GetImages().Count(), count) << "replaced, not added again";
     EXPECT_EQ(Editor->FWarningImageIndex, index);
     EXPECT_EQ(strip.GetImages().GetImage(index).pixelColor(2, 2), QColor(Qt::blue));
-    Editor->PageThumbView = nullptr;
+    Editor->AttachPageControls({});
 }
 
 TEST_F(PhotoBookOverlaysTest, ADesignedProductsMaskLiesOverItsPageInTheDesigner)
@@ -198,7 +199,7 @@ TEST_F(PhotoBookOverlaysTest, ADesignedProductsMaskLiesOverItsPageInTheDesigner)
 
     TProductDesigner designer;
     designer.resize(440, 240);
-    Editor->ProductDesigner = &designer;
+    Editor->AttachPageControls({.ProductDesigner = &designer});
     designer.OnPaint = [this](QWidget* sender, QPainter& painter) { Editor->DesignerPaint(sender, painter); };
     designer.show();
     const auto pixels = [&] {
@@ -226,7 +227,7 @@ TEST_F(PhotoBookOverlaysTest, ADesignedProductsMaskLiesOverItsPageInTheDesigner)
     }
     designer.SetPageDef(nullptr);
     designer.OnPaint = nullptr;
-    Editor->ProductDesigner = nullptr;
+    Editor->AttachPageControls({});
     SetCartItemAccess({});
     ActiveProductInfo().CartItem = nullptr;
     QFile::remove(maskFile);

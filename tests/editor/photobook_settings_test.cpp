@@ -4,6 +4,7 @@
 #include "editor/photobook/photobook_editor.h"
 #include "editor/photobook/picture_filling.h"
 
+#include "fake_photobook_page.h"
 #include "fake_template_views.h"
 #include "scripted_editor.h"
 
@@ -141,11 +142,9 @@ protected:
     {
         auto editor = std::make_unique<TScriptedEditor>(std::make_unique<TEditorApplication>(App));
         editor->Version = 1.40;
-        editor->FontInstalled = [](const QString& family) { return family == QLatin1String("Known"); };
-        editor->OnSubstituteFont = [this](const std::vector<const TLabelDef*>&, const QString& font) {
-            Substituted << font;
-            return QString(); // the user chose none
-        };
+        editor->InstalledFonts = QStringList{QStringLiteral("Known")};
+        // The page's font question: the user chooses none.
+        editor->SetPage(&Page);
         editor->OnLoadDocument = [this](TPhotoBookBase& e) {
             auto book = std::make_unique<TPhotoBookDef>();
             book->ProductId = "Books.Square";
@@ -231,7 +230,7 @@ protected:
     std::vector<TAskedDialog> Asked;
     QStringList Shown;
     TFakeTemplateViews Views{&Shown};
-    QStringList Substituted;
+    TFakePhotoBookPage Page;
     int Pages = 24;
     QByteArray LabelFont = "Known";
 
@@ -264,7 +263,7 @@ TEST_F(PhotoBookSettingsTest, TheProductsLayoutsAndCoverLayoutsAreReadForIt)
 
     // A layout view that shows a filter's choice follows a new bind with the new layouts.
     TECButton filterButton;
-    editor->LayoutFilterDropDownButton = &filterButton;
+    editor->AttachPageControls({.LayoutFilterDropDownButton = &filterButton});
     const std::vector<std::vector<const TPrintDef*>>& shown = Views.ShownLayouts;
     editor->BuildLayoutFilterMenu();
     editor->LayoutFilterMenuItemClick(-1);
@@ -332,7 +331,7 @@ TEST_F(PhotoBookSettingsTest, AnUnsupportedFontKeptInTheDocumentIsReported)
 {
     LabelFont = "Missing";
     const auto editor = Bind();
-    EXPECT_EQ(Substituted, QStringList{QStringLiteral("Missing")});
+    EXPECT_EQ(Page.FontQuestions, QStringList{QStringLiteral("Missing")});
     ASSERT_EQ(Asked.size(), 1u);
     EXPECT_EQ(Asked[0].Text, QStringLiteral("The photo album file contains one or more unsupported fonts. Some texts "
                                             "will not be displayed correctly."));

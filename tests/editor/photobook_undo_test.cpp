@@ -33,6 +33,8 @@ struct TRecorder {
 class TColourReadingEditor : public TPhotoBookBase {
 public:
     using TPhotoBookBase::TPhotoBookBase;
+    using TPhotoBookBase::FChangeLocked;
+    using TPhotoBookBase::FDesignerAttached;
     void LoadCoverBackgrounds() override
     {
         if (ReadColours)

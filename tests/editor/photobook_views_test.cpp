@@ -134,7 +134,7 @@ TEST_F(PhotoBookViewsTest, ThePageStripIsSpacedForTheDocumentAndListsItsPages)
     EXPECT_EQ(PageThumbHSpacing(true), 48);
     EXPECT_EQ(PageThumbHSpacing(false), 16);
     TAreaThumbView strip;
-    Editor->PageThumbView = &strip;
+    Editor->AttachPageControls({.PageThumbView = &strip});
     Editor->FThumbWidth = 80;
     Editor->SetupView();
     EXPECT_EQ(strip.GetThumbHSpacing(), 16); // a photo book is no calendar
@@ -151,7 +151,7 @@ TEST_F(PhotoBookViewsTest, ThePageStripIsSpacedForTheDocumentAndListsItsPages)
     EXPECT_EQ(Editor->FWarningImageIndex, -1);
     Editor->DisconnectViews();
     EXPECT_EQ(strip.GetAreaDefs(), nullptr);
-    Editor->PageThumbView = nullptr;
+    Editor->AttachPageControls({});
 }
 
 TEST_F(PhotoBookViewsTest, TheFooterPageFollowsTheProductKindAmongThePagesThatExist)
@@ -178,17 +178,21 @@ TEST_F(PhotoBookViewsTest, TheFooterPageFollowsTheProductKindAmongThePagesThatEx
     }
 
     QWidget panel, prints(&panel), dvd(&panel), products(&panel), book(&panel);
-    Editor->FooterPrintsPage = &prints;
-    Editor->FooterDVDPage = &dvd;
-    Editor->FooterProductsPage = &products;
-    Editor->FooterPBPage = &book;
+    {
+        TPageControls controls = Editor->PageControls();
+        controls.FooterPrintsPage = &prints;
+        controls.FooterDVDPage = &dvd;
+        controls.FooterProductsPage = &products;
+        controls.FooterPBPage = &book;
+        Editor->AttachPageControls(controls);
+    }
     panel.show();
     Editor->SetupView();
     EXPECT_TRUE(book.isVisible());
     EXPECT_FALSE(prints.isVisible());
     EXPECT_FALSE(dvd.isVisible());
     EXPECT_FALSE(products.isVisible());
-    Editor->FooterPrintsPage = Editor->FooterDVDPage = Editor->FooterProductsPage = Editor->FooterPBPage = nullptr;
+    Editor->AttachPageControls({});
 }
 
 TEST_F(PhotoBookViewsTest, ADoubleClickEditsOnlyTheSelectedArea)
@@ -197,7 +201,7 @@ TEST_F(PhotoBookViewsTest, ADoubleClickEditsOnlyTheSelectedArea)
     designer.AreaFactory = PictureAreaFactory();
     designer.resize(440, 240);
     designer.show();
-    Editor->ProductDesigner = &designer;
+    Editor->AttachPageControls({.ProductDesigner = &designer});
     Editor->SetupView();
     TFakePhotoBookPage shownOn;
     Editor->SetPage(&shownOn);
@@ -228,7 +232,7 @@ TEST_F(PhotoBookViewsTest, ADoubleClickEditsOnlyTheSelectedArea)
 
     Editor->DisconnectViews();
     EXPECT_EQ(designer.GetCurrentPageDef(), nullptr);
-    Editor->ProductDesigner = nullptr;
+    Editor->AttachPageControls({});
     Editor->SetPage(nullptr);
 }
 
@@ -239,7 +243,7 @@ TEST_F(PhotoBookViewsTest, ADoubleClickEditsOnlyTheSelectedArea)
 TEST_F(PhotoBookViewsTest, TheDesignersQuestionsAreTheApplicationsDialogs)
 {
     TProductDesigner designer;
-    Editor->ProductDesigner = &designer;
+    Editor->AttachPageControls({.ProductDesigner = &designer});
     Editor->SetupView();
     struct TCase {
         const char* what;
@@ -275,7 +279,7 @@ TEST_F(PhotoBookViewsTest, TheDesignersQuestionsAreTheApplicationsDialogs)
     Editor->ConnectEvents();
     EXPECT_FALSE(designer.ElementAddedDialogCallBack);
     Editor->DisconnectViews();
-    Editor->ProductDesigner = nullptr;
+    Editor->AttachPageControls({});
 }
 
 TEST_F(PhotoBookViewsTest, EmptyTextsOfADoubleCoverPageAskForATitleFirst)

@@ -2,11 +2,14 @@
 // The photo book editor as the tests bind it: a step the test names (the layout library's version,
 // loading the document, reading the definition files, setting up the views, a page message, a
 // thumbnail's mark, the save question, the products module's cart item, the transfer actions'
-// visibility) runs in place of the editor's own; the steps it leaves empty are the editor's.
+// visibility, the installed fonts) runs in place of the editor's own; the steps it leaves empty
+// are the editor's. The controller's own state is open to the tests that set it up.
 
 #include "editor/photobook/photobook_editor.h"
 
 #include "app/cart/cart_item_data.h"
+
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -56,6 +59,11 @@ public:
     {
         return OnTakeCartItem ? OnTakeCartItem() : TPhotoBookBase::TakeProductCartItem();
     }
+    bool FontFamilyInstalled(const QString& family) const override
+    {
+        return InstalledFonts ? InstalledFonts->contains(family, Qt::CaseInsensitive)
+                              : TPhotoBookBase::FontFamilyInstalled(family);
+    }
     void RefreshTransferActionVisibility() override
     {
         if (OnTransferVisibility)
@@ -64,8 +72,28 @@ public:
             TPhotoBookBase::RefreshTransferActionVisibility();
     }
 
+    // The controller's own state, set up and read directly by the tests.
+    using TPhotoBookBase::FAskToSave;
+    using TPhotoBookBase::FChangeLocked;
+    using TPhotoBookBase::FCoverOverlayImage;
+    using TPhotoBookBase::FDesignerAttached;
+    using TPhotoBookBase::FFirstShow;
+    using TPhotoBookBase::FFreeCover;
+    using TPhotoBookBase::FInitialized;
+    using TPhotoBookBase::FPageOverlayImage;
+    using TPhotoBookBase::FPageOverlayLeftImage;
+    using TPhotoBookBase::FPageThumbWarning;
+    using TPhotoBookBase::FPaintedPage;
+    using TPhotoBookBase::FPBFonts;
+    using TPhotoBookBase::FPriceModel;
+    using TPhotoBookBase::FSizeListStale;
+    using TPhotoBookBase::FThumbWidth;
+    using TPhotoBookBase::FWarningImageIndex;
+
     // The layout library's version (unset: the library's own answer).
     std::optional<double> Version;
+    // The font families installed (unset: the system's).
+    std::optional<QStringList> InstalledFonts;
     std::function<void(TPhotoBookBase& editor)> OnLoadDocument;
     std::function<int()> OnLoadSettings;
     std::function<void()> OnSetupView;

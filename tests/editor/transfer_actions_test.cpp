@@ -138,7 +138,7 @@ protected:
         Designer.resize(440, 240);
         Designer.show();
         Designer.UndoBuffer = Editor->FUndoBuffer.get();
-        Editor->ProductDesigner = &Designer;
+        Editor->AttachPageControls({.ProductDesigner = &Designer});
         Editor->SetCurrentPageIndex(index);
         Designer.SetPageDef(Page(index));
     }

@@ -214,18 +214,18 @@ TEST_F(FramePhotoBookTest, APageOnAnotherCreatorsControllerLeavesItWithoutThePag
         auto page = MakePage(BookInside());
         EXPECT_EQ(page->Editor(), &shared);
         EXPECT_EQ(shared.Page(), page.get());
-        EXPECT_EQ(shared.FScrollBox, page->ScrollBox);
+        EXPECT_EQ(shared.PageControls().ScrollBox, page->ScrollBox);
         // The photos tab's picture view is the one the controller inserts from.
         ASSERT_NE(page->MyPicImageView, nullptr);
-        EXPECT_EQ(shared.MyPicImageView, page->MyPicImageView);
+        EXPECT_EQ(shared.PageControls().MyPicImageView, page->MyPicImageView);
         EXPECT_EQ(page->MyPicImageView->parentWidget(), page->ContentPage(pbbPictures));
     }
     EXPECT_EQ(CurrentPhotoBookBase(), &shared);
     EXPECT_EQ(shared.Page(), nullptr) << "the controller would ask a freed page";
-    EXPECT_EQ(shared.MyPicImageView, nullptr);
-    EXPECT_EQ(shared.FScrollBox, nullptr);
-    EXPECT_EQ(shared.FFrame, nullptr);
-    EXPECT_FALSE(shared.OnSubstituteFont) << "the font question would reach a freed page";
+    EXPECT_EQ(shared.PageControls().MyPicImageView, nullptr);
+    EXPECT_EQ(shared.PageControls().ScrollBox, nullptr);
+    EXPECT_EQ(shared.PageControls().Frame, nullptr);
+    EXPECT_EQ(shared.PictureSource(), nullptr);
 }
 
 // The controller with its cover list re-reads counted (the test has no definition files).
@@ -266,14 +266,23 @@ TEST_F(FramePhotoBookTest, ADropFromACoverViewReadsTheOtherCoverListAgain)
     }
 }
 
+// The controller on a system where every font is installed.
+class TAllFontsEditor : public TPhotoBookBase {
+public:
+    using TPhotoBookBase::TPhotoBookBase;
+    using TPhotoBookBase::FPBFonts;
+    bool FontFamilyInstalled(const QString&) const override { return true; }
+};
+
 TEST_F(FramePhotoBookTest, TheControllersFontCheckAsksThePagesDialog)
 {
+    TAllFontsEditor controller(std::make_unique<TEditorApplication>(App)); // made first: the page takes it
     auto page = MakePage<TScriptedDialogs>(BookInside());
     TPhotoBookBase* editor = page->Editor();
+    ASSERT_EQ(editor, &controller);
     auto known = std::make_unique<TFontAttr>();
     known->Name = "Known";
-    editor->FPBFonts.Add(std::move(known));
-    editor->FontInstalled = [](const QString&) { return true; };
+    controller.FPBFonts.Add(std::move(known));
     editor->FDocument = std::make_unique<TPhotoBookDef>();
     auto bookPage = std::make_unique<TPageDef>(editor->FDocument.get());
     TPageDef* rawPage = editor->FDocument->Pages.GetItem(editor->FDocument->InsertPage(std::move(bookPage), -1));
@@ -318,7 +327,10 @@ TEST_F(FramePhotoBookTest, ThePageBindsTheDebugActionsAndAppliesTheRulesEffects)
     ASSERT_EQ(editor->Page(), page.get());
     QComboBox sizes;
     sizes.addItems({QStringLiteral("24 pages"), QStringLiteral("48 pages"), QStringLiteral("96 pages")});
-    editor->PageCountSelectCB = &sizes;
+    const TPageControls pageControls = editor->PageControls();
+    TPageControls controls = pageControls;
+    controls.PageCountSelectCB = &sizes;
+    editor->AttachPageControls(controls);
     TActionUpdateEffects effects;
     effects.SelectSizeIndex = 1;
     effects.RunSelectionCaptions = true;
@@ -329,7 +341,7 @@ TEST_F(FramePhotoBookTest, ThePageBindsTheDebugActionsAndAppliesTheRulesEffects)
     effects.SelectSizeIndex = 3;
     editor->Page()->ApplyActionEffects(effects);
     EXPECT_EQ(sizes.currentIndex(), 1) << "no such size";
-    editor->PageCountSelectCB = nullptr;
+    editor->AttachPageControls(pageControls);
 }
 
 TEST_F(FramePhotoBookTest, DefaultTabSevenShowsNoPageUntilAClick)
@@ -995,7 +1007,7 @@ TEST_F(DemoBookPageTest, ABookOpenedOverAShowsPicturePageEndsTheShowsEditors)
     ActiveProductInfo().InitWithDocumentFile(DemoBookPath(), false);
     SendWOCMessage(&page, kPageRefreshMessage, 0);
     ASSERT_TRUE(editor->IsPhotoBook());
-    EXPECT_EQ(editor->FPageEditor, nullptr);
+    EXPECT_EQ(editor->ShownPageEditor(), nullptr);
     EXPECT_EQ(editor->FindPageEditor("TDVDContentEditor"), nullptr);
     EXPECT_EQ(contentFrames(page), 0);
     EXPECT_FALSE(page.DVDControlsPanel->isVisible());
@@ -1462,7 +1474,7 @@ TEST_F(DemoBookPageTest, TheCurrentThumbnailIsDrawnFromTheDesignerInTheSelection
 {
     App.Settings.SetValue("pb_pagethumb_selection_color", "255"); // red
     TFramePhotoBook page(App);
-    EXPECT_EQ(page.Editor()->FThumbOffsetY, 2);
+    EXPECT_EQ(page.Editor()->ThumbOffsetY(), 2);
     Enter(page);
     TAreaThumbView* strip = page.PageThumbView;
     ServeEventsUntil([&] { return !strip->ItemPicture(0).isNull(); });
@@ -1546,7 +1558,7 @@ TEST_F(DemoBookPageTest, AfterTheCatalogueWasReadAgainTheEditorKeepsOrClosesTheB
     TFramePhotoBook page(App);
     Enter(page);
     TPhotoBookBase* editor = page.Editor();
-    ASSERT_TRUE(editor->FInitialized);
+    ASSERT_TRUE(editor->IsInitialized());
     std::vector<TAskedDialog> asked;
     InstallScriptedDialogs(App, asked, {1});
     SendWOCMessage(&page, kPageRefreshMessage, TFramePhotoBook::kEntryCatalogueReloaded);
@@ -1586,12 +1598,12 @@ TEST_F(DemoBookPageTest, TheAutoSaveTickWritesTheChangedBookIntoItsFile)
     };
     // Changed, but saved a minute ago: too early.
     editor->SetModified(true);
-    editor->FLastSaveTime = double(QDateTime::currentMSecsSinceEpoch() - 60 * 1000);
+    editor->SetLastSaveTime(QDateTime::currentDateTime().addSecs(-60));
     editor->AutoSaveTimerTick();
     EXPECT_TRUE(actions.empty());
     EXPECT_FALSE(QFileInfo::exists(target));
 
-    editor->FLastSaveTime = double(QDateTime::currentMSecsSinceEpoch() - 6 * 60 * 1000);
+    editor->SetLastSaveTime(QDateTime::currentDateTime().addSecs(-6 * 60));
     editor->AutoSaveTimerTick();
     EXPECT_EQ(actions, std::vector<int>{kActAutoSaveDialog});
     ASSERT_TRUE(QFileInfo::exists(target));
@@ -1987,7 +1999,7 @@ TEST_F(TemplateTabsTest, ACoverColourDraggedOntoTheCoverReadsTheCoverLayoutsAgai
     TFramePhotoBook page(App);
     EnterWithTemplates(page);
     TPhotoBookBase* editor = page.Editor();
-    editor->PageThumbSelect(0, editor->FPageZoom, true);
+    editor->PageThumbSelect(0, editor->PageZoom(), true);
     page.RefreshTabs();
     page.TabButtonClick(page.TabButton(pbbCoverBkgnd));
     ASSERT_EQ(page.ShownContentPage(), page.ContentPage(pbbCoverBkgnd));
@@ -2020,7 +2032,7 @@ TEST_F(TemplateTabsTest, ALayoutDraggedOntoThePageIsAppliedAsOneUndoStep)
     TPhotoBookBase* editor = page.Editor();
     // An inner page, and the layouts tab on the left.
     const int pageIndex = 1;
-    editor->PageThumbSelect(pageIndex, editor->FPageZoom, true);
+    editor->PageThumbSelect(pageIndex, editor->PageZoom(), true);
     page.RefreshTabs();
     page.TabButtonClick(page.TabButton(pbbLayout));
     ASSERT_EQ(page.ShownContentPage(), page.ContentPage(pbbLayout));
@@ -2066,7 +2078,7 @@ TEST_F(TemplateTabsTest, AnEffectDraggedOntoAPhotoFrameTakesItsMaskAsOneUndoStep
         editor->FMasks->Add(mask);
     }
     const int pageIndex = 1;
-    editor->PageThumbSelect(pageIndex, editor->FPageZoom, true);
+    editor->PageThumbSelect(pageIndex, editor->PageZoom(), true);
     editor->BuildDecoFilterMenu();
     ASSERT_EQ(page.DecoImageView->GetImageCount(), 2);
     page.RefreshTabs();
@@ -2108,7 +2120,7 @@ void EnterPicturesOfAnInnerPage(TFramePhotoBook& page, int pageIndex)
     page.setGeometry(QRect(QPoint(0, 0), page.screen()->availableSize().boundedTo(QSize(1000, 700))));
     TPhotoBookBase* editor = page.Editor();
     ASSERT_TRUE(editor->FDocument);
-    editor->PageThumbSelect(pageIndex, editor->FPageZoom, true);
+    editor->PageThumbSelect(pageIndex, editor->PageZoom(), true);
     page.RefreshTabs();
     ASSERT_EQ(page.ShownContentPage(), page.ContentPage(pbbPictures));
     TImageViewEx* pictures = page.MyPicImageView;

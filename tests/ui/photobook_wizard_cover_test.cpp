@@ -126,6 +126,13 @@ TEST_F(PhotobookWizardCoverTest, TheBuiltCoverDrawsAsThePreviewShowedIt)
     }
 }
 
+// The controller whose size list the test has read again after it changed the product's sizes.
+class TSizeListEditor : public TPhotoBookBase {
+public:
+    using TPhotoBookBase::TPhotoBookBase;
+    using TPhotoBookBase::FSizeListStale;
+};
+
 TEST_F(PhotobookWizardCoverTest, OneLayoutForAllPagesTakesTheSmallestSizeThatHoldsThePhotos)
 {
     ASSERT_TRUE(m_files.isValid());
@@ -133,11 +140,13 @@ TEST_F(PhotobookWizardCoverTest, OneLayoutForAllPagesTakesTheSmallestSizeThatHol
     for (const bool many : {false, true}) {
         SCOPED_TRACE(many);
         ActiveProductInfo().InitWithDocumentFile(DemoBookPath(), false);
+        TSizeListEditor controller(std::make_unique<TEditorApplication>(App)); // made first: the page takes it
         TFramePhotoBook page(App);
         page.resize(1100, 760);
         page.show();
         SendWOCMessage(&page, kPageRefreshMessage, 0);
         TPhotoBookBase& editor = *page.Editor();
+        ASSERT_EQ(&editor, &controller);
         ASSERT_NE(editor.GetPhotoBookDef(), nullptr);
         // The demo book's two variants as sizes: up to 20 pages, then up to 60.
         TProductItem* product = ActiveProductInfo().Product;
@@ -154,7 +163,7 @@ TEST_F(PhotobookWizardCoverTest, OneLayoutForAllPagesTakesTheSmallestSizeThatHol
             product->Children->GetItem(0)->Xchg = nullptr;
             product->Children->GetItem(1)->Xchg = nullptr;
         });
-        editor.FSizeListStale = true;
+        controller.FSizeListStale = true;
         const TPhotobookSizeList* sizes = editor.GetSizeList();
         ASSERT_NE(sizes, nullptr);
         ASSERT_GE(sizes->Count(), 2);

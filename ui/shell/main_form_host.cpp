@@ -165,7 +165,7 @@ bool TMainFormHost::RunPhotobookWizard(bool implicitMode)
     TPhotoBookBase* editor = EnsurePhotoBookBase(&m_app, m_app.MainWindowHandle, &made);
     std::unique_ptr<TPhotoBookBase> own(made ? editor : nullptr);
     QPointer<TPhotoBookBase> alive(editor);
-    const bool result = StartWizard(m_app, *editor, editor->FPriceModel, !implicitMode);
+    const bool result = StartWizard(m_app, *editor, editor->PriceModel(), !implicitMode);
     // A book made with a new format lives on in the photo book page's editor.
     if (result || !alive)
         (void)own.release();

@@ -420,23 +420,10 @@ void TFramePhotoBook::BindEditor()
     bool made = false;
     m_editor = EnsurePhotoBookBase(m_services.App(), nullptr, &made);
     m_ownsEditor = made;
-    // A lab that frames the current thumbnail in its colour leaves a pixel more above it.
-    if (const TWOCApp* app = m_services.App())
-        m_editor->FThumbOffsetY = app->Settings.Value("pb_pagethumb_selection_color").trimmed().isEmpty() ? 1 : 2;
-    m_editor->FScrollBox = ScrollBox;
-    m_editor->FFrame = this;
     if (const TWOCApp* app = m_services.App())
         ProductDesigner->ApplySettings(app->Settings);
-    m_editor->ProductDesigner = ProductDesigner;
-    m_editor->PageThumbView = PageThumbView;
-    m_editor->MyPicImageView = MyPicImageView;
+    m_editor->AttachPageControls(EditorControls());
     BindTemplateViews();
-    // The controller shows the footer of the product kind when it sets up its view.
-    m_editor->FooterPBPage = FooterPBPage;
-    m_editor->FooterDVDPage = FooterDVDPage;
-    m_editor->FooterPrintsPage = FooterPrintsPage;
-    m_editor->FooterProductsPage = FooterProductsPage;
-    m_editor->PrintOrientationCombo = PrintOrientationCombo;
     m_zoom = TZoomMachine::CreateForDesigner(
         ProductDesigner, [this] { return m_editor->GetPageWidthPixels(); },
         [this] { return m_editor->GetPageHeightPixels(); }, ZoomCB);
@@ -455,27 +442,70 @@ void TFramePhotoBook::BindEditor()
     ProductDesigner->installEventFilter(this);
     m_previewSource = std::make_unique<TPhotoBookPreviewSource>(*m_editor);
     UpdatePageControls();
-    // The controller's font check asks the page for a missing font's replacement.
-    m_editor->OnSubstituteFont = [this](const std::vector<const TLabelDef*>& elements, const QString& missingFont) {
-        return SubstituteFont(elements, missingFont);
-    };
+}
+
+// The controls the controller works with: the designer, the page strip and the views beside
+// them, the filter buttons, the footers of the product kinds (it shows the one of the bound
+// product when it sets up its view), the size combo and the tool panel.
+TPageControls TFramePhotoBook::EditorControls()
+{
+    TPageControls controls;
+    controls.Frame = this;
+    controls.ScrollBox = ScrollBox;
+    controls.ProductDesigner = ProductDesigner;
+    controls.PageThumbView = PageThumbView;
+    controls.MyPicImageView = MyPicImageView;
+    controls.BKImageView = BKImageView;
+    controls.CoverBkImageView = CoverBkImageView;
+    controls.LayoutImageView = LayoutImageView;
+    controls.CoverLayoutImageView = CoverLayoutImageView;
+    controls.DecoImageView = DecoImageView;
+    controls.LayoutFilterDropDownButton = LayoutFilterDropDownButton;
+    controls.LayoutFilterLabel = LayoutFilterLabel;
+    controls.BackGndDropDownButton = BackGndDropDownButton;
+    controls.BackGndFilterLabel = BackGndFilterLabel;
+    controls.DecoDropDownButton = DecoDropDownButton;
+    controls.DecoFilterLabel = DecoFilterLabel;
+    controls.BackgroundCellWidth = m_editor->CellWidth();
+    // A lab that frames the current thumbnail in its colour leaves a pixel more above it.
+    if (const TWOCApp* app = m_services.App())
+        controls.ThumbOffsetY = app->Settings.Value("pb_pagethumb_selection_color").trimmed().isEmpty() ? 1 : 2;
+    controls.FooterPBPage = FooterPBPage;
+    controls.FooterDVDPage = FooterDVDPage;
+    controls.FooterPrintsPage = FooterPrintsPage;
+    controls.FooterProductsPage = FooterProductsPage;
+    controls.PageCountSelectCB = PageCountSelectCB;
+    controls.PrintOrientationCombo = PrintOrientationCombo;
+    controls.OstrevoDropDownButton = OstrevoDropDownButton;
+    // The editor shows the object page of the selected element; the page's tabs follow it.
+    controls.ObjectPagesPanel = ObjectPagesPanel;
+    controls.ObjectPage = ObjectPagesPanel->widget(0);
+    controls.CuttingPage = ObjectPagesPanel->widget(1);
+    controls.TextPage = ObjectPagesPanel->widget(2);
+    controls.ObjectTabButton = ObjectTabButton;
+    controls.CuttingTabButton = CuttingTabButton;
+    controls.TextTabButton = TextTabButton;
+    return controls;
+}
+
+QWidget* TFramePhotoBook::CreatePageEditorFrame(TPageEditor* editor, const QByteArray& className)
+{
+    QWidget* frame = MakePageEditorFrame(className, ScrollBox);
+    if (frame == nullptr)
+        throw std::runtime_error(UnknownEditorText(className).toStdString());
+    SetAlign(frame, alClient);
+    BindPageEditor(editor);
+    if (auto* editorFrame = dynamic_cast<TPageEditorFrame*>(frame))
+        editorFrame->Attach(editor);
+    else
+        editor->SetFrame(frame);
+    return frame;
 }
 
 // What the controller asks of the page (fonts, page editors' frames, the tool column, menus) and
 // the page's own program parts.
 void TFramePhotoBook::BindEditorCallbacks()
 {
-    m_editor->OnPageEditorCreated = [this](TPageEditor* editor, const QByteArray& className, QWidget*& frame) {
-        frame = MakePageEditorFrame(className, ScrollBox);
-        if (frame == nullptr)
-            throw std::runtime_error(UnknownEditorText(className).toStdString());
-        SetAlign(frame, alClient);
-        BindPageEditor(editor);
-        if (auto* editorFrame = dynamic_cast<TPageEditorFrame*>(frame))
-            editorFrame->Attach(editor);
-        else
-            editor->SetFrame(frame);
-    };
     InstallEditorHooks();
     BindToolColumn();
     BuildPictureMenu();
@@ -727,7 +757,7 @@ void TFramePhotoBook::ShowPictureSource()
     Realign(m_contentPages[size_t(pbbPictures)]);
     TImageViewEx* shown = clipboard ? static_cast<TImageViewEx*>(ImportImageView) : MyPicImageView;
     // The editor's picture actions (add, select all, preview) act on the pictures shown.
-    m_editor->FPictureSource = shown;
+    m_editor->SetPictureSource(shown);
     app->SetActiveImageView(shown);
     if (clipboard)
         ShowExternalPictures(*static_cast<TClipboardImageView*>(ImportImageView));
@@ -907,7 +937,7 @@ void TFramePhotoBook::MoveDVDImages(bool up)
 {
     // The picture page's own handlers move its view's selected pictures.
     auto* content = dynamic_cast<TDVDContentEditor*>(m_editor->FindPageEditor("TDVDContentEditor"));
-    if (content == nullptr || m_editor->FPageEditor != content)
+    if (content == nullptr || m_editor->ShownPageEditor() != content)
         return;
     auto* frame = dynamic_cast<TDVDContentFrame*>(content->Frame);
     if (frame == nullptr || frame->ContentImageView == nullptr)
@@ -937,41 +967,10 @@ TFramePhotoBook::~TFramePhotoBook()
     }
     // A controller made by another creator outlives the page: it forgets the page's controls.
     if (CurrentPhotoBookBase() == m_editor && m_editor != nullptr) {
-        if (m_editor->FFrame == this)
-            m_editor->FFrame = nullptr;
-        if (m_editor->FScrollBox == ScrollBox)
-            m_editor->FScrollBox = nullptr;
-        if (m_editor->ProductDesigner == ProductDesigner)
-            m_editor->ProductDesigner = nullptr;
-        if (m_editor->PageThumbView == PageThumbView)
-            m_editor->PageThumbView = nullptr;
-        if (m_editor->MyPicImageView == MyPicImageView)
-            m_editor->MyPicImageView = nullptr;
-        if (m_editor->FPictureSource == MyPicImageView)
-            m_editor->FPictureSource = nullptr;
-        // The tool column's and the footer's controls go with the page too (the editor's idle
-        // update reads the size box).
-        const auto forget = [this](auto*& control) {
-            if (control != nullptr && isAncestorOf(control))
-                control = nullptr;
-        };
-        forget(m_editor->PageCountSelectCB);
-        forget(m_editor->OstrevoDropDownButton);
-        forget(m_editor->FooterPBPage);
-        forget(m_editor->FooterDVDPage);
-        forget(m_editor->FooterPrintsPage);
-        forget(m_editor->FooterProductsPage);
-        forget(m_editor->PrintOrientationCombo);
-        forget(m_editor->FPictureSource);
-        forget(m_editor->ObjectPagesPanel);
-        forget(m_editor->ObjectPage);
-        forget(m_editor->CuttingPage);
-        forget(m_editor->TextPage);
-        forget(m_editor->ObjectTabButton);
-        forget(m_editor->CuttingTabButton);
-        forget(m_editor->TextTabButton);
-        m_editor->OnSubstituteFont = nullptr;
-        m_editor->OnPageEditorCreated = nullptr;
+        if (m_editor->PageControls().Frame == this)
+            m_editor->AttachPageControls({});
+        if (QWidget* source = m_editor->PictureSource(); source != nullptr && (source == this || isAncestorOf(source)))
+            m_editor->SetPictureSource(nullptr);
         ForgetEditorHooks();
     }
 }
@@ -993,13 +992,13 @@ void TFramePhotoBook::EnterPage(int reason)
         static_cast<TECProductDesigner*>(ProductDesigner)->SetStyle(m_editor->DesignerStyle().toUtf8());
         ShowPictureFolderOf(m_editor->FDocument.get());
         if (m_editor->FDocument && m_editor->FDocument->Pages.Count() > 0) {
-            m_editor->PageThumbSelect(0, m_editor->FPageZoom, true);
+            m_editor->PageThumbSelect(0, m_editor->PageZoom(), true);
             const QSignalBlocker quiet(PageThumbView);
             if (PageThumbView->count() > 0)
                 PageThumbView->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
         }
     };
-    if (reason == kEntryCatalogueReloaded && m_bound && m_editor->FInitialized) {
+    if (reason == kEntryCatalogueReloaded && m_bound && m_editor->IsInitialized()) {
         // The catalogue was read again: the editor binds its product anew (the views let go of
         // the pages the new binding frees), or closes when the product left the catalogue (the
         // page then goes to the start page).
@@ -1054,7 +1053,7 @@ void TFramePhotoBook::EnterPage(int reason)
     PlacePageSteps();
     UpdatePageControls();
     // A book's sizes are chosen by page count only under the page-count price model.
-    PageCountSelectCB->setVisible(m_editor->IsPhotoBook() && m_editor->FPriceModel == 1);
+    PageCountSelectCB->setVisible(m_editor->IsPhotoBook() && m_editor->PriceModel() == 1);
     if (!m_keysAttached)
         AttachEditorKeys();
     // The designer's menus exist once the editor set up its view.
@@ -1195,8 +1194,8 @@ void TFramePhotoBook::ShowEditorPage(int index)
 {
     TMultiPageDef* document = m_editor->FDocument.get();
     TPageDef* page = document != nullptr && document->IsValidPageIndex(index) ? document->Pages.GetItem(index) : nullptr;
-    if (m_editor->FPageEditor == nullptr)
-        ProductDesigner->SetPageDef(page, m_editor->FSelectedPrintAreaIndex);
+    if (m_editor->ShownPageEditor() == nullptr)
+        ProductDesigner->SetPageDef(page, m_editor->SelectedPrintAreaIndex());
     UpdatePageControls();
     // A page of another size refits the designer.
     m_zoom->UpdateZoomList(true);
@@ -1228,7 +1227,7 @@ void TFramePhotoBook::PreviousPageButtonClick()
     const int index = m_editor->GetCurrentPageIndex() - 1;
     if (!m_editor->FDocument || !m_editor->FDocument->IsValidPageIndex(index))
         return;
-    m_editor->PageThumbSelect(index, m_editor->FPageZoom, true);
+    m_editor->PageThumbSelect(index, m_editor->PageZoom(), true);
     const QSignalBlocker quiet(PageThumbView);
     PageThumbView->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
 }
@@ -1238,7 +1237,7 @@ void TFramePhotoBook::NextPageButtonClick()
     const int index = m_editor->GetCurrentPageIndex() + 1;
     if (!m_editor->FDocument || !m_editor->FDocument->IsValidPageIndex(index))
         return;
-    m_editor->PageThumbSelect(index, m_editor->FPageZoom, true);
+    m_editor->PageThumbSelect(index, m_editor->PageZoom(), true);
     const QSignalBlocker quiet(PageThumbView);
     PageThumbView->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
 }
@@ -1628,7 +1627,7 @@ void TFramePhotoBook::HidePreview()
     m_pagePreview->hide();
     m_pagePreview->Closing = false;
     if (m_editor->FDocument && m_editor->FDocument->IsValidPageIndex(shown)) {
-        m_editor->PageThumbSelect(shown, m_editor->FPageZoom, true);
+        m_editor->PageThumbSelect(shown, m_editor->PageZoom(), true);
         const QSignalBlocker quiet(PageThumbView);
         PageThumbView->setCurrentRow(shown, QItemSelectionModel::ClearAndSelect);
     }
@@ -1674,7 +1673,7 @@ void InstallPhotoBookPage(const TPageServices& services)
             for (int i = 0; i < candidate->PrintDefs.Count(); ++i)
                 if (TLabelDef* label = candidate->PrintDefs.GetItem(i)->LabelDefs.GetItem(0)) {
                     if (at != index)
-                        page->Editor()->PageThumbSelect(at, page->Editor()->FPageZoom, true);
+                        page->Editor()->PageThumbSelect(at, page->Editor()->PageZoom(), true);
                     page->EditText(label, false);
                     return;
                 }

@@ -158,10 +158,12 @@ public:
     // ---- The controller's callbacks ----
     // Opens the text dialog for a text element or a vector panel; true after OK.
     bool EditText(TGraphicDef* element, bool partialDefinition);
-    // The replacement of a missing font, empty when the user chose none.
-    QString SubstituteFont(const std::vector<const TLabelDef*>& elements, const QString& missingFont);
+    // The replacement of a missing font (the font dialog), empty when the user chose none.
+    QString SubstituteFont(const std::vector<const TLabelDef*>& elements, const QString& missingFont) override;
     // The visual frame of a page editor; any name without a maker raises "Unknown editor:".
     QWidget* MakePageEditorFrame(const QByteArray& className, QWidget* parent);
+    // That frame in the scroll box, bound to the new page editor.
+    QWidget* CreatePageEditorFrame(TPageEditor* editor, const QByteArray& className) override;
 
     // ---- Preview ----
     void ShowPreview();
@@ -402,6 +404,7 @@ private:
     void BuildDesignerAndStrip(int centreLeft, int centreWidth);
     void BuildPageFooter(int centreLeft, int centreWidth, int toolColumnWidth);
     void BindEditor();
+    TPageControls EditorControls();
     void BindEditorCallbacks();
     void BuildPicturePage();
     void BuildPictureMenu();

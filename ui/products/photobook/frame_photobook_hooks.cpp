@@ -53,7 +53,7 @@ public:
     void SavePhotoBook() override { m_editor.SavePhotoBook(false, true); }
     void SetAutoSaveReferenceTime(const QDateTime& time) override
     {
-        m_editor.FLastSaveTime = double(time.toMSecsSinceEpoch());
+        m_editor.SetLastSaveTime(time);
     }
 
 private:
@@ -155,13 +155,13 @@ void TFramePhotoBook::RefreshProductControls()
 // The picture view and folder tree the editor's picture actions act on.
 void TFramePhotoBook::SelectAllPictures()
 {
-    if (auto* view = dynamic_cast<TImageViewEx*>(m_editor->FPictureSource))
+    if (auto* view = dynamic_cast<TImageViewEx*>(m_editor->PictureSource()))
         view->SelectAll();
 }
 
 void TFramePhotoBook::RefreshPictures()
 {
-    if (auto* view = dynamic_cast<TImageViewEx*>(m_editor->FPictureSource))
+    if (auto* view = dynamic_cast<TImageViewEx*>(m_editor->PictureSource()))
         view->ReloadFolder(true);
 }
 
@@ -173,7 +173,7 @@ void TFramePhotoBook::CurrentPageChanged()
 QObject* TFramePhotoBook::PictureBrowser() const
 {
     // Photos are dragged from the picture source shown: the folder's pictures or the clipboard's.
-    return m_editor != nullptr ? m_editor->FPictureSource : nullptr;
+    return m_editor != nullptr ? m_editor->PictureSource() : nullptr;
 }
 
 void TFramePhotoBook::RefreshFolderTree()
@@ -242,7 +242,7 @@ void TFramePhotoBook::ApplyActionEffects(const TActionUpdateEffects& effects)
                 add->setText(app->TranslateSourceCaption("Add photos"));
     // The book outgrew its size: the next size is chosen and priced.
     if (effects.SelectSizeIndex >= 0)
-        if (auto* sizes = qobject_cast<QComboBox*>(editor.PageCountSelectCB);
+        if (auto* sizes = qobject_cast<QComboBox*>(editor.PageControls().PageCountSelectCB);
             sizes != nullptr && effects.SelectSizeIndex < sizes->count()) {
             sizes->setCurrentIndex(effects.SelectSizeIndex);
             UpdatePriceDisplay();

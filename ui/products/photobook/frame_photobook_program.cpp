@@ -44,7 +44,7 @@ TPBTabInputs TPhotoBookPageProgram::TabInputs()
     in.CoverLayoutCount = int(editor->FCoverLayouts.size());
     in.HasLayouts = !editor->FLayouts.empty();
     in.HasEffects = editor->FMasks != nullptr && editor->FMasks->Count() > 0;
-    if (const auto* backgrounds = dynamic_cast<const TImageView*>(editor->BKImageView))
+    if (const auto* backgrounds = dynamic_cast<const TImageView*>(editor->PageControls().BKImageView))
         in.BackgroundTemplateCount = backgrounds->GetImageCount();
     if (const TMultiPageDef* document = editor->FDocument.get()) {
         in.ValidPageIndex = document->IsValidPageIndex(in.CurrentPageIndex);

@@ -259,7 +259,6 @@ void TFramePhotoBook::BindToolColumn()
         UpdateOstrevoAllPagesActions(m_editor->FDocument->GetOstrevoEnabledState(), states);
         set.ApplyStates(states);
     });
-    m_editor->OstrevoDropDownButton = OstrevoDropDownButton;
 
     SaveMenu->addAction(action(A::ActionSave));
     SaveMenu->addAction(action(A::ActionSaveAs));
@@ -267,11 +266,7 @@ void TFramePhotoBook::BindToolColumn()
     SaveMenu->addSeparator();
     SaveMenu->addAction(action(A::ActionLoad));
 
-    // The editor shows the object page of the selected element; a tab shows its page.
-    m_editor->ObjectPagesPanel = ObjectPagesPanel;
-    m_editor->ObjectPage = ObjectPagesPanel->widget(0);
-    m_editor->CuttingPage = ObjectPagesPanel->widget(1);
-    m_editor->TextPage = ObjectPagesPanel->widget(2);
+    // A tab shows its page of the tool panel.
     for (TECButton* tab : {ObjectTabButton, CuttingTabButton, TextTabButton}) {
         tab->SetAllowAllUp(true);
         tab->OnClick = [this, tab](QObject*) {
@@ -283,7 +278,6 @@ void TFramePhotoBook::BindToolColumn()
     SyncObjectTabs();
 
     // The book's sizes: choosing one resizes the book.
-    m_editor->PageCountSelectCB = PageCountSelectCB;
     connect(PageCountSelectCB, &QComboBox::activated, this, [this] {
         try {
             m_editor->ApplySelectedSize();

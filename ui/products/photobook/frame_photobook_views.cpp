@@ -347,16 +347,8 @@ struct TFramePhotoBook::TTemplateViews : IEditorTemplateViews {
     {
         if (!Editor)
             return;
-        TPhotoBookBase& editor = *Editor;
-        for (QWidget** view : {&editor.BKImageView, &editor.CoverBkImageView, &editor.LayoutImageView,
-                               &editor.CoverLayoutImageView, &editor.DecoImageView, &editor.LayoutFilterLabel,
-                               &editor.BackGndFilterLabel, &editor.DecoFilterLabel})
-            *view = nullptr;
-        editor.LayoutFilterDropDownButton = nullptr;
-        editor.DecoDropDownButton = nullptr;
-        editor.BackGndDropDownButton = nullptr;
-        if (editor.TemplateViews() == this)
-            editor.SetTemplateViews(nullptr);
+        if (Editor->TemplateViews() == this)
+            Editor->SetTemplateViews(nullptr);
     }
 };
 
@@ -505,29 +497,17 @@ void TFramePhotoBook::BindTemplateViews()
     TTemplateViews& views = *m_templates;
     views.Editor = m_editor;
     TPhotoBookBase& editor = *m_editor;
-    editor.BKImageView = BKImageView;
-    editor.CoverBkImageView = CoverBkImageView;
-    editor.CoverLayoutImageView = CoverLayoutImageView;
     // A colour dropped on the cover changes the cover layouts on offer, a cover layout the colours.
     AsTemplateView(CoverBkImageView)->Editor = m_editor;
     AsTemplateView(CoverBkImageView)->AfterDrop = &TPhotoBookBase::CoverBackgroundViewEndDrag;
     AsTemplateView(CoverLayoutImageView)->Editor = m_editor;
     AsTemplateView(CoverLayoutImageView)->AfterDrop = &TPhotoBookBase::CoverLayoutViewEndDrag;
-    editor.LayoutImageView = LayoutImageView;
-    editor.DecoImageView = DecoImageView;
-    editor.BackGndDropDownButton = BackGndDropDownButton;
-    editor.BackGndFilterLabel = BackGndFilterLabel;
-    editor.LayoutFilterDropDownButton = LayoutFilterDropDownButton;
-    editor.LayoutFilterLabel = LayoutFilterLabel;
-    editor.DecoDropDownButton = DecoDropDownButton;
-    editor.DecoFilterLabel = DecoFilterLabel;
-    editor.FBackgroundCellWidth = editor.FCellWidth;
 
     editor.SetTemplateViews(&views);
 
     // The template cells take the page's proportions (the cover's for the cover views).
     const auto cells = [this](QWidget* view, double pageWidth, double pageHeight) {
-        const int width = m_editor->FCellWidth;
+        const int width = m_editor->CellWidth();
         const int height = pageWidth > 0 ? std::max(1, int(width * pageHeight / pageWidth)) : width;
         TTemplateView* grid = AsTemplateView(view);
         grid->SetFixedCellWidth(width);
