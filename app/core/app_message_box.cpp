@@ -1,10 +1,12 @@
 #include "app/core/app_message_box.h"
 
+#include "app/core/modal_dialogs.h"
 #include "app/core/reg_configuration.h"
 #include "foundation/files/path_macros.h"
 #include "foundation/text/utf8_text.h"
 
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QHBoxLayout>
@@ -182,6 +184,18 @@ int ShowAppMessageBox(TWOCApp& app, const QString& text, const TMessageDialogPar
         && !config->HasMessageAnswer(key) && answer != kMrCancel)
         config->SetMessageAnswer(key, answer);
     return answer;
+}
+
+bool ShowColorDialog(QColor& color, QWidget* parent)
+{
+    QColorDialog dialog(color, parent);
+    // On the modal stack, so focus requests meanwhile go to the dialog.
+    const int result = Runner() ? Runner()(dialog) : ShowModalDialog(&dialog, false);
+    const QColor chosen = dialog.selectedColor();
+    if (result != QDialog::Accepted || !chosen.isValid())
+        return false;
+    color = chosen;
+    return true;
 }
 
 void InstallAppMessageBox(TWOCApp& app, QWidget* parent)

@@ -1205,7 +1205,6 @@ TEST_F(DemoBookPageTest, TheFooterShowsThePageOfTheProductKind)
         [](const TCartItemData* item) { return dynamic_cast<const TProductCartItemData*>(item) != nullptr; },
     });
     TBaseProducts& products = ProductPanel();
-    products.OpenItemInEditor = [](TProductCartItemData*, int) {};
     const QString poster = DemoDataPath(QStringLiteral("Documents/DemoPoster.ppd"));
     {
         TFramePhotoBook page(App);
@@ -1258,7 +1257,6 @@ TEST_F(DemoBookPageTest, TheFooterShowsThePageOfTheProductKind)
         }
     }
     products.Item = nullptr;
-    products.OpenItemInEditor = nullptr;
     ActiveProductInfo().Clear();
     SetCartItemAccess({});
     App.Cart.reset();
@@ -1619,7 +1617,6 @@ TEST_F(DemoBookPageTest, GoingToTheCartPutsTheOpenedProductIntoTheCartOnce)
         [](const TCartItemData* item) { return dynamic_cast<const TProductCartItemData*>(item) != nullptr; },
     });
     TBaseProducts& products = ProductPanel();
-    products.OpenItemInEditor = [](TProductCartItemData*, int) {};
     {
         ActiveProductInfo().InitWithDocumentFile(file, false);
         TFramePhotoBook page(App);
@@ -1643,7 +1640,6 @@ TEST_F(DemoBookPageTest, GoingToTheCartPutsTheOpenedProductIntoTheCartOnce)
     }
     // The cart's item goes with the cart.
     products.Item = nullptr;
-    products.OpenItemInEditor = nullptr;
     ActiveProductInfo().Clear();
     SetCartItemAccess({});
     App.Cart.reset();
