@@ -9,6 +9,7 @@
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
@@ -196,6 +197,17 @@ bool ShowColorDialog(QColor& color, QWidget* parent)
         return false;
     color = chosen;
     return true;
+}
+
+QString ShowFolderDialog(QWidget* parent, const QString& title, const QString& start)
+{
+    QFileDialog dialog(parent, title, start);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    const int result = Runner() ? Runner()(dialog) : ShowModalDialog(&dialog, false);
+    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 void InstallAppMessageBox(TWOCApp& app, QWidget* parent)
