@@ -1,12 +1,15 @@
 #include "app/core/app_message_box.h"
 
+#include "app/core/modal_dialogs.h"
 #include "app/core/reg_configuration.h"
 #include "foundation/files/path_macros.h"
 #include "foundation/text/utf8_text.h"
 
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
@@ -171,6 +174,29 @@ int ShowAppMessageBox(TWOCApp& app, const QString& text, const TMessageDialogPar
         && !config->HasMessageAnswer(key) && answer != kMrCancel)
         config->SetMessageAnswer(key, answer);
     return answer;
+}
+
+bool ShowColorDialog(QColor& color, QWidget* parent)
+{
+    QColorDialog dialog(color, parent);
+    // On the modal stack, so focus requests meanwhile go to the dialog.
+    const int result = Runner() ? Runner()(dialog) : ShowModalDialog(&dialog, false);
+    const QColor chosen = dialog.selectedColor();
+    if (result != QDialog::Accepted || !chosen.isValid())
+        return false;
+    color = chosen;
+    return true;
+}
+
+QString ShowFolderDialog(QWidget* parent, const QString& title, const QString& start)
+{
+    QFileDialog dialog(parent, title, start);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    const int result = Runner() ? Runner()(dialog) : ShowModalDialog(&dialog, false);
+    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 void InstallAppMessageBox(TWOCApp& app, QWidget* parent)

@@ -11,6 +11,9 @@
 // the key is returned without showing anything, and a new answer is stored when the box is
 // ticked, none is stored yet and the answer is not cancel. Closing the box answers cancel.
 //
+// The colour and folder dialogs of the service run the same way: modally over the given window, through the
+// modal runner when one is installed.
+//
 // Tests install a modal runner, so that no test waits on a modal box. Main thread.
 
 #include "app/core/woc_app.h"
@@ -22,6 +25,7 @@
 #include <vector>
 
 class QCheckBox;
+class QColor;
 class QPushButton;
 class QTextBrowser;
 class QWidget;
@@ -52,6 +56,13 @@ public:
 
 // Shows the message (stored answers and the check box as above) and returns the answer.
 int ShowAppMessageBox(TWOCApp& app, const QString& text, const TMessageDialogParams& params, QWidget* parent);
+
+// Asks for a colour, starting at `color`: true with the chosen one in `color`, false (unchanged)
+// when the dialog is cancelled.
+bool ShowColorDialog(QColor& color, QWidget* parent);
+
+// Asks for a folder, starting in `start`: the chosen one, empty when the dialog is cancelled.
+QString ShowFolderDialog(QWidget* parent, const QString& title, const QString& start);
 
 // Installs the box as the application's DialogCallback and DialogCallbackW.
 void InstallAppMessageBox(TWOCApp& app, QWidget* parent);

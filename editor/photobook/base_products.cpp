@@ -16,6 +16,7 @@
 #include "controls/geometry/control_geometry.h"
 #include "editor/commands/undo_buffer.h"
 #include "editor/designer/product_designer.h"
+#include "editor/photobook/editor_application.h"
 #include "editor/photobook/photobook_editor.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/path_macros.h"
@@ -173,7 +174,7 @@ TBaseProducts& ProductPanel()
     return *g_module;
 }
 
-TBaseProducts::TBaseProducts()
+TBaseProducts::TBaseProducts(std::unique_ptr<IEditorApplication> application) : m_application(std::move(application))
 {
     if (g_module == nullptr) {
         g_module = this;
@@ -849,10 +850,10 @@ void TBaseProducts::OpenInEditor(TProductItem* product, int mode)
 {
     if (Item == nullptr)
         return;
-    if (OpenItemInEditor)
-        OpenItemInEditor(Item, mode);
+    if (m_application)
+        m_application->EditCartItem(Item, mode != 0);
     else if (TWOCApp* app = GetWOCApp())
-        app->EditCartItem(Item, mode != 0);
+        TEditorApplication(*app).EditCartItem(Item, mode != 0);
     FitDesigner(product, true);
 }
 

@@ -4,7 +4,9 @@
 // level by level, the start month of a calendar, the quantity, and the designer sized to the
 // product's page. One process-wide module (ProductPanel()); the product pages attach their
 // controls when they show the panel and detach them when they leave. It is the application's
-// product panel document editor (a saved product file opened for editing comes here).
+// product panel document editor (a saved product file opened for editing comes here). The item is
+// opened in the editor through the module's application (IEditorApplication::EditCartItem): the
+// one it was made with, else the program's over the process's application object.
 //
 // Main thread.
 
@@ -29,6 +31,7 @@ class QWidget;
 namespace woc {
 
 class TCartItemData;
+class IEditorApplication;
 class TECComboBox;
 class TECLabel;
 class TECPanel;
@@ -78,7 +81,7 @@ QStringList CalendarPageNames(const QStringList& patterns, const TCalendarStart&
 
 class TBaseProducts : public QObject, public IProductPanelDocumentEditor {
 public:
-    TBaseProducts();
+    explicit TBaseProducts(std::unique_ptr<IEditorApplication> application = nullptr);
     ~TBaseProducts() override;
     TBaseProducts(const TBaseProducts&) = delete;
     TBaseProducts& operator=(const TBaseProducts&) = delete;
@@ -179,9 +182,6 @@ public:
     void OpenProductDocument(TProductItem* product, const QString& fileName,
                              std::unique_ptr<TMultiPageDef> document) override;
 
-    // Opens the item in the editor (the application's editing of a cart item; tests replace it).
-    std::function<void(TProductCartItemData* item, int mode)> OpenItemInEditor;
-
     // ---- State ----
     QPointer<QWidget> PageControl;
     TProductCartItemData* Item = nullptr;
@@ -235,6 +235,7 @@ private:
     // The item SavedDocument was taken of, and its product then.
     const TProductCartItemData* m_savedItem = nullptr;
     TProductItem* m_savedProduct = nullptr;
+    std::unique_ptr<IEditorApplication> m_application;
 };
 
 // The process-wide module, made on first use.

@@ -2,6 +2,7 @@
 // calendar's start month and page picture names, and the variant combo boxes a deeper product
 // adds to the panel.
 #include "editor/photobook/base_products.h"
+#include "editor/photobook/editor_application.h"
 
 #include "app/catalogue/active_product.h"
 #include "app/catalogue/app_catalogue.h"
@@ -111,6 +112,18 @@ TEST(ProductPanelRulesTest, CalendarStartAndPageNamesFollowTheChosenMonth)
     EXPECT_EQ(CalendarPageNames(months, {1, 2027})[0], QStringLiteral("c_2027"));
 }
 
+// The program's application with the opening of a cart item in the editor recorded instead
+// (item, as a new document).
+class TEditRecorder : public TEditorApplication {
+public:
+    using TOpened = std::vector<std::pair<TCartItemData*, bool>>;
+    TEditRecorder(TWOCApp& app, TOpened& opened) : TEditorApplication(app), m_opened(opened) {}
+    void EditCartItem(TCartItemData* item, bool newDocument) override { m_opened.emplace_back(item, newDocument); }
+
+private:
+    TOpened& m_opened;
+};
+
 // A catalogue with a three-level poster, a calendar with a start month and a minimum count.
 class ProductPanelTest : public ::testing::Test {
 protected:
@@ -213,14 +226,15 @@ TEST_F(ProductPanelTest, ASavedFileOpensAsItselfNotAsANewDocument)
 {
     TProductItem* canvas = Find("Posters.Canvas");
     ASSERT_NE(canvas, nullptr);
-    TBaseProducts module;
-    std::vector<int> modes;
-    module.OpenItemInEditor = [&](TProductCartItemData*, int mode) { modes.push_back(mode); };
+    TEditRecorder::TOpened opened;
+    TBaseProducts module(std::make_unique<TEditRecorder>(App, opened));
     const QString file = QStringLiteral("/saved/Canvas.pcf");
     module.OpenProductDocument(canvas, file, std::make_unique<TMultiPageDef>());
     ASSERT_NE(module.Item, nullptr);
     EXPECT_EQ(module.Item->DocumentFileName, file);
-    EXPECT_EQ(modes, std::vector<int>{0});
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].first, module.Item);
+    EXPECT_FALSE(opened[0].second);
     ActiveProductInfo().Clear();
 }
 
@@ -303,21 +317,20 @@ TEST_F(ProductPanelTest, TheProductPageEditsTheRememberedCartItemElseANewOne)
     std::unique_ptr<TCartItemData> owned = CreateProductCartItem(canvas);
     TCartItemData* inCart = owned.get();
     App.Cart->AddItem(owned, false);
-    TBaseProducts module;
-    std::vector<std::pair<TProductCartItemData*, int>> opened;
-    module.OpenItemInEditor = [&](TProductCartItemData* item, int mode) { opened.emplace_back(item, mode); };
+    TEditRecorder::TOpened opened;
+    TBaseProducts module(std::make_unique<TEditRecorder>(App, opened));
 
     module.EditProduct(kActViewGroup, canvas);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_NE(opened[0].first, inCart);
-    EXPECT_EQ(opened[0].second, 1);
+    EXPECT_TRUE(opened[0].second);
 
     App.Cart->OpenCartItem(inCart, canvas);
     ASSERT_EQ(App.Cart->GetItemToShow(), inCart);
     module.EditProduct(kActViewGroup, canvas);
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[1].first, inCart);
-    EXPECT_EQ(opened[1].second, 0);
+    EXPECT_FALSE(opened[1].second);
     EXPECT_EQ(module.Item, inCart);
     EXPECT_EQ(ActiveProductInfo().CartItem, inCart);
     EXPECT_EQ(App.Cart->GetItemToShow(), nullptr);
@@ -327,7 +340,7 @@ TEST_F(ProductPanelTest, TheProductPageEditsTheRememberedCartItemElseANewOne)
     module.EditProduct(kActAddProduct, canvas);
     ASSERT_EQ(opened.size(), 3u);
     EXPECT_NE(opened[2].first, inCart);
-    EXPECT_EQ(opened[2].second, 1);
+    EXPECT_TRUE(opened[2].second);
     ActiveProductInfo().Clear();
     App.Cart.reset();
 }

@@ -19,6 +19,10 @@
 #include "model/elements/photo_def.h"
 #include "model/elements/picture_def.h"
 #include "model/pages/print_def.h"
+#include "foundation/files/install_config.h"
+#include "foundation/messages/message_numbers.h"
+#include "foundation/messages/messages.h"
+#include "foundation/messages/progress.h"
 #include "ui_fixture.h"
 
 #include <QDir>
@@ -31,6 +35,7 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 
 namespace woc::test {
@@ -152,6 +157,42 @@ private:
     QPainter m_painter;
 };
 
+// Stands where the main window's progress window is: records the print progress the application
+// is told (the caption of each report of the print's kind) and how often it is hidden, and calls
+// `OnReport` with the number of each report.
+class TProgressWindow : public QObject {
+public:
+    TProgressWindow() { SetAppProgressWindow(this); }
+    ~TProgressWindow() override { SetAppProgressWindow(nullptr); }
+    TProgressWindow(const TProgressWindow&) = delete;
+    TProgressWindow& operator=(const TProgressWindow&) = delete;
+
+    bool event(QEvent* e) override
+    {
+        TWOCMessage* message = AsWOCMessage(e, kAppProgressMessage);
+        if (message == nullptr)
+            return QObject::event(e);
+        if (message->LParam == TDirectPrint::kProgressKind) {
+            Reports.push_back(QString::fromUtf8(GetAppProgressData().Caption));
+            if (OnReport)
+                OnReport(int(Reports.size()));
+        } else if (message->LParam == 1) {
+            ++Hidden;
+        }
+        return true;
+    }
+    // The progress window's cancel button.
+    static void Cancel()
+    {
+        if (const TNotifyEvent cancel = GetAppProgressData().OnCancel)
+            cancel(nullptr);
+    }
+
+    std::vector<QString> Reports;
+    int Hidden = 0;
+    std::function<void(int report)> OnReport;
+};
+
 class DirectPrintTest : public UiTest {
 protected:
     std::unique_ptr<TDirectPrint> Make(QStringList names = {"Lab", "Office"}, QStringList unusable = {},
@@ -266,10 +307,9 @@ TEST_F(DirectPrintTest, OneJobOrOneJobPerSheetWithProgress)
 {
     auto print = Prepared();
     const int sheets = static_cast<int>(print->Sheets().size());
-    std::vector<QString> progress;
-    print->OnProgress = [&progress](int number, int total) { progress.push_back(PrintProgressText(number, total)); };
-    int ended = 0;
-    print->OnPrintEnded = [&ended] { ++ended; };
+    TProgressWindow window;
+    const std::vector<QString>& progress = window.Reports;
+    const int& ended = window.Hidden;
 
     RunToEnd(*print, {2, true, false});
     ASSERT_EQ(Shared->Jobs.size(), 1u);
@@ -376,12 +416,24 @@ QString PlainPicture(const QString& file, Qt::GlobalColor colour)
     return file;
 }
 
+// The spread book saved as the photo book file `file` to print, its pictures beside it.
+QString SavedSpreadBook(const QString& file)
+{
+    const QDir folder = QFileInfo(file).dir();
+    const std::unique_ptr<TPhotoBookDef> book =
+        SpreadBook(PlainPicture(folder.filePath(QStringLiteral("red.png")), Qt::red),
+                   PlainPicture(folder.filePath(QStringLiteral("blue.png")), Qt::blue));
+    // Written protected, as the program writes it.
+    SetInstallConfigValueForTests(QStringLiteral("DataFileKey"), QStringLiteral("Print test words"));
+    EXPECT_TRUE(book->SaveTo(file, TSaveParams{}, false));
+    return file;
+}
+
 TEST_F(DirectPrintTest, HalvesOfASpreadLandCentredWithTheirPicturesAndTexts)
 {
     TImageUtilsScope utils;
     auto print = Make();
-    print->SetDocument(SpreadBook(PlainPicture(TempPath(QStringLiteral("red.png")), Qt::red),
-                                     PlainPicture(TempPath(QStringLiteral("blue.png")), Qt::blue)));
+    print->SetFileName(SavedSpreadBook(TempPath(QStringLiteral("spread.pbf"))));
     ASSERT_TRUE(print->PrepareDialog());
     ASSERT_EQ(print->Sheets().size(), 2u);
     EXPECT_EQ(print->Sheets()[1].Part, spRightHalf);
@@ -422,8 +474,7 @@ TEST_F(DirectPrintTest, PdfOfASpreadShowsItsHalvesWhereTheSheetsPutThem)
     const QString pattern = TempPath(QStringLiteral("spread-%1.pdf"));
     auto print = std::make_unique<TDirectPrint>(App, MakeQtPrinterService(pattern));
     print->SetPrintScale(4);
-    print->SetDocument(SpreadBook(PlainPicture(TempPath(QStringLiteral("red.png")), Qt::red),
-                                     PlainPicture(TempPath(QStringLiteral("blue.png")), Qt::blue)));
+    print->SetFileName(SavedSpreadBook(TempPath(QStringLiteral("spread.pbf"))));
     ASSERT_TRUE(print->PrepareDialog());
     RunToEnd(*print, {1, false, false});
     // A4 read back at 50 dpi: 413 x 585 pixels, each half 150 x 200 mm in its middle.
@@ -439,9 +490,10 @@ TEST_F(DirectPrintTest, CancelDuringARunThenClosingEndsCleanly)
     auto print = Prepared();
     ASSERT_GT(print->Sheets().size(), 2u);
     bool cancelled = false;
-    print->OnProgress = [&print, &cancelled](int number, int) {
-        if (number == 2) {
-            print->PrintDone(); // the progress window's cancel
+    TProgressWindow window;
+    window.OnReport = [&cancelled](int report) {
+        if (report == 2) {
+            TProgressWindow::Cancel();
             cancelled = true;
         }
     };
@@ -611,7 +663,8 @@ TEST_F(DirectPrintDialogTest, ClosingDuringARunWaitsForThePrintThread)
     // The loop ends in the pass that serves the first report: the thread's next report, posted
     // once the first is served, waits unserved however fast or slow the thread runs.
     QEventLoop untilFirstReport;
-    dialog->Controller()->OnProgress = [&](int, int) {
+    TProgressWindow window;
+    window.OnReport = [&](int) {
         ++reported;
         untilFirstReport.quit();
     };

@@ -71,13 +71,7 @@ protected:
         const QString file = test::DemoDataPath("Documents/DemoDVDShow.xml");
         int64_t version = 11000;
         EXPECT_TRUE(Show.LoadFromFile(file, file, version, -1, -1, {}));
-        m_before = SetPreviewPlayerMaker([this](QWidget* display) {
-            ++Players.Made;
-            Players.Display = display;
-            return std::make_unique<TFakePlayer>(Players);
-        });
     }
-    ~DVDThemeEditorTest() override { SetPreviewPlayerMaker(std::move(m_before)); }
 
     TDVDShowOptions Options() const
     {
@@ -87,7 +81,11 @@ protected:
     // An editor on the show's theme page with its frame attached.
     std::unique_ptr<TDVDThemeEditor> Open(std::shared_ptr<TDVDThemeEditorData> data)
     {
-        auto editor = std::make_unique<TDVDThemeEditor>(Show.Pages.GetItem(0), Options());
+        auto editor = std::make_unique<TDVDThemeEditor>(Show.Pages.GetItem(0), Options(), [this](QWidget* display) {
+            ++Players.Made;
+            Players.Display = display;
+            return std::make_unique<TFakePlayer>(Players);
+        });
         editor->SetData(std::move(data));
         Frame = std::make_unique<TDVDThemeEditorFrame>(nullptr);
         Frame->Attach(editor.get());
@@ -105,9 +103,6 @@ protected:
     TDVDShowDocument Show;
     std::unique_ptr<TDVDThemeEditorFrame> Frame;
     TPlayerLog Players;
-
-private:
-    TPreviewPlayerMaker m_before;
 };
 
 TEST_F(DVDThemeEditorTest, AShowWithoutAThemeGetsTheDefaultAndItsTimesInFileOrderedCombos)

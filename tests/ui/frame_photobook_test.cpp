@@ -1217,7 +1217,6 @@ TEST_F(DemoBookPageTest, TheFooterShowsThePageOfTheProductKind)
         [](const TCartItemData* item) { return dynamic_cast<const TProductCartItemData*>(item) != nullptr; },
     });
     TBaseProducts& products = ProductPanel();
-    products.OpenItemInEditor = [](TProductCartItemData*, int) {};
     const QString poster = DemoDataPath(QStringLiteral("Documents/DemoPoster.ppd"));
     {
         TFramePhotoBook page(App);
@@ -1270,7 +1269,6 @@ TEST_F(DemoBookPageTest, TheFooterShowsThePageOfTheProductKind)
         }
     }
     products.Item = nullptr;
-    products.OpenItemInEditor = nullptr;
     ActiveProductInfo().Clear();
     SetCartItemAccess({});
     App.Cart.reset();
@@ -1631,7 +1629,6 @@ TEST_F(DemoBookPageTest, GoingToTheCartPutsTheOpenedProductIntoTheCartOnce)
         [](const TCartItemData* item) { return dynamic_cast<const TProductCartItemData*>(item) != nullptr; },
     });
     TBaseProducts& products = ProductPanel();
-    products.OpenItemInEditor = [](TProductCartItemData*, int) {};
     {
         ActiveProductInfo().InitWithDocumentFile(file, false);
         TFramePhotoBook page(App);
@@ -1655,7 +1652,6 @@ TEST_F(DemoBookPageTest, GoingToTheCartPutsTheOpenedProductIntoTheCartOnce)
     }
     // The cart's item goes with the cart.
     products.Item = nullptr;
-    products.OpenItemInEditor = nullptr;
     ActiveProductInfo().Clear();
     SetCartItemAccess({});
     App.Cart.reset();

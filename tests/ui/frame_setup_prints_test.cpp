@@ -416,6 +416,29 @@ TEST_F(FrameSetupPrintsTest, ThePageCoversTheFrameAndTheEmptyBoxPictureKeepsItsC
     EXPECT_EQ(shot.pixelColor(corner), shot.pixelColor(view.topLeft() + QPoint(2, 2)));
 }
 
+// The setting puts the order panel among the option panels as their lowest one: it keeps its
+// place at the page's foot and the other panels stand on it as they stood on it outside.
+TEST_F(FrameSetupPrintsTest, TheSettingPutsTheOrderPanelLowestAmongTheOptionPanels)
+{
+    Page->show();
+    Enter(0);
+    const auto onPage = [this](const QWidget* panel) { return QRect(panel->mapTo(Page.get(), QPoint()), panel->size()); };
+    ASSERT_EQ(Page->OrderPanel->parentWidget(), Page.get());
+    const QRect order = onPage(Page->OrderPanel);
+    const QRect panels = onPage(Page->OptionPanels);
+    EXPECT_EQ(panels.bottom() + 1, order.top());
+
+    App.Settings.SetValue("prints_cart_include_orderpanel", "1");
+    Enter(0);
+    ASSERT_EQ(Page->OrderPanel->parentWidget(), Page->OptionPanels);
+    EXPECT_TRUE(Page->OrderPanel->isVisible());
+    EXPECT_EQ(onPage(Page->OrderPanel), order);
+    EXPECT_EQ(onPage(Page->OptionPanels).bottom(), order.bottom());
+    EXPECT_EQ(onPage(Page->OptionPanels).top(), panels.top());
+    EXPECT_TRUE(Page->CartButton->isVisible());
+    App.Settings.SetValue("prints_cart_include_orderpanel", "0");
+}
+
 // The folder tree chooses folders: F2 and a second click on the selected folder open no editor
 // (they renamed the folder on disk).
 TEST_F(FrameSetupPrintsTest, TheFolderTreeRenamesNoFolder)
@@ -888,8 +911,8 @@ TEST_F(FrameSetupPrintsTest, TheFirstPageMakesTheWizardEngineWhichFollowsThePage
     EXPECT_EQ(known, Page.get());
     Page.reset();
     EXPECT_EQ(known, nullptr);
-    FreePrintsWizardEngine();
     SetPrintsWizardEngineMaker({});
+    EXPECT_EQ(GetPrintsWizardEngine(), nullptr);
 }
 
 } // namespace

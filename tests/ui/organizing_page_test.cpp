@@ -18,7 +18,9 @@
 #include "controls/base/ec_text_controls.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
+#include "imaging/editor/image_edit_dialog_starter.h"
 #include "imaging/server/image_server.h"
+#include "ui/pages/edit_picture_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +28,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QUrl>
@@ -48,7 +51,6 @@ struct TOrganizingPageFixture : ::testing::Test {
     // The rotation module's rule for its actions' enabled state, when a test gives one.
     std::function<bool()> RotationEnabled;
     int Renames = 0;
-    std::vector<TImageInfo*> Edited;
 
     TOrganizingPagePorts Ports()
     {
@@ -71,7 +73,6 @@ struct TOrganizingPageFixture : ::testing::Test {
                     action->setEnabled(RotationEnabled());
             }
         };
-        ports.EditPicture = [this](TImageInfo* cell) { Edited.push_back(cell); };
         return ports;
     }
 
@@ -160,15 +161,27 @@ TEST_F(TOrganizingPageFixture, EditNeedsExactlyOneSelectedPictureAndADoubleClick
     EXPECT_EQ(page.ImageViewer->GetSelectedCount(), 2);
     EXPECT_FALSE(page.EditButton->isEnabled());
 
+    // A double click on a selected picture opens the picture editing dialog on it, through the
+    // editing engine's run (recorded here).
+    if (!FindEditDialogClass(kEditPictureDialogClassName))
+        RegisterEditDialogClass(kEditPictureDialogClassName, [](QWidget* owner) { return new QDialog(owner); });
+    std::vector<TImageEditDialogStarter> edited;
+    SetRunEditDialogHandler([&edited](TImageEditDialogStarter& starter) {
+        edited.push_back(starter);
+        return false;
+    });
     TImageInfo unselected;
     unselected.Selected = false;
     page.ImageViewerImageDblClick(page.ImageViewer, &unselected);
-    EXPECT_TRUE(Edited.empty());
+    EXPECT_TRUE(edited.empty());
     TImageInfo selected;
     selected.Selected = true;
     page.ImageViewerImageDblClick(page.ImageViewer, &selected);
-    ASSERT_EQ(Edited.size(), 1u);
-    EXPECT_EQ(Edited[0], &selected);
+    SetRunEditDialogHandler(nullptr);
+    ASSERT_EQ(edited.size(), 1u);
+    EXPECT_EQ(edited[0].ImageInfo, &selected);
+    EXPECT_EQ(edited[0].DialogClass, FindEditDialogClass(kEditPictureDialogClassName));
+    EXPECT_EQ(edited[0].ImageView, page.ImageViewer);
 }
 
 // The picture view's entries are offered only where they can act, and their keys work while the

@@ -9,6 +9,8 @@
 #include "controls/base/ec_label.h"
 #include "controls/base/ec_panel.h"
 #include "controls/base/ec_text_controls.h"
+#include "common/test_util.h"
+#include "foundation/log/debug_config.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "foundation/messages/progress.h"
@@ -19,9 +21,13 @@
 #include "ui_fixture.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
 
 namespace woc::test {
 namespace {
@@ -64,7 +70,6 @@ protected:
     ~PrintsWizardDialogTest() override
     {
         Dialog.reset();
-        GetPrintsWizardBase().SetAnalysisProgress({});
         App.CurrentPage = nullptr;
     }
     std::vector<TPosted> Delivered()
@@ -339,6 +344,40 @@ TEST_F(PrintsWizardDialogTest, LastApplyEndsWithOkAndCloseWithCancel)
     EXPECT_EQ(posted[0].LParam, 1);
 }
 
+// In debug mode a double click on the preview saves the current problem's weighting lines to a
+// file the user names; otherwise it asks nothing.
+TEST_F(PrintsWizardDialogTest, ADoubleClickOnThePreviewSavesTheWeightingsInDebugModeOnly)
+{
+    ASSERT_TRUE(Dialog->StartWizard(First));
+    const TPrintsProblem* problem = GetPrintsWizardBase().CurrentProblem();
+    ASSERT_NE(problem, nullptr);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("weights"));
+    for (const bool debugMode : {false, true}) {
+        SCOPED_TRACE(debugMode ? "debug mode" : "normal");
+        if (debugMode)
+            LoadDebugConfigText(folder.path(), "DebugMode=1\n");
+        else
+            ResetDebugConfig();
+        bool asked = false;
+        if (debugMode)
+            OnNextModal([&](QWidget* modal) {
+                auto* dialog = qobject_cast<QFileDialog*>(modal);
+                ASSERT_NE(dialog, nullptr);
+                asked = true;
+                EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Save weighting debug file"));
+                dialog->selectFile(file);
+                static_cast<QDialog*>(dialog)->accept(); // the Save button
+            });
+        QTest::mouseDClick(Dialog->PreviewImage, Qt::LeftButton, {}, Dialog->PreviewImage->rect().center());
+        EXPECT_EQ(asked, debugMode);
+    }
+    ResetDebugConfig();
+    QFile saved(file + QStringLiteral(".txt"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), (WeightingDebugLines(*problem).join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+}
+
 TEST_F(PrintsWizardDialogTest, StartsOnlyForAPrintTheCartHolds)
 {
     InstallPrintsWizard(App);
@@ -360,47 +399,38 @@ TEST_F(PrintsWizardDialogTest, StartsOnlyForAPrintTheCartHolds)
     frame.SetItem(nullptr);
 }
 
-TEST_F(PrintsWizardDialogTest, CancelledAnalysisShowsNothing)
-{
-    int steps = 0;
-    GetPrintsWizardBase().SetAnalysisProgress([&](int done, int total) {
-        ++steps;
-        EXPECT_EQ(total, 3);
-        return done < 2;
-    });
-    EXPECT_FALSE(Dialog->StartWizard(First));
-    EXPECT_EQ(steps, 2);
-    EXPECT_TRUE(GetPrintsWizardBase().Problems().empty());
-    EXPECT_EQ(Dialog->ProblemsListBox->count(), 0);
-}
-
-// Without a watcher of its own the analysis shows the program's progress window (kind 13), whose
-// cancel button stops it; the window is ended in every case.
+// The analysis shows the program's progress window (kind 13), a step per print of the group,
+// whose cancel button stops it: nothing is shown then, and the window is ended in every case.
 TEST_F(PrintsWizardDialogTest, AnalysisShowsTheProgressWindowWhichCancelsIt)
 {
     class TProgressWindow : public QObject {
     public:
         std::vector<intptr_t> Kinds;
+        std::vector<float> Steps;
         bool event(QEvent* e) override
         {
             if (auto* m = AsWOCMessage(e, kAppProgressMessage)) {
                 Kinds.push_back(m->LParam);
-                if (m->LParam == kAppProgressReplaceable && Kinds.size() == 1)
-                    GetAppProgressData().OnCancel(this); // the customer cancels at once
+                if (m->LParam == kAppProgressReplaceable) {
+                    Steps.push_back(AppProgressValueFromWParam(m->WParam));
+                    if (Steps.size() == 2)
+                        GetAppProgressData().OnCancel(this); // the customer cancels at the second
+                }
                 return true;
             }
             return QObject::event(e);
         }
     } window;
     SetAppProgressWindow(&window);
-    GetPrintsWizardBase().SetAnalysisProgress({});
     const bool shown = Dialog->StartWizard(First);
     QCoreApplication::sendPostedEvents(&window);
     SetAppProgressWindow(nullptr);
     EXPECT_FALSE(shown);
     EXPECT_TRUE(GetPrintsWizardBase().Problems().empty());
-    ASSERT_GE(window.Kinds.size(), 2u);
-    EXPECT_EQ(window.Kinds.front(), intptr_t(kAppProgressReplaceable));
+    EXPECT_EQ(Dialog->ProblemsListBox->count(), 0);
+    ASSERT_EQ(window.Steps.size(), 2u);
+    EXPECT_FLOAT_EQ(window.Steps[0], 1.f / 3.f);
+    EXPECT_FLOAT_EQ(window.Steps[1], 2.f / 3.f);
     EXPECT_EQ(window.Kinds.back(), intptr_t(kAppProgressHide));
 }
 

@@ -84,6 +84,45 @@ protected:
     ~ProgressWindowTest() override { PostAppProgress(kAppProgressHide, {}, {}, -1); }
 };
 
+// The progress forms as the main window drives them: through an arbiter (no delays, nothing to
+// lock) that makes its windows with the installed maker.
+class ProgressFormTest : public ProgressWindowTest {
+protected:
+    ProgressFormTest()
+    {
+        InstallProgressForms(App);
+        TProgressArbiter::THooks hooks;
+        hooks.Clock = [] { return int64_t(0); };
+        hooks.StartTimer = [](int) {};
+        hooks.StopTimer = [] {};
+        hooks.Lock = [] {};
+        hooks.Unlock = [] {};
+        hooks.DisableMainWindow = [] {};
+        hooks.MakeWindow = [] { return MakeProgressWindow(nullptr); };
+        Arbiter = std::make_unique<TProgressArbiter>(std::move(hooks));
+    }
+    ~ProgressFormTest() override
+    {
+        Arbiter.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SetProgressWindowMaker({});
+    }
+    // A progress message as the main window hands it on.
+    TProgressForm& Progress(uint8_t kind, float value)
+    {
+        Arbiter->OnProgress(kind, value);
+        return Form();
+    }
+    TProgressForm& Form() const
+    {
+        auto* form = Arbiter->Window() ? dynamic_cast<TProgressForm*>(Arbiter->Window()->Widget()) : nullptr;
+        EXPECT_NE(form, nullptr);
+        return *form;
+    }
+
+    std::unique_ptr<TProgressArbiter> Arbiter;
+};
+
 TEST_F(ProgressWindowTest, TheWindowStaysUsableWhileItsOwnerIsLocked)
 {
     // The main window is disabled while a progress runs; the progress window's Cancel must not be.
@@ -105,22 +144,19 @@ TEST_F(ProgressWindowTest, TheWindowStaysUsableWhileItsOwnerIsLocked)
     SetProgressWindowMaker({});
 }
 
-TEST_F(ProgressWindowTest, ATransferOnlyMovesTheGaugeOfAShownWindow)
+TEST_F(ProgressFormTest, ATransferOnlyMovesTheGaugeOfAShownWindow)
 {
-    TProgressForm form(App);
     PostAppProgress(5, "Preparing", {}, 0.2f);
-    // Not shown: a transfer neither shows the window nor changes it.
-    form.HandleProgress(kAppProgressTransfer, 0.7f);
-    EXPECT_FALSE(form.isVisible());
-    EXPECT_EQ(form.Kind(), 0);
-    EXPECT_EQ(form.Gauge->Progress(), 0);
+    // None shown: a transfer shows none.
+    Arbiter->OnProgress(kAppProgressTransfer, 0.7f);
+    EXPECT_EQ(Arbiter->Window(), nullptr);
 
-    form.HandleProgress(5, 0.2f);
-    form.show();
+    TProgressForm& form = Progress(5, 0.2f);
+    EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.Gauge->Progress(), 20);
     EXPECT_EQ(form.DescriptionLabelTextOnly->WideCaption(), "Preparing");
     PostAppProgress(kAppProgressTransfer, "Transfer", {}, 0.5f);
-    form.HandleProgress(kAppProgressTransfer, 0.5f);
+    Progress(kAppProgressTransfer, 0.5f);
     EXPECT_EQ(form.Kind(), 5);
     EXPECT_EQ(form.Gauge->Progress(), 50);
     EXPECT_EQ(form.DescriptionLabelTextOnly->WideCaption(), "Preparing");
@@ -129,13 +165,11 @@ TEST_F(ProgressWindowTest, ATransferOnlyMovesTheGaugeOfAShownWindow)
     Snapshot(form, "progress_kind5");
 }
 
-TEST_F(ProgressWindowTest, TheServerKindAnimatesAndSizesFromTheList)
+TEST_F(ProgressFormTest, TheServerKindAnimatesAndSizesFromTheList)
 {
     App.Settings.SetValue("progress_dialog_sizes_list", "13(w600,h400);3(w420,h230)");
-    TProgressForm form(App);
     PostAppProgress(3, "", {}, -1);
-    form.HandleProgress(3, -1);
-    form.show();
+    TProgressForm& form = Progress(3, -1);
     EXPECT_EQ(form.size(), QSize(420, 230));
     EXPECT_TRUE(form.NetProgressPanel->isVisible());
     ASSERT_NE(form.Animation->movie(), nullptr); // the demo animation, read through the resources
@@ -143,10 +177,12 @@ TEST_F(ProgressWindowTest, TheServerKindAnimatesAndSizesFromTheList)
     EXPECT_TRUE(form.CancelButton->isVisible());
     QApplication::processEvents();
     Snapshot(form, "progress_kind3");
+    // Once it ended, the next kind's window has its designed size and no server animation.
+    Arbiter->OnProgress(kAppProgressHide, -1);
     PostAppProgress(4, "", {}, -1);
-    form.HandleProgress(4, -1);
-    EXPECT_EQ(form.size(), QSize(TProgressForm::kDesignWidth, TProgressForm::kDesignHeight));
-    EXPECT_FALSE(form.NetProgressPanel->isVisible());
+    TProgressForm& next = Progress(4, -1);
+    EXPECT_EQ(next.size(), QSize(TProgressForm::kDesignWidth, TProgressForm::kDesignHeight));
+    EXPECT_FALSE(next.NetProgressPanel->isVisible());
 }
 
 TEST_F(ProgressWindowTest, CancelRunsTheProgressCallbackElseTheApplicationsCancel)
@@ -154,7 +190,8 @@ TEST_F(ProgressWindowTest, CancelRunsTheProgressCallbackElseTheApplicationsCance
     int called = 0;
     TProgressForm form(App);
     PostAppProgress(3, "Sending", [&](QObject*) { ++called; }, 0);
-    form.HandleProgress(3, 0);
+    form.SetKind(3);
+    form.SetPosition(0);
     form.show();
     form.CancelButton->Click();
     EXPECT_EQ(called, 1);
@@ -175,7 +212,8 @@ TEST_F(ProgressWindowTest, CancelRunsTheProgressCallbackElseTheApplicationsCance
     } page;
     App.CurrentPage = &page;
     PostAppProgress(3, "Sending", {}, 0);
-    form.HandleProgress(3, 0);
+    form.SetKind(3);
+    form.SetPosition(0);
     form.CancelButton->Click();
     QApplication::processEvents();
     EXPECT_TRUE(App.AbortRequest);

@@ -8,6 +8,7 @@
 #include "ui/shell/page_registry.h"
 #include "ui/shell/progress_control.h"
 
+#include "app/core/app_message_box.h"
 #include "app/catalogue/product_item.h"
 #include "app/core/price_texts.h"
 #include "app/core/xnf_viewer_port.h"
@@ -22,6 +23,8 @@
 #include "foundation/messages/messages.h"
 #include "ui_fixture.h"
 
+#include <QDir>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QTest>
@@ -85,10 +88,14 @@ TEST_F(InhouseTest, AnExistingFolderIsUsedOnlyAfterOkAndTheChoiceIsKept)
     // Cancel on the question: the dialog stays, nothing stored.
     TDialogForm dialog;
     auto* frame = new TFrameInhouseProduction(App);
-    frame->ChooseFolder = [&](QWidget*, const QString& title, const QString&) {
-        EXPECT_EQ(title, kInhouseBrowseTitle);
-        return TempPath("Orders");
-    };
+    // The folder dialog, answered with the orders folder.
+    ASSERT_TRUE(QDir().mkpath(TempPath("Orders")));
+    SetModalRunner([this](QDialog& shown) {
+        auto& folders = dynamic_cast<QFileDialog&>(shown);
+        EXPECT_EQ(folders.windowTitle(), kInhouseBrowseTitle);
+        folders.selectFile(TempPath("Orders"));
+        return int(QDialog::Accepted);
+    });
     Asked.clear();
     InstallScriptedDialogs(App, Asked, {2, 1});
     int result = -1;
@@ -122,6 +129,7 @@ TEST_F(InhouseTest, AnExistingFolderIsUsedOnlyAfterOkAndTheChoiceIsKept)
         frame->OKButtonClick(); // answered OK
     });
     result = dialog.ShowFrame(frame, true, false);
+    SetModalRunner({});
     EXPECT_EQ(result, 1);
     ASSERT_EQ(Asked.size(), 2u);
     EXPECT_EQ(Asked[0].Text, kInhouseOverwriteText);

@@ -3,6 +3,7 @@
 #include "ui/products/photobook/dialog_edit_text.h"
 #include "ui/products/photobook/dialog_substitute_font.h"
 
+#include "app/core/app_message_box.h"
 #include "app/core/woc_app.h"
 #include "common/scripted_dialogs.h"
 #include "controls/base/ec_button.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -334,11 +336,24 @@ TEST_F(TextDialogsTest, StyleButtonsColourAndStandardFontReachTheWorkingFont)
     dialog->BoldBtn->Click();
     dialog->UnderlineBtn->Click();
     dialog->LeftAlBtn->Click();
-    dialog->ChooseColor = [](QColor& color) {
-        color = QColor(0x11, 0x22, 0x33);
-        return true;
-    };
+    // The colour dialog, answered with a colour; then cancelled, which keeps it.
+    QColor offered;
+    SetModalRunner([&offered](QDialog& shown) {
+        auto& colours = dynamic_cast<QColorDialog&>(shown);
+        offered = colours.currentColor();
+        colours.setCurrentColor(QColor(0x11, 0x22, 0x33));
+        colours.accept();
+        return colours.result();
+    });
     dialog->TextColorButton->Click();
+    SetModalRunner([](QDialog& shown) {
+        dynamic_cast<QColorDialog&>(shown).setCurrentColor(Qt::red);
+        shown.reject();
+        return shown.result();
+    });
+    dialog->TextColorButton->Click();
+    SetModalRunner({});
+    EXPECT_EQ(offered, QColor(Qt::black));
     dialog->FontSizeListBox->setCurrentRow(2);
     EXPECT_EQ(dialog->WorkingFont().GetStyle(), TFontStyles(fsBold | fsUnderline));
     EXPECT_EQ(dialog->WorkingFont().GetColor(), TColor(0x332211));

@@ -1,5 +1,6 @@
 #include "ui/pages/image_import_page.h"
 
+#include "app/core/app_message_box.h"
 #include "app/core/action_table.h"
 #include "app/core/language_texts.h"
 #include "app/core/reg_configuration.h"
@@ -24,7 +25,6 @@
 
 #include <QDialog>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
@@ -249,9 +249,6 @@ TImageImportFrame::TImageImportFrame(TPageServices services, QWidget* parent, II
         return app ? app->ExpandViewerText(text) : text;
     });
 
-    ChooseFolder = [](QWidget* parent, const QString& title, const QString& start) {
-        return QFileDialog::getExistingDirectory(parent, title, start);
-    };
     DetectorProgram = [] { return DefaultDevCheckEndpoints().DetectorProgram; };
     ShowPageIndex(0);
     UpdateCountLabel();
@@ -468,9 +465,7 @@ void TImageImportFrame::CopyImagesCheckboxClick(bool fromSource)
 
 void TImageImportFrame::ChangeFolderButtonClick()
 {
-    if (!ChooseFolder)
-        return;
-    const QString folder = ChooseFolder(this, QString::fromLatin1(kImportBaseFolderTitle), BaseFolderEdit->text());
+    const QString folder = ShowFolderDialog(this, QString::fromLatin1(kImportBaseFolderTitle), BaseFolderEdit->text());
     if (folder.isEmpty())
         return;
     BaseFolderEdit->setText(folder);

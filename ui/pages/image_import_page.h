@@ -96,8 +96,7 @@ public:
     int32_t SavedState = 0;
     QString ImportFolder;
 
-    // Hooks: the folder dialog, the optical-disc test, the program the autostart entry runs.
-    std::function<QString(QWidget* parent, const QString& title, const QString& start)> ChooseFolder;
+    // Hooks: the optical-disc test, the program the autostart entry runs.
     std::function<bool(const QString& path)> IsOpticalDisc = IsOpticalDiscPath;
     std::function<QString()> DetectorProgram;
 

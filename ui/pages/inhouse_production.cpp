@@ -1,5 +1,6 @@
 #include "ui/pages/inhouse_production.h"
 
+#include "app/core/app_message_box.h"
 #include "app/core/reg_configuration.h"
 #include "app/core/woc_app.h"
 #include "app/order/order_workflow.h"
@@ -13,7 +14,6 @@
 
 #include <QDialog>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QValidator>
 
@@ -152,9 +152,6 @@ TFrameInhouseProduction::TFrameInhouseProduction(TPageServices services, QWidget
     CancelButton->SetCancel(true);
     SetBounds(CancelButton, QRect(w - 16 - 90, h - 44, 90, 28));
 
-    ChooseFolder = [](QWidget* parent, const QString& title, const QString& start) {
-        return QFileDialog::getExistingDirectory(parent, title, start);
-    };
     SetInhouseOutputFolder(m_services.Workflow(), QString());
     if (TWOCApp* app = m_services.App(); app && app->RegConfig)
         BaseFolderEdit->setText(app->RegConfig->GetElementW("InhouseOutputFolder", QString()));
@@ -164,7 +161,7 @@ TFrameInhouseProduction::TFrameInhouseProduction(TPageServices services, QWidget
 
 void TFrameInhouseProduction::BrowseButtonClick()
 {
-    QString folder = ChooseFolder(this, QString::fromLatin1(kInhouseBrowseTitle), BaseFolderEdit->text());
+    QString folder = ShowFolderDialog(this, QString::fromLatin1(kInhouseBrowseTitle), BaseFolderEdit->text());
     if (folder.isEmpty())
         return;
     folder = QDir::toNativeSeparators(folder);

@@ -53,9 +53,6 @@ public:
     void BrowseButtonClick();
     void OKButtonClick();
 
-    // The folder dialog; tests put their own.
-    std::function<QString(QWidget* parent, const QString& title, const QString& start)> ChooseFolder;
-
     TECPanel* BackgroundPanel = nullptr;
     TECButton* HeaderButton = nullptr;
     TECLabel* FolderLabel = nullptr;

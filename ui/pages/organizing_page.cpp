@@ -728,10 +728,6 @@ void TFrameOrganizing::ImageViewerImageDblClick(TImageView* view, TImageInfo* ce
     (void)view;
     if (!cell || !DoubleClickEditsPicture(cell->Selected))
         return;
-    if (Ports.EditPicture) {
-        Ports.EditPicture(cell);
-        return;
-    }
     TImageEditDialogStarter starter;
     starter.DialogClass = FindEditDialogClass(kEditPictureDialogClassName);
     starter.ImageInfo = cell;

@@ -56,8 +56,6 @@ struct TOrganizingPagePorts {
     // The application the page is made for; none: the page reaches no application.
     TPageServices Services;
     TCtxOrganizing* Module = nullptr;
-    // The picture editing dialog for a picture of the view.
-    std::function<void(TImageInfo* cell)> EditPicture;
     // The rotation actions (left, right, automatic) and the refresh of their state: hidden in
     // clipboard mode, enabled while they have selected pictures to turn.
     std::array<QAction*, 3> RotationActions{};

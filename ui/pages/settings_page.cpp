@@ -1,5 +1,6 @@
 #include "ui/pages/settings_page.h"
 
+#include "app/core/app_message_box.h"
 #include "app/catalogue/product_item.h"
 #include "app/core/action_table.h"
 #include "app/core/language_texts.h"
@@ -27,7 +28,6 @@
 #include "ui/shell/shell_styles.h"
 
 #include <QDialog>
-#include <QFileDialog>
 #include <QHideEvent>
 #include <QKeySequence>
 #include <QMenu>
@@ -227,9 +227,6 @@ TSettingsFrame::TSettingsFrame(TPageServices services, QWidget* parent)
     versionKey->setContext(Qt::WidgetWithChildrenShortcut);
     connect(versionKey, &QShortcut::activated, this, [this] { Guarded("TSettingsFrame.FileVersion", [this] { ShowFileVersion(); }); });
 
-    ChooseFolder = [](QWidget* parent, const QString& title, const QString& start) {
-        return QFileDialog::getExistingDirectory(parent, title, start);
-    };
     DetectorProgram = [] { return DefaultDevCheckEndpoints().DetectorProgram; };
 
     // Visibility by the settings.
@@ -712,10 +709,8 @@ void TSettingsFrame::ResetMessageButtonClick()
 
 void TSettingsFrame::CustomPathButtonClick()
 {
-    if (!ChooseFolder)
-        return;
     const QString folder =
-        ChooseFolder(this, QString::fromUtf8(kChoosePicturesPathTitle), CustomPicturePathEdit->text());
+        ShowFolderDialog(this, QString::fromUtf8(kChoosePicturesPathTitle), CustomPicturePathEdit->text());
     if (!folder.isEmpty())
         CustomPicturePathEdit->setText(folder);
 }

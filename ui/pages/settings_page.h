@@ -72,8 +72,6 @@ public:
     void PrepareDeviceDetectionOptions();
     bool IsLoading() const { return m_loading; }
 
-    // The folder dialog; tests put their own.
-    std::function<QString(QWidget* parent, const QString& title, const QString& start)> ChooseFolder;
     // The device detector program the autostart entry runs.
     std::function<QString()> DetectorProgram;
 

@@ -223,22 +223,6 @@ TProgressForm::TProgressForm(TPageServices services, QWidget* parent)
 
 TProgressForm::~TProgressForm() = default;
 
-void TProgressForm::HandleProgress(uint8_t kind, float value)
-{
-    if (kind == kAppProgressTransfer) {
-        // A transfer only reports how far it is; it never opens the window nor changes it.
-        if (isVisible() && value >= 0)
-            SetPosition(value);
-        return;
-    }
-    if (kind != kAppProgressUpdate)
-        SetKind(kind);
-    else
-        RefreshCallback();
-    if (value >= 0)
-        SetPosition(value);
-}
-
 void TProgressForm::SetKind(uint8_t kind)
 {
     const TAppProgressData data = GetAppProgressData();

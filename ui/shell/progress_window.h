@@ -1,8 +1,8 @@
 #pragma once
-// The progress window the main window drives from progress messages (1225): a kind picks the
-// text and the controls (gauge, animations, the multi-order line), a value moves the gauge.
-// Kind 14 (HTTP transfers) only moves the gauge of a window already shown: it changes neither
-// the kind nor the texts. The user cannot close the window; Cancel runs the progress's own
+// The progress window the main window drives from progress messages (1225) through its progress
+// arbiter (progress_control.h): a kind picks the text and the controls (gauge, animations, the
+// multi-order line), a value moves the gauge. Kind 14 (HTTP transfers) only moves the gauge of a
+// window already shown: it changes neither the kind nor the texts. The user cannot close the window; Cancel runs the progress's own
 // cancel callback, else the application's default cancel.
 //
 // The window's size per kind may come from the setting `progress_dialog_sizes_list`, such as
@@ -64,9 +64,6 @@ public:
     explicit TProgressForm(TPageServices services, QWidget* parent = nullptr);
     ~TProgressForm() override;
 
-    // A progress message: 0 moves the gauge, 14 moves the gauge of a shown window only, others
-    // apply the kind first. A negative value leaves the gauge.
-    void HandleProgress(uint8_t kind, float value);
     // Takes caption and cancel callback from the process-wide progress data and applies the kind.
     void SetKind(uint8_t kind);
     // 0.0 .. 1.0 as 0 .. 100 per cent.

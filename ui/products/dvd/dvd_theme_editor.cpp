@@ -62,8 +62,8 @@ TDVDThemeEditor::TDVDThemeEditor(TPageDef* page)
 {
 }
 
-TDVDThemeEditor::TDVDThemeEditor(TPageDef* page, TDVDShowOptions options)
-    : TPageEditor(page), Options(std::move(options))
+TDVDThemeEditor::TDVDThemeEditor(TPageDef* page, TDVDShowOptions options, TPreviewPlayerMaker makePlayer)
+    : TPageEditor(page), Options(std::move(options)), m_makePlayer(std::move(makePlayer))
 {
     if (page != nullptr)
         Show = dynamic_cast<TDVDShowDocument*>(page->GetDocument());
@@ -377,7 +377,7 @@ void TDVDThemeEditor::PlayClick(TArea which)
     if (area.Video.isEmpty())
         return;
     if (!area.Player) {
-        area.Player = MakePreviewPlayer(area.Panel);
+        area.Player = m_makePlayer ? m_makePlayer(area.Panel) : MakePreviewPlayer(area.Panel);
         area.Player->OnCompleted = [this, which] { PlayerCompleted(which); };
         area.Player->Open(area.Video);
     }

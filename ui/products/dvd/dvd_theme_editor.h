@@ -7,6 +7,7 @@
 
 #include "editor/photobook/dvd_show_options.h"
 #include "editor/photobook/page_editor.h"
+#include "ui/products/dvd/preview_player.h"
 
 #include <QString>
 
@@ -18,7 +19,6 @@ class QLabel;
 
 namespace woc {
 
-class IPreviewPlayer;
 class TDVDShowDocument;
 class TECButton;
 class TECComboBox;
@@ -31,7 +31,8 @@ class TDVDThemeEditor : public TPageEditor {
 public:
     // Reads its own copy of the options file (display names as written).
     explicit TDVDThemeEditor(TPageDef* page);
-    TDVDThemeEditor(TPageDef* page, TDVDShowOptions options);
+    // The previews play through the players `makePlayer` makes (none: MakePreviewPlayer's).
+    TDVDThemeEditor(TPageDef* page, TDVDShowOptions options, TPreviewPlayerMaker makePlayer = {});
     ~TDVDThemeEditor() override;
 
     // The base behaviour, then the data object gets the show.
@@ -104,6 +105,7 @@ private:
     void PlayerCompleted(TArea area);
 
     std::array<TPreviewArea, 3> m_areas;
+    TPreviewPlayerMaker m_makePlayer;
 };
 
 // The editor's frame: the form's controls, handed to the editor when it is attached.

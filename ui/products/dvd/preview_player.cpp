@@ -67,26 +67,11 @@ private:
     bool m_completed = false;
 };
 
-TPreviewPlayerMaker& Maker()
-{
-    static TPreviewPlayerMaker maker;
-    return maker;
-}
-
 } // namespace
 
 std::unique_ptr<IPreviewPlayer> MakePreviewPlayer(QWidget* display)
 {
-    if (Maker())
-        return Maker()(display);
     return std::make_unique<TMultimediaPreviewPlayer>(display);
-}
-
-TPreviewPlayerMaker SetPreviewPlayerMaker(TPreviewPlayerMaker maker)
-{
-    TPreviewPlayerMaker before = std::move(Maker());
-    Maker() = std::move(maker);
-    return before;
 }
 
 } // namespace woc

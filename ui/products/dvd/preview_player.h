@@ -1,7 +1,7 @@
 #pragma once
 // A preview video played inside a panel: the theme page's theme, effect and transition previews.
 // The player is made per play; completion comes at the end of the media and after Stop. The
-// program plays through Qt Multimedia; tests install a maker of their own.
+// program plays through Qt Multimedia; the theme editor is made with another maker in tests.
 // Main thread.
 
 #include <QString>
@@ -28,9 +28,7 @@ public:
 
 using TPreviewPlayerMaker = std::function<std::unique_ptr<IPreviewPlayer>(QWidget* display)>;
 
-// The maker the editors use; without one installed, the Qt Multimedia player.
+// The Qt Multimedia player.
 std::unique_ptr<IPreviewPlayer> MakePreviewPlayer(QWidget* display);
-// Installs a maker (empty: the Qt Multimedia player again); returns the one before.
-TPreviewPlayerMaker SetPreviewPlayerMaker(TPreviewPlayerMaker maker);
 
 } // namespace woc

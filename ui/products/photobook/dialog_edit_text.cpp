@@ -1,5 +1,6 @@
 #include "ui/products/photobook/dialog_edit_text.h"
 
+#include "app/core/app_message_box.h"
 #include "app/core/language_texts.h"
 #include "app/core/woc_app.h"
 #include "controls/base/ec_button.h"
@@ -15,7 +16,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QColorDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
@@ -127,13 +127,6 @@ TEditTextDialog::TEditTextDialog(QWidget* owner, const TEditTextParams& params, 
       m_singleLine(!params.MultiLine)
 {
     setObjectName(QStringLiteral("EditTextDialog"));
-    ChooseColor = [this](QColor& color) {
-        const QColor chosen = QColorDialog::getColor(color, this);
-        if (!chosen.isValid())
-            return false;
-        color = chosen;
-        return true;
-    };
     BuildControls();
     m_timer = new QTimer(this);
     m_timer->setInterval(kCoverageDelayMs);
@@ -472,7 +465,7 @@ void TEditTextDialog::BoldBtnClick(TECButton* sender)
 void TEditTextDialog::TextColorButtonClick()
 {
     QColor color = m_color;
-    if (ChooseColor && ChooseColor(color)) {
+    if (ShowColorDialog(color, this)) {
         m_color = color;
         UpdateFontAndPreview();
     }

@@ -91,9 +91,6 @@ public:
     int CoverageDecision() const { return m_coverageDecision; }
     QTimer* CoverageTimer() const { return m_timer; }
 
-    // Chooses a colour for the text; the default asks with the platform's colour dialog.
-    std::function<bool(QColor& color)> ChooseColor;
-
     // ---- Handlers ----
     void FontNameListBoxClick();
     void FontSizeListBoxClick();

@@ -105,11 +105,9 @@ TDirectPrint::TDirectPrint(TPageServices services, std::unique_ptr<IPrinterServi
 
 TDirectPrint::~TDirectPrint()
 {
-    // No reports reach the owner any more while the thread is waited for.
+    // No progress is posted any more while the thread is waited for.
     const bool running = !m_done;
     m_done = true;
-    OnProgress = nullptr;
-    OnPrintEnded = nullptr;
     // The thread reads the document and draws on the printer: both stay until it has ended.
     if (m_thread != nullptr) {
         m_thread->SetOnTerminate({});
@@ -121,8 +119,6 @@ TDirectPrint::~TDirectPrint()
     if (running)
         PostAppProgress(1, {}, {}, -1);
 }
-
-void TDirectPrint::SetDocument(std::unique_ptr<TPhotoBookDef> document) { m_document = std::move(document); }
 
 void TDirectPrint::ShowMessage(const QString& text) const
 {
@@ -402,8 +398,6 @@ void TDirectPrint::ReportProgress(int number, int total)
         return;
     PostAppProgress(kProgressKind, PrintProgressText(number, total).toUtf8(), [this](QObject*) { PrintDone(); },
                     total > 0 ? float(number) / float(total) : 0.0f);
-    if (OnProgress)
-        OnProgress(number, total);
 }
 
 void TDirectPrint::ThreadEnded()
@@ -430,8 +424,6 @@ void TDirectPrint::PrintDone()
     if (m_thread != nullptr)
         m_thread->Terminate();
     PostAppProgress(1, {}, {}, -1);
-    if (OnPrintEnded)
-        OnPrintEnded();
 }
 
 bool TDirectPrint::IsPrinting() const { return m_thread != nullptr && !m_thread->isFinished(); }

@@ -21,7 +21,6 @@
 #include <QStringList>
 
 #include <atomic>
-#include <functional>
 #include <memory>
 
 class QPainter;
@@ -53,8 +52,6 @@ public:
     void SetPrintScale(double dotsPerMM) { m_printScale = dotsPerMM; }
     void SetFileName(const QString& fileName) { m_fileName = fileName; }
     void SetCurrentPage(int page) { m_currentPage = page; }
-    // A document already loaded (instead of the file).
-    void SetDocument(std::unique_ptr<TPhotoBookDef> document);
 
     // Loads the file, lists the printers and chooses the default (or the first usable) one, and
     // builds the sheets; false, with the message shown, when the dialog cannot be shown.
@@ -106,10 +103,6 @@ public:
     void WaitForPrint();
     // Sheets printed by the last run.
     int PrintedCount() const { return m_printed.load(); }
-
-    // Told on the main thread: each sheet before it is printed (number from 1, of total); the end.
-    std::function<void(int number, int total)> OnProgress;
-    std::function<void()> OnPrintEnded;
 
     // Draws the sheet on a printer page at its physical size, centred (print thread).
     static void PrintSheet(QPainter& painter, TPhotoBookDef& document, const TSheet& sheet, double printScale,

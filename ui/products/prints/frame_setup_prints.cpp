@@ -561,12 +561,16 @@ void TFrameSetupPrints::PlaceRightSide()
     // The option panels stand on the order panel, the box takes what is left above them.
     const int buttonTop = kPriceLineTop + kPriceLineHeight + 8;
     const int orderHeight = buttonTop + kOrderButtonHeight + kEdge;
-    const int orderTop = h - orderHeight - kEdge;
+    // In the stack the order panel is the stack's lowest panel.
+    const bool orderInStack = OrderPanel->parentWidget() == OptionPanels;
+    const int orderTop = orderInStack ? h - kEdge : h - orderHeight - kEdge;
+    OrderPanel->resize(rightWidth, orderHeight);
     OptionPanels->resize(rightWidth, OptionPanels->height());
     const int panels = OptionPanels->StackOptionPanels();
     SetBounds(OptionPanels, QRect(right, orderTop - panels, rightWidth, panels));
     SetBounds(VirtualScrollBox, QRect(right, 48, rightWidth, std::max(kLineHeight, orderTop - panels - 48 - kEdge)));
-    SetBounds(OrderPanel, QRect(right, orderTop, rightWidth, orderHeight));
+    if (!orderInStack)
+        SetBounds(OrderPanel, QRect(right, orderTop, rightWidth, orderHeight));
     const int pw = OrderPanel->width();
     const int menuWidth = 130, texts = std::max(0, pw - 2 * kEdge);
     SetBounds(PriceLabel, QRect(kEdge, kPriceLineTop, texts, kPriceLineHeight));
@@ -725,8 +729,14 @@ void TFrameSetupPrints::EnterPage(int32_t entryMode)
         FillPrintsBox(entryMode == 3);
         if (entryMode == 9)
             m_prints->RefitAllPrints();
-        OptionPanels->EnterPage(app->GetBoolSetting("prints_cart_include_orderpanel", false),
-                                app->GetBoolSetting("prints_cart_include_formatandquantitypanel", false), m_layoutMode);
+        const bool orderInStack = app->GetBoolSetting("prints_cart_include_orderpanel", false);
+        // The order panel joins the option panels' stack, lowest, for good.
+        if (orderInStack && OrderPanel->parentWidget() != OptionPanels) {
+            OptionPanels->AdoptPanel(OrderPanel, kOrderPanelTag);
+            OrderPanel->show();
+        }
+        OptionPanels->EnterPage(orderInStack, app->GetBoolSetting("prints_cart_include_formatandquantitypanel", false),
+                                m_layoutMode);
         PlaceRightSide();
         break;
     }

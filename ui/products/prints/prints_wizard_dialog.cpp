@@ -18,6 +18,7 @@
 #include "controls/base/ec_panel.h"
 #include "controls/base/ec_text_controls.h"
 #include "controls/geometry/control_geometry.h"
+#include "foundation/log/debug_config.h"
 #include "foundation/log/log.h"
 #include "foundation/resources/ec_resource_manager.h"
 #include "foundation/messages/message_numbers.h"
@@ -29,6 +30,7 @@
 #include "model/elements/picture_def.h"
 #include "model/render/area_render.h"
 
+#include <QFileDialog>
 #include <QImageReader>
 #include <QLabel>
 #include <QListWidget>
@@ -429,9 +431,9 @@ bool TPrintsWizardBase::Start(TPrintCartItemData* print, TCart* cart)
             m_problems.push_back(std::make_unique<TPrintsProblem>(p, m_smallerFormatQuality));
     }
     const int total = int(m_problems.size());
-    // The program's progress window, unless the caller watches the analysis itself.
+    // The program's progress window, with its cancel button.
     auto cancelled = std::make_shared<bool>(false);
-    const TAnalysisProgress progress = m_progress ? m_progress : [cancelled](int done, int count) {
+    const auto progress = [cancelled](int done, int count) {
         PostAppProgress(kAppProgressReplaceable, WideToUtf8(TranslateText("Analyzing prints problems")),
                         [cancelled](QObject*) { *cancelled = true; }, count > 0 ? float(done) / float(count) : 0.f);
         return !*cancelled; // posting ran the progress window's events, its cancel button too
@@ -791,9 +793,26 @@ bool TPrintsWizardBase::eventFilter(QObject* watched, QEvent* event)
             const QPoint at = mouse->position().toPoint();
             const Qt::MouseButtons buttons = mouse->buttons();
             Guarded("TPrintsWizardBase.PreviewMouseMove", [&] { PreviewMouseMove(at, buttons); });
+        } else if (event->type() == QEvent::MouseButtonDblClick) {
+            Guarded("TPrintsWizardBase.SaveWeightingDebugFile", [&] { SaveWeightingDebugFile(); });
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+void TPrintsWizardBase::SaveWeightingDebugFile()
+{
+    if (!IsDebugMode() || m_current == nullptr)
+        return;
+    QFileDialog dialog(m_dialog, QStringLiteral("Save weighting debug file"), QString(),
+                       QStringLiteral("All files (*.*)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    if (ShowModalDialog(&dialog, false) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    if (!WriteWeightingDebugFile(*m_current, dialog.selectedFiles().constFirst()))
+        LogMessage("The weighting debug file could not be written");
 }
 
 void TPrintsWizardBase::ShowCropMoved()

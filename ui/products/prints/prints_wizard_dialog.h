@@ -97,11 +97,6 @@ public:
     TPrintsWizardBase();
     ~TPrintsWizardBase() override;
 
-    // The analysis reports each step (done, total); an answer of false cancels it. Without one
-    // the program's progress window shows the analysis (kind 13) with its cancel button.
-    using TAnalysisProgress = std::function<bool(int done, int total)>;
-    void SetAnalysisProgress(TAnalysisProgress progress) { m_progress = std::move(progress); }
-
     void Bind(TPrintsWizardDialog* dialog);
     // Builds and rates the problems of the print's group; false when the analysis was cancelled.
     bool Start(TPrintCartItemData* print, TCart* cart);
@@ -125,6 +120,9 @@ public:
     // left button held drags the zone along.
     void PreviewMouseDown(const QPoint& at);
     void PreviewMouseMove(const QPoint& at, Qt::MouseButtons buttons);
+    // A double click on the preview, in debug mode only: the current problem's weighting lines
+    // saved to a file the user chooses.
+    void SaveWeightingDebugFile();
     // Where the preview control shows the bitmap's top left corner.
     QPoint PreviewOffset() const;
 
@@ -159,7 +157,6 @@ private:
     std::vector<TPrintsProblem*> m_similar;
     TPrintsProblem* m_current = nullptr;
     TCart* m_cart = nullptr;
-    TAnalysisProgress m_progress;
     // The application of the bound dialog; none without one.
     TWOCApp* App() const;
     void ReadColors();

@@ -22,6 +22,8 @@ std::unique_ptr<IPrintsWizardEngine>& Engine()
 
 void SetPrintsWizardEngineMaker(TPrintsWizardEngineMaker maker)
 {
+    // The engine of the maker before goes with it.
+    Engine().reset();
     Maker() = std::move(maker);
 }
 
@@ -35,11 +37,6 @@ IPrintsWizardEngine* EnsurePrintsWizardEngine()
 IPrintsWizardEngine* GetPrintsWizardEngine()
 {
     return Engine().get();
-}
-
-void FreePrintsWizardEngine()
-{
-    Engine().reset();
 }
 
 } // namespace woc

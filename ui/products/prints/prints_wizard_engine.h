@@ -19,11 +19,10 @@ public:
 };
 
 using TPrintsWizardEngineMaker = std::function<std::unique_ptr<IPrintsWizardEngine>()>;
+// Installs the maker; the engine made so far (by the maker before) goes.
 void SetPrintsWizardEngineMaker(TPrintsWizardEngineMaker maker);
 // The engine, made on the first call that finds a maker; nullptr without one.
 IPrintsWizardEngine* EnsurePrintsWizardEngine();
 IPrintsWizardEngine* GetPrintsWizardEngine();
-// Drops the engine (the program's end, tests).
-void FreePrintsWizardEngine();
 
 } // namespace woc
