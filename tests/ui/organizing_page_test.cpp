@@ -477,7 +477,8 @@ TEST(OrganizingAction, TheClipboardSourceGivesWayToTheHomeFolderOnThePage)
 }
 
 // On the demo design the skin makes buttons taller and wider than the page asks: the keyword
-// tabs, the filter's "All" and "None" and the list below them still each keep their own room.
+// tabs, the filter's "All" and "None" and the list below them, and "Select all" in the row under
+// the pictures still each keep their own room.
 class OrganizingPageLookTest : public test::UiTest {};
 
 TEST_F(OrganizingPageLookTest, TheActionAndKeywordControlsDoNotCoverEachOther)
@@ -491,7 +492,7 @@ TEST_F(OrganizingPageLookTest, TheActionAndKeywordControlsDoNotCoverEachOther)
         // The tabs press a page the same way a click does.
         (edit ? page.KeywordEditButton : page.KeywordViewButton)->Click();
         for (QWidget* parent : {static_cast<QWidget*>(page.ActionsPanel), static_cast<QWidget*>(page.KeywordViewPage),
-                                static_cast<QWidget*>(page.KeywordEditPage)}) {
+                                static_cast<QWidget*>(page.KeywordEditPage), page.SelectAllButton->parentWidget()}) {
             if (!parent->isVisible())
                 continue;
             std::vector<QWidget*> shown;

@@ -48,7 +48,7 @@ constexpr int kWidth = 1000;
 constexpr int kHeight = 640;
 constexpr int kActionsWidth = 230;
 constexpr int kTreeWidth = 220;
-constexpr int kRowHeight = 30;
+constexpr int kRowHeight = 32; // the skin's button height: "Select all" fits the row
 constexpr int kKeywordRowStep = 17; // keyword rows below the master row
 constexpr int kGap = 8;
 // The widths the bottom row needs.
@@ -555,6 +555,8 @@ void TFrameOrganizing::Arrange()
     constexpr int selectAllWidth = 100;
     SetBounds(SelectionCountLabel, QRect(0, 6, std::max(0, row.SelectionCount.width() - selectAllWidth - 2), 20));
     SetBounds(SelectAllButton, QRect(std::max(0, row.SelectionCount.width() - selectAllWidth), 2, selectAllWidth, 26));
+    SetBounds(SelectAllButton, QRect(QPoint(SelectAllButton->x(), std::max(0, (row.SelectionCount.height() - SelectAllButton->height()) / 2)),
+                                     SelectAllButton->size()));
     SetBounds(ZoomSlider, row.ZoomSlider);
 }
 
