@@ -1393,6 +1393,10 @@ TEST_F(DemoBookPageTest, TheBrightnessSubmenuShowsOnlyWithItsSteps)
     TFramePhotoBook page(App);
     Enter(page);
     TProductDesigner* designer = page.ProductDesigner;
+    // A double page: two print areas, so only a collage page arranges freely.
+    for (int step = 0; step < 4 && designer->GetCurrentPageDef() != nullptr
+                       && designer->GetCurrentPageDef()->PrintDefs.Count() < 2; ++step)
+        page.NextPageButtonClick();
     TPrintArea* area = designer->GetCurrentPrintArea();
     ASSERT_NE(area, nullptr);
     ASSERT_NE(designer->PrintArea_PopupMenu, nullptr);
