@@ -321,7 +321,7 @@ void TRegConfiguration::ReadRegistry()
             readInt("UndoLevels", 5);
             readBool("AutoLogin", true);
             readBool("AutoDisconnect", false);
-            readBool("ShowUpselling", true);
+            readBool("ShowUpselling", kShowUpsellingDefault);
             readBool("ShowPhotobookWizard", true);
             readBool("UseProxyServer", false);
             readText("ProxyHostname");

@@ -63,6 +63,11 @@ void SplitRegistryPath(const QString& path, TRegistryRoot& root, QString& key, Q
 // A command as the Exec line of a desktop entry: one quoted argument, escaped for the entry.
 QString DesktopExecQuote(const QString& command);
 
+// Whether the savings tip may show before an order while the customer has not chosen: the
+// value read at start, the cart's check and the tip's own check box all take it from here, so the
+// box shows the state that made the tip appear.
+inline constexpr bool kShowUpsellingDefault = true;
+
 class TRegConfiguration : public TNameValueList {
 public:
     // Reads the store (and synchronizes the proxy); `versionKey` not empty also writes the

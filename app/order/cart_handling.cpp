@@ -329,7 +329,7 @@ bool TCartHandling::SelectProductByFullId(const QByteArray& fullId, TProductItem
 
 bool TCartHandling::ShowUpselling()
 {
-    if (!m_app.RegConfig || !m_app.RegConfig->GetBoolValue("ShowUpselling", false))
+    if (!m_app.RegConfig || !m_app.RegConfig->GetBoolValue("ShowUpselling", kShowUpsellingDefault))
         return true;
     QString hint;
     if (m_app.OrderInterface && m_app.Cart)

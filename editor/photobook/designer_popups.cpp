@@ -106,6 +106,9 @@ void TPhotoBookBase::BuildDesignerMenus()
                          A::ActionBrightnessNormal, A::ActionBrightnessPlus25, A::ActionBrightnessPlus50,
                          A::ActionBrightnessPlus75})
         brightness->addAction(actions.Action(step));
+    // The submenu's own entry hides with its steps: an empty submenu leads nowhere.
+    brightness->menuAction()->setObjectName(QStringLiteral("BrightnessMenuItem"));
+    separators["BrightnessMenuItem"] = brightness->menuAction();
     designer->PrintArea_PopupMenu = print;
     designer->Common_PopupMenu =
         MakeMenu(designer, "CommonPopupMenu",
@@ -181,6 +184,8 @@ void TPhotoBookBase::DesignerShowPopup(IDesignerArea* area)
         clipboard->setVisible(separators.Clipboard);
     if (QAction* background = m_designerSeparators["RemoveBGSeparator"].data())
         background->setVisible(separators.RemoveBackground);
+    if (QAction* brightness = m_designerSeparators["BrightnessMenuItem"].data())
+        brightness->setVisible(separators.Brightness);
     // Every menu the actions may find answers with this area and point: an action shared by two
     // menus names the first it was added to.
     QWidget* widget = print != nullptr ? static_cast<QWidget*>(print) : designer->GetPageArea();

@@ -237,7 +237,7 @@ TPopupSeparators UpdatePopupActions(const TPopupSnapshot& s, TActionStates& stat
     states[A::ActionClipboardCut].Visible = elementClipboard;
     states[A::ActionClipboardCopy].Visible = elementClipboard;
     states[A::ActionBkgndRemove].Visible = !s.ElementSelected;
-    return {elementClipboard, !s.ElementSelected};
+    return {elementClipboard, !s.ElementSelected, brightness};
 }
 
 QMenu* GetPopupMenu(QObject* sender)

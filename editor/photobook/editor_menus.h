@@ -157,8 +157,10 @@ struct TPopupSnapshot {
 struct TPopupSeparators {
     bool Clipboard = true;
     bool RemoveBackground = true;
+    bool Brightness = true; // the brightness submenu, shown while it has entries to show
 };
-// The popup actions' states as the popup opens; the separators follow their actions.
+// The popup actions' states as the popup opens; the separators and the brightness submenu follow
+// their actions.
 TPopupSeparators UpdatePopupActions(const TPopupSnapshot& s, TActionStates& states);
 
 // The menu behind a popup action: a menu item's menu, a menu itself, the menu an action was

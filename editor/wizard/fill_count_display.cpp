@@ -1,5 +1,7 @@
 #include "editor/wizard/fill_count_display.h"
 
+#include "app/core/language_texts.h"
+
 #include <algorithm>
 
 namespace woc {
@@ -60,14 +62,16 @@ TFillCountDisplay AutomaticFillCountDisplay(const std::vector<TWizardSizeOption>
 
 QString NotInsertableText(int count)
 {
-    return count > 0 ? QStringLiteral("%1 images can not be added to the photobook").arg(count) : QString();
+    return count > 0 ? LanguageTextOrKey("%d images can not be added to the photobook")
+                           .replace(QLatin1String("%d"), QString::number(count))
+                     : QString();
 }
 
 QString BookFullText(int count)
 {
-    return QStringLiteral("The maximum size of the photobook has been reached. %1 pictures could not be added."
-                          "<br><br>Remove pictures in order to add new ones.")
-        .arg(count);
+    return LanguageTextOrKey("The maximum size of the photobook has been reached. %d pictures could not be added."
+                             "<br><br>Remove pictures in order to add new ones.")
+        .replace(QLatin1String("%d"), QString::number(count));
 }
 
 } // namespace woc

@@ -288,10 +288,10 @@ bool TWizardBase::StepTab(int direction)
 
 QString TWizardBase::TooManyText() const
 {
-    return QStringList{QStringLiteral("You have added more images than the photobook can currently contain. You "
-                                      "have the following options:"),
-                       QString(), QStringLiteral(" - Remove some images in the \"Composition\" tab."),
-                       QStringLiteral(" - Change the Layout settings in the \"Page Layout\" tab.")}
+    return QStringList{LanguageTextOrKey("You have added more images than the photobook can currently contain. You "
+                                         "have the following options:"),
+                       QString(), LanguageTextOrKey(" - Remove some images in the \"Composition\" tab."),
+                       LanguageTextOrKey(" - Change the Layout settings in the \"Page Layout\" tab.")}
         .join(QStringLiteral("<br>"));
 }
 
@@ -314,9 +314,9 @@ bool TWizardBase::AskNotFilled()
         QStringList{LanguageTextOrKey("The wizard was unable to completely fill your photobook. You can ignore this and "
                                       "fill empty pages manually. Or you can optimize your photobook now with the "
                                       "following options:"),
-                    QString(), QStringLiteral(" - Add more images in the \"Photos\" tab."),
-                    QStringLiteral(" - Remove some images in the \"Composition\" tab."),
-                    QStringLiteral(" - Change the Layout settings in the \"Page Layout\" tab.")}
+                    QString(), LanguageTextOrKey(" - Add more images in the \"Photos\" tab."),
+                    LanguageTextOrKey(" - Remove some images in the \"Composition\" tab."),
+                    LanguageTextOrKey(" - Change the Layout settings in the \"Page Layout\" tab.")}
             .join(QStringLiteral("<br>"));
     const std::vector<TCustomButtonRec> buttons = {
         {TabCaption(m_c.InsideTabs, m_c.PhotosTab), kOpenPhotosTab},

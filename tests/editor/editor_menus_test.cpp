@@ -172,13 +172,14 @@ protected:
         RemoveBGSeparator = Popup.addSeparator();
         Popup.addAction(Actions.Action(A::ActionBkgndRemove));
     }
-    void Open(const TPopupSnapshot& s)
+    TPopupSeparators Open(const TPopupSnapshot& s)
     {
         TActionStates states = Actions.States();
         const TPopupSeparators separators = UpdatePopupActions(s, states);
         Actions.ApplyStates(states);
         ClipboardSeparator->setVisible(separators.Clipboard);
         RemoveBGSeparator->setVisible(separators.RemoveBackground);
+        return separators;
     }
     QStringList VisibleItems() const
     {
@@ -240,6 +241,7 @@ TEST_F(DesignerPopupTest, BrightnessOnlyWhereThePageIsFreelyArranged)
         {"fixed collage page", true, true, true, 2, false, false, false, false},
         {"single area of a free-layout product", true, false, false, 1, true, false, true, true},
         {"not on a print area", false, true, false, 2, false, false, false, false},
+        {"a book's double page", true, false, false, 2, true, false, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -250,7 +252,8 @@ TEST_F(DesignerPopupTest, BrightnessOnlyWhereThePageIsFreelyArranged)
         s.PagePrintAreaCount = c.Areas;
         s.FreeLayoutSupport = c.FreeSupport;
         s.BackgroundIsStock = c.Stock;
-        Open(s);
+        // The submenu holding the steps shows exactly when they do.
+        EXPECT_EQ(Open(s).Brightness, c.Visible);
         EXPECT_EQ(Actions.Action(A::ActionBrightnessPlus25)->isVisible(), c.Visible);
         if (c.Visible) {
             EXPECT_EQ(Actions.Action(A::ActionBrightnessPlus25)->isEnabled(), c.Enabled);

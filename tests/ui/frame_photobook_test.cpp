@@ -1396,6 +1396,42 @@ TEST_F(DemoBookPageTest, LeavingAChangedBookAsksToSaveAndNoLeavesItUnsaved)
     EXPECT_TRUE(asked.empty());
 }
 
+// The print area's menu offers "Brightness" only where its steps show (a freely arranged page):
+// on a book's plain page the submenu is gone rather than empty.
+TEST_F(DemoBookPageTest, TheBrightnessSubmenuShowsOnlyWithItsSteps)
+{
+    TFramePhotoBook page(App);
+    Enter(page);
+    TProductDesigner* designer = page.ProductDesigner;
+    // A double page: two print areas, so only a collage page arranges freely.
+    for (int step = 0; step < 4 && designer->GetCurrentPageDef() != nullptr
+                       && designer->GetCurrentPageDef()->PrintDefs.Count() < 2; ++step)
+        page.NextPageButtonClick();
+    TPrintArea* area = designer->GetCurrentPrintArea();
+    ASSERT_NE(area, nullptr);
+    ASSERT_NE(designer->PrintArea_PopupMenu, nullptr);
+    QAction* submenu = nullptr;
+    for (QAction* entry : designer->PrintArea_PopupMenu->actions())
+        if (entry->menu() != nullptr && entry->menu()->objectName() == QLatin1String("BrightnessMenu"))
+            submenu = entry;
+    ASSERT_NE(submenu, nullptr);
+    TPageDef* pageDef = designer->GetCurrentPageDef();
+    ASSERT_NE(pageDef, nullptr);
+    QAction* normal = page.Editor()->Actions().Action(TEditorAction::ActionBrightnessNormal);
+    bool hidden = false;
+    for (const bool collage : {false, true, false}) {
+        SCOPED_TRACE(collage ? "collage page" : "plain page");
+        pageDef->Collage = collage;
+        pageDef->FixedLayout = false;
+        page.Editor()->DesignerShowPopup(area);
+        EXPECT_EQ(submenu->isVisible(), normal->isVisible());
+        if (collage)
+            EXPECT_TRUE(normal->isVisible());
+        hidden = hidden || !normal->isVisible();
+    }
+    EXPECT_TRUE(hidden) << "the book's page offered the steps: nothing proved";
+}
+
 // Leaving the page takes the editor's actions off it, so their keys act nowhere; the next entry
 // gives them back. "Unilateral guide allowed." sits in every element's menu, checked, and a click
 // switches the designer to snapping within the element's own print area.

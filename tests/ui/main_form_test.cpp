@@ -686,6 +686,9 @@ TEST_F(MainFormTest, HelpWithoutATopicShowsTheContextOfTheOpenDialogOrOfThePageS
         {"the page's context", 12, {}, 12},
         {"a topic given wins", 12, {QStringLiteral("7")}, 7},
         {"a page without context: the start of the help", QVariant(), {}, -1},
+        // A topic that is no number (a "showhelp:" link with a word) opens no help at all.
+        {"a topic that is no number", 12, {QStringLiteral("terms")}, -2},
+        {"a topic with a number after a word", 12, {QStringLiteral("topic7")}, -2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

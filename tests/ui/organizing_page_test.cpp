@@ -21,6 +21,7 @@
 #include "imaging/editor/image_edit_dialog_starter.h"
 #include "imaging/server/image_server.h"
 #include "ui/pages/edit_picture_dialog.h"
+#include "ui_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -486,6 +487,44 @@ TEST(OrganizingAction, TheClipboardSourceGivesWayToTheHomeFolderOnThePage)
     app.TreeViewServer = nullptr;
     app.Services = nullptr;
     FreeServers();
+}
+
+// On the demo design the skin makes buttons taller and wider than the page asks: the keyword
+// tabs, the filter's "All" and "None" and the list below them, and "Select all" in the row under
+// the pictures still each keep their own room.
+class OrganizingPageLookTest : public test::UiTest {};
+
+TEST_F(OrganizingPageLookTest, TheActionAndKeywordControlsDoNotCoverEachOther)
+{
+    TFrameOrganizing page(nullptr, {});
+    page.resize(1000, 640);
+    page.show();
+    QCoreApplication::processEvents();
+    for (const bool edit : {false, true}) {
+        SCOPED_TRACE(edit ? "edit page" : "view page");
+        // The tabs press a page the same way a click does.
+        (edit ? page.KeywordEditButton : page.KeywordViewButton)->Click();
+        for (QWidget* parent : {static_cast<QWidget*>(page.ActionsPanel), static_cast<QWidget*>(page.KeywordViewPage),
+                                static_cast<QWidget*>(page.KeywordEditPage), page.SelectAllButton->parentWidget()}) {
+            if (!parent->isVisible())
+                continue;
+            std::vector<QWidget*> shown;
+            for (QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (child->isVisible())
+                    shown.push_back(child);
+            for (size_t i = 0; i < shown.size(); ++i) {
+                SCOPED_TRACE(shown[i]->objectName().toStdString());
+                EXPECT_TRUE(parent->rect().contains(shown[i]->geometry()))
+                    << "outside " << parent->objectName().toStdString();
+                for (size_t j = i + 1; j < shown.size(); ++j)
+                    EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
+                        << "covers " << shown[j]->objectName().toStdString();
+            }
+        }
+    }
+    // The skin did make the filter's buttons taller than asked: the page placed them by the size
+    // they took.
+    EXPECT_GT(page.SelAllButton->height(), 24);
 }
 
 TEST(OrganizingBottomRow, NothingOverlapsAndANarrowRowPutsTheSliderUnderTheTree)

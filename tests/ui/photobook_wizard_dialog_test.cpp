@@ -648,9 +648,16 @@ TEST_F(PhotobookWizardFillCountTest, TooManyPhotosForASpecificLayoutStopNextWhen
     dialog->NextButton->Click();
     EXPECT_EQ(dialog->Wizard().CurrentPage(), TWizardPage::Inside);
     EXPECT_EQ(Told("You have added more images than the photobook"), 1);
-    // The info button shows the same message.
+    // The info button shows the same message, in the customer's language: every line of it
+    // comes from the language texts.
+    SetTextOverride("You have added more images than the photobook can currently contain. You have the following "
+                    "options:",
+                    QStringLiteral("Zu viele Fotos:"));
+    SetTextOverride(" - Remove some images in the \"Composition\" tab.", QStringLiteral(" - Fotos entfernen"));
+    SetTextOverride(" - Change the Layout settings in the \"Page Layout\" tab.", QStringLiteral(" - Layout aendern"));
     dialog->BookFullInfoButton->Click();
-    EXPECT_EQ(Told("You have added more images than the photobook"), 2);
+    EXPECT_EQ(Told("Zu viele Fotos:<br><br> - Fotos entfernen<br> - Layout aendern"), 1);
+    ClearLanguageTexts();
     dialog.reset();
     FreeMetaDataSource();
 }

@@ -323,6 +323,25 @@ TEST_F(ProgressWindowTest, TheUpsellingChoiceIsStoredWhenTheWindowCloses)
     EXPECT_FALSE(App.RegConfig->GetElementBool("ShowUpselling", true));
 }
 
+// Before the customer has chosen, the tip shows because it is on by default: its box says so, and
+// closing it unchanged keeps the tips on.
+TEST_F(ProgressWindowTest, TheUpsellingBoxShowsTheDefaultThatMadeTheTipAppear)
+{
+    ASSERT_EQ(App.RegConfig->GetElement("ShowUpselling", "unset"), QByteArray("unset")); // nothing chosen yet
+    App.RegConfig->ReadRegistry();
+    ASSERT_TRUE(App.RegConfig->GetBoolValue("ShowUpselling", false));
+    TUpsellingForm form(App);
+    form.SetSavingsText("Order 10 more prints of the same size and save 2.50.");
+    bool shownChecked = false;
+    OnNextModal([&](QWidget*) {
+        shownChecked = form.UpsellingCheckbox->isChecked();
+        form.ContinueButton->Click();
+    });
+    EXPECT_EQ(ShowModalDialog(&form, false), TUpsellingForm::kContinueOrder);
+    EXPECT_TRUE(shownChecked);
+    EXPECT_TRUE(App.RegConfig->GetElementBool("ShowUpselling", false));
+}
+
 TEST_F(ProgressWindowTest, TheSavingsTipShowsTheTextItsActionHands)
 {
     TUpsellingForm form(App);

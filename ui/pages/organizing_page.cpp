@@ -48,7 +48,7 @@ constexpr int kWidth = 1000;
 constexpr int kHeight = 640;
 constexpr int kActionsWidth = 230;
 constexpr int kTreeWidth = 220;
-constexpr int kRowHeight = 30;
+constexpr int kRowHeight = 32; // the skin's button height: "Select all" fits the row
 constexpr int kKeywordRowStep = 17; // keyword rows below the master row
 constexpr int kGap = 8;
 // The widths the bottom row needs.
@@ -246,11 +246,14 @@ QRect TFrameOrganizing::BuildActionsAndKeywordFilter()
     const QByteArray tabStyle = PickStyle("button", "TabKeywords", "Grey");
     KeywordViewButton = TranslatedButton(ActionsPanel, "KeywordViewButton", tabStyle, "View");
     KeywordEditButton = TranslatedButton(ActionsPanel, "KeywordEditButton", tabStyle, "Edit");
-    SetBounds(KeywordViewButton, QRect(kGap, top, (kActionsWidth - 2 * kGap) / 2, 26));
-    SetBounds(KeywordEditButton, QRect(kGap + (kActionsWidth - 2 * kGap) / 2, top, (kActionsWidth - 2 * kGap) / 2, 26));
+    // The skin may make a button taller or wider than asked: what follows goes below and beside
+    // the size it took.
+    const int tabWidth = (kActionsWidth - 2 * kGap) / 2;
+    SetBounds(KeywordViewButton, QRect(kGap, top, tabWidth, 26));
+    SetBounds(KeywordEditButton, QRect(KeywordViewButton->geometry().right() + 1, top, tabWidth, 26));
     KeywordViewButton->OnClick = [this](QObject*) { ShowKeywordPage(false); };
     KeywordEditButton->OnClick = [this](QObject*) { ShowKeywordPage(true); };
-    top += 28;
+    top = std::max(KeywordViewButton->geometry().bottom(), KeywordEditButton->geometry().bottom()) + 1;
     const QByteArray pageStyle = PickStyle("panel", "ManagerKeywords", "Standard");
     KeywordViewPage = StyledPanel(ActionsPanel, "KeywordViewPage", pageStyle);
     KeywordEditPage = StyledPanel(ActionsPanel, "KeywordEditPage", pageStyle);
@@ -262,11 +265,13 @@ QRect TFrameOrganizing::BuildActionsAndKeywordFilter()
         TranslatedButton(KeywordViewPage, "SelAllButton", PickStyle("button", "Bottom_Blank", "Grey"), "All");
     SelNoneButton =
         TranslatedButton(KeywordViewPage, "SelNoneButton", PickStyle("button", "Bottom_Blank", "Grey"), "None");
-    SetBounds(SelAllButton, QRect(4, 4, 70, 24));
-    SetBounds(SelNoneButton, QRect(78, 4, 70, 24));
+    const int selectWidth = (pageRect.width() - 12) / 2;
+    SetBounds(SelAllButton, QRect(4, 4, selectWidth, 24));
+    SetBounds(SelNoneButton, QRect(SelAllButton->geometry().right() + 1 + 4, 4, selectWidth, 24));
+    const int listTop = std::max(SelAllButton->geometry().bottom(), SelNoneButton->geometry().bottom()) + 1 + 4;
     KeywordFilterBox = new TECCheckListBox(KeywordViewPage);
     KeywordFilterBox->setObjectName(QStringLiteral("KeywordFilterBox"));
-    SetBounds(KeywordFilterBox, QRect(4, 32, pageRect.width() - 8, pageRect.height() - 36));
+    SetBounds(KeywordFilterBox, QRect(4, listTop, pageRect.width() - 8, pageRect.height() - listTop - 4));
     connect(KeywordFilterBox, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         if (FillingFilter || !Module())
             return;
@@ -305,9 +310,15 @@ void TFrameOrganizing::BuildKeywordEditor(const QRect& pageRect)
         w->hide();
     NewKeywordEdit = new TECEdit(KeywordEditPage);
     NewKeywordEdit->setObjectName(QStringLiteral("NewKeywordEdit"));
-    SetBounds(NewKeywordEdit, QRect(4, pageRect.height() - 36, pageRect.width() - 90, 28));
     NewKeywordButton = TranslatedButton(KeywordEditPage, "NewKeywordButton", smallButton, "Create");
+    // The button keeps the size its skin gives it in the page's lower right corner; the box takes
+    // the rest of the row.
     SetBounds(NewKeywordButton, QRect(pageRect.width() - 82, pageRect.height() - 36, 78, 28));
+    const QSize create = NewKeywordButton->size();
+    SetBounds(NewKeywordButton, QRect(QPoint(pageRect.width() - 4 - create.width(), pageRect.height() - 4 - create.height()),
+                                      create));
+    SetBounds(NewKeywordEdit, QRect(4, NewKeywordButton->y() + (create.height() - 28) / 2,
+                                    NewKeywordButton->x() - 4 - 4, 28));
     connect(NewKeywordEdit, &QLineEdit::returnPressed, this, [this] { NewKeywordButton->Click(); });
 }
 
@@ -544,6 +555,8 @@ void TFrameOrganizing::Arrange()
     constexpr int selectAllWidth = 100;
     SetBounds(SelectionCountLabel, QRect(0, 6, std::max(0, row.SelectionCount.width() - selectAllWidth - 2), 20));
     SetBounds(SelectAllButton, QRect(std::max(0, row.SelectionCount.width() - selectAllWidth), 2, selectAllWidth, 26));
+    SetBounds(SelectAllButton, QRect(QPoint(SelectAllButton->x(), std::max(0, (row.SelectionCount.height() - SelectAllButton->height()) / 2)),
+                                     SelectAllButton->size()));
     SetBounds(ZoomSlider, row.ZoomSlider);
 }
 

@@ -15,6 +15,7 @@
 #include "foundation/messages/messages.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/ui/form_utils.h"
+#include "foundation/xml/xml_doc.h"
 #include "ordering/pages/prices_frame.h"
 #include "ui/shell/html_page.h"
 #include "ui/shell/page_registry.h"
@@ -610,13 +611,16 @@ void TMainForm::OpenDocument(int32_t action, const QStringList& args)
 
 void TMainForm::ShowHelp(const QStringList& args)
 {
-    // No compiled help viewer here: the program's own help dialog serves every topic.
+    // No compiled help viewer here: the program's own help dialog serves every topic. A topic
+    // that is no number raises before anything changes: the action is dropped and an open help
+    // stays as it is, rather than showing a page nobody asked for.
+    const int topic = args.isEmpty() ? CurrentHelpContext() : StrToInt32(args.value(0));
     QRect oldBounds;
     if (m_helpDialog) {
         oldBounds = m_helpDialog->geometry();
         delete m_helpDialog.data();
     }
-    ShellValues().HelpTopic = args.isEmpty() ? CurrentHelpContext() : args.value(0).toInt();
+    ShellValues().HelpTopic = topic;
     const auto maker = ShellFrameClasses().Find("THelpFrame");
     if (!maker) {
         NotAvailable("THelpFrame", kActHelp);

@@ -101,7 +101,7 @@ void TUpsellingForm::showEvent(QShowEvent* event)
 {
     TUnicodeForm::showEvent(event);
     if (TWOCApp* app = m_services.App(); app && app->RegConfig)
-        UpsellingCheckbox->setChecked(app->RegConfig->GetElementBool("ShowUpselling", false));
+        UpsellingCheckbox->setChecked(app->RegConfig->GetElementBool("ShowUpselling", kShowUpsellingDefault));
 }
 
 void TUpsellingForm::done(int result)
