@@ -180,7 +180,7 @@ bool ShowColorDialog(QColor& color, QWidget* parent)
 {
     QColorDialog dialog(color, parent);
     // On the modal stack, so focus requests meanwhile go to the dialog.
-    const int result = Runner() ? Runner()(dialog) : ShowModalDialog(&dialog, false);
+    const int result = ShowModalDialog(&dialog, false);
     const QColor chosen = dialog.selectedColor();
     if (result != QDialog::Accepted || !chosen.isValid())
         return false;
@@ -193,7 +193,7 @@ QString ShowFolderDialog(QWidget* parent, const QString& title, const QString& s
     QFileDialog dialog(parent, title, start);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    const int result = Runner() ? Runner()(dialog) : ShowModalDialog(&dialog, false);
+    const int result = ShowModalDialog(&dialog, false);
     if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();

@@ -2,7 +2,7 @@
 
 #include "app/core/reg_configuration.h"
 #include "foundation/files/registry.h"
-#include "message_box_answerer.h"
+#include "common/modal_answerer.h"
 
 #include <gtest/gtest.h>
 

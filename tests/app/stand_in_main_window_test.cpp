@@ -10,7 +10,7 @@
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "foundation/errors/woc_error.h"
-#include "message_box_answerer.h"
+#include "common/modal_answerer.h"
 
 #include <gtest/gtest.h>
 

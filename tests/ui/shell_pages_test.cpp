@@ -12,6 +12,7 @@
 #include "app/catalogue/product_item.h"
 #include "app/core/price_texts.h"
 #include "app/core/xnf_viewer_port.h"
+#include "common/modal_answerer.h"
 #include "controls/base/ec_button.h"
 #include "controls/base/ec_html.h"
 #include "controls/base/ec_label.h"
@@ -90,11 +91,10 @@ TEST_F(InhouseTest, AnExistingFolderIsUsedOnlyAfterOkAndTheChoiceIsKept)
     auto* frame = new TFrameInhouseProduction(App);
     // The folder dialog, answered with the orders folder.
     ASSERT_TRUE(QDir().mkpath(TempPath("Orders")));
-    SetModalRunner([this](QDialog& shown) {
-        auto& folders = dynamic_cast<QFileDialog&>(shown);
+    test::TModalAnswerer<QFileDialog> answerFolders([this](QFileDialog& folders) {
         EXPECT_EQ(folders.windowTitle(), kInhouseBrowseTitle);
         folders.selectFile(TempPath("Orders"));
-        return int(QDialog::Accepted);
+        static_cast<QDialog&>(folders).accept(); // the file dialog's own accept takes the selection
     });
     Asked.clear();
     InstallScriptedDialogs(App, Asked, {2, 1});
@@ -129,7 +129,6 @@ TEST_F(InhouseTest, AnExistingFolderIsUsedOnlyAfterOkAndTheChoiceIsKept)
         frame->OKButtonClick(); // answered OK
     });
     result = dialog.ShowFrame(frame, true, false);
-    SetModalRunner({});
     EXPECT_EQ(result, 1);
     ASSERT_EQ(Asked.size(), 2u);
     EXPECT_EQ(Asked[0].Text, kInhouseOverwriteText);

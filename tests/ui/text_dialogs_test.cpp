@@ -5,6 +5,7 @@
 
 #include "app/core/app_message_box.h"
 #include "app/core/woc_app.h"
+#include "common/modal_answerer.h"
 #include "common/scripted_dialogs.h"
 #include "controls/base/ec_button.h"
 #include "controls/base/ec_label.h"
@@ -338,21 +339,21 @@ TEST_F(TextDialogsTest, StyleButtonsColourAndStandardFontReachTheWorkingFont)
     dialog->LeftAlBtn->Click();
     // The colour dialog, answered with a colour; then cancelled, which keeps it.
     QColor offered;
-    SetModalRunner([&offered](QDialog& shown) {
-        auto& colours = dynamic_cast<QColorDialog&>(shown);
-        offered = colours.currentColor();
-        colours.setCurrentColor(QColor(0x11, 0x22, 0x33));
-        colours.accept();
-        return colours.result();
-    });
-    dialog->TextColorButton->Click();
-    SetModalRunner([](QDialog& shown) {
-        dynamic_cast<QColorDialog&>(shown).setCurrentColor(Qt::red);
-        shown.reject();
-        return shown.result();
-    });
-    dialog->TextColorButton->Click();
-    SetModalRunner({});
+    {
+        test::TModalAnswerer<QColorDialog> answer([&offered](QColorDialog& colours) {
+            offered = colours.currentColor();
+            colours.setCurrentColor(QColor(0x11, 0x22, 0x33));
+            colours.accept();
+        });
+        dialog->TextColorButton->Click();
+    }
+    {
+        test::TModalAnswerer<QColorDialog> answer([](QColorDialog& colours) {
+            colours.setCurrentColor(Qt::red);
+            colours.reject();
+        });
+        dialog->TextColorButton->Click();
+    }
     EXPECT_EQ(offered, QColor(Qt::black));
     dialog->FontSizeListBox->setCurrentRow(2);
     EXPECT_EQ(dialog->WorkingFont().GetStyle(), TFontStyles(fsBold | fsUnderline));
