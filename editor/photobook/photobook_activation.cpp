@@ -140,10 +140,12 @@ int TPhotoBookBase::CheckDocumentFonts()
         const QByteArray& name = it->Name;
         if (listed(name) && installed(name))
             continue;
+        // Without a font list there is nothing to take instead: the text keeps its font.
+        const TFontAttr* first = allowed.GetItem(0);
+        if (first == nullptr)
+            continue;
         if (m_page == nullptr) {
-            // Without a font list there is nothing to take instead; the text keeps its font.
-            if (const TFontAttr* first = allowed.GetItem(0))
-                FDocument->ReplaceFontName(name, first->Name, first->CanBold, first->CanItalic);
+            FDocument->ReplaceFontName(name, first->Name, first->CanBold, first->CanItalic);
             continue;
         }
         std::vector<const TLabelDef*> elements;

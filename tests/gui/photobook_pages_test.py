@@ -192,7 +192,8 @@ def page_menu(client, process, spot, entry, submenu=None):
     check(parents and parents[0]["enabled"], "no enabled %r in the page's menu" % submenu)
     point_to(parents[0]["x"] + 10, parents[0]["y"] + parents[0]["height"] // 2)
     point_to(*centre(parents[0]))
-    sub = client.wait_visible("DynMenuItem", 30, process)
+    # The shown sub-menu carries the name of its entry in the menu.
+    sub = client.wait_visible(parents[0]["name"], 30, process)
     items = [i for i in sub["items"] if i["name"] == entry]
     check(items and items[0]["enabled"], "no enabled %s under %r: %s" % (entry, submenu, sub["items"]))
     # Sideways into the sub-menu first, so the pointer never crosses another entry of the menu.
