@@ -15,6 +15,7 @@
 #include "editor/designer/designer_areas.h"
 #include "editor/designer/product_designer.h"
 #include "editor/photobook/area_thumb_view.h"
+#include "editor/photobook/base_products.h"
 #include "editor/photobook/ostrevo_actions.h"
 #include "editor/photobook/page_drag_over.h"
 #include "editor/photobook/page_drops.h"
@@ -348,6 +349,8 @@ void TPhotoBookBase::DesignerDragDrop(IDesignerArea* area, TDragObject* source, 
                         ExecuteCommand(std::make_unique<TLayoutTransferCommand>(
                             FDocument.get(), true, at.x() < page->width() / 2, layout, targetArea, pageDef,
                             TLayoutTransferCommand::tmAdopt, &done, FUndoBuffer.get(), CreateEditingContext()));
+                        if (done)
+                            AfterLayoutDropped(index);
                     }
                 } else if (kind == TDropKind::CoverColor) {
                     if (const TPhotoDef* colour = static_cast<TCoverBkgndDragObject*>(source)->Background)
@@ -366,6 +369,23 @@ void TPhotoBookBase::DesignerDragDrop(IDesignerArea* area, TDragObject* source, 
         NotifyPhotosDropped(app != nullptr ? app->PatentRestrictions() : nullptr,
                             m_page != nullptr ? m_page->PictureBrowser() : nullptr);
     }
+}
+
+void TPhotoBookBase::AfterLayoutDropped(int printIndex)
+{
+    // The command may have rebuilt the page's areas: the shown page is asked again.
+    TProductDesigner* designer = m_controls.ProductDesigner;
+    TPageArea* page = designer != nullptr ? designer->GetPageArea() : nullptr;
+    if (page != nullptr && printIndex < int(page->PrintAreas().size())) {
+        const std::vector<TGraphicArea*>& elements = page->PrintAreas()[size_t(printIndex)]->GraphicChildren();
+        const bool extend = TProductDesigner::IsCtrlDown(designer);
+        // Extending keeps an element already selected instead of toggling it off.
+        if (!elements.empty() && !(extend && designer->IsSelected(elements.front())))
+            designer->SelectArea(elements.front(), extend);
+    }
+    // The new layout may declare other page parameters than the one it replaced.
+    if (IsDesignedProduct() && ProductPanel().Editor == this)
+        ProductPanel().UpdateParamComboBoxes();
 }
 
 bool TPhotoBookBase::DropCoverLayoutOnCover(const TPrintDef& layout)

@@ -582,6 +582,9 @@ public:
     // The drop on the strip: photos onto that page, a page to the insertion mark. True when the
     // book changed.
     bool PageThumbDragDrop(int itemIndex, TDragObject* source);
+    // After a layout went onto the shown page's print area `printIndex`: its first element is
+    // selected (Ctrl extends the selection) and a designed product's page parameters refilled.
+    void AfterLayoutDropped(int printIndex);
     // The cover layout onto the cover (page_drag_over.h); the page strip's cover is refreshed.
     bool DropCoverLayoutOnCover(const TPrintDef& layout);
     // A cover colour (the background photo of a cover colour page) onto the cover of a photo

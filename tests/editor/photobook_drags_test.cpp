@@ -1,7 +1,10 @@
 // Drags over the photo book editor's pages and page strip: what each area takes, the automatic
 // layout preview while photos are dragged (and the one undo step its drop leaves), the layout
-// alternatives against the library's picture limit, the insertion mark of a dragged page, and a
-// cover layout dropped on the cover. The automatic-layout library is the fixed one of the tests.
+// alternatives against the library's picture limit, the insertion mark of a dragged page, a
+// cover layout dropped on the cover, and a layout dropped on a designed product's page (the
+// selection and the page's parameter choices after it). The automatic-layout library is the fixed
+// one of the tests.
+#include "editor/photobook/base_products.h"
 #include "editor/photobook/page_drag_over.h"
 #include "editor/photobook/photobook_editor.h"
 #include "editor/photobook/quillmar_alternatives.h"
@@ -13,6 +16,9 @@
 #include "editor/photobook/drag_drop_query.h"
 #include "foundation/files/registry.h"
 #include "app/core/woc_app.h"
+#include "controls/base/ec_label.h"
+#include "controls/base/ec_panel.h"
+#include "controls/base/ec_text_controls.h"
 #include "controls/dragdrop/drag_objects.h"
 #include "editor/commands/undo_buffer.h"
 #include "editor/designer/designer_areas.h"
@@ -21,8 +27,10 @@
 #include "foundation/resources/ec_resource_manager.h"
 #include "imaging/server/image_server.h"
 #include "imaging/server/photo_file_data.h"
+#include "model/documents/multi_page_def.h"
 #include "model/documents/photo_book_def.h"
 #include "model/elements/label_def.h"
+#include "model/elements/param_declaration.h"
 #include "model/elements/photo_def.h"
 #include "model/elements/picture_def.h"
 #include "model/layout/quillmar.h"
@@ -567,6 +575,80 @@ TEST_F(PhotoBookDragsTest, ACoverLayoutDroppedOnTheCoverIsOneStepAndLeavesTheDra
 
     Editor->FUndoBuffer->Undo();
     EXPECT_EQ(Print(0)->PictureDefs.Count(), 0);
+}
+
+// A designed product's page that offers a frame spacing only while its first print area holds more
+// than one frame.
+class TSpacingPage : public TPageDef {
+public:
+    using TPageDef::TPageDef;
+    std::unique_ptr<TParamChoiceList> GetParamChoices(const QString& name) override
+    {
+        if (name != u"Spacing" || PrintDefs.Count() == 0 || PrintDefs.GetItem(0)->PictureDefs.Count() < 2)
+            return nullptr;
+        auto choices = std::make_unique<TParamChoiceList>();
+        choices->Add(QStringLiteral("Narrow"), "narrow", ptCurrentPage);
+        choices->Add(QStringLiteral("Wide"), "wide", ptCurrentPage);
+        return choices;
+    }
+    QString GetParamValue(const QString&) override { return QStringLiteral("wide"); }
+};
+
+TEST_F(PhotoBookDragsTest, ALayoutDroppedOnAPageSelectsItsFirstElementAndRefreshesThePageParameters)
+{
+    int someItem = 0;
+    SetCartItemAccess({{}, {}, {}, {}, {}, [](const TCartItemData*) { return true; }});
+    ActiveProductInfo().CartItem = reinterpret_cast<TCartItemData*>(&someItem);
+    auto document = std::make_unique<TMultiPageDef>();
+    auto declaration = std::make_unique<TParamDeclaration>();
+    declaration->Name = "Spacing";
+    declaration->Target = ptCurrentPage;
+    document->ParamDeclarations->Add(std::move(declaration));
+    TPageDef* page = document->Pages.GetItem(document->InsertPage(std::make_unique<TSpacingPage>(document.get()), -1));
+    Place(*page, 100, 50, 200, 100);
+    page->Tag = 0x7; // both halves and the spread
+    TPrintDef* area = page->PrintDefs.GetItem(page->InsertPrintDef(std::make_unique<TPrintDef>(page), -1));
+    Place(*area, 100, 50, 200, 100);
+    area->Tag = 4;
+    AddFrame(area, 40, "a.png");
+    Editor->FDocument = std::move(document);
+    ASSERT_TRUE(Editor->IsDesignedProduct());
+    ShowPage(0);
+
+    // The panel's one parameter combo box, filled for the page as it is: one frame, no choices.
+    QWidget parent;
+    auto* panel = new TECPanel(&parent);
+    auto* label = new TECLabel(panel);
+    auto* combo = new TECComboBox(panel);
+    TBaseProducts own; // the module unless the process has one already
+    TBaseProducts& products = ProductPanel();
+    products.AttachPanel(panel, label, combo, nullptr, nullptr, Editor.get());
+    products.FillParameterCombos(Editor->FDocument.get());
+    ASSERT_EQ(products.PanelCount(), 1);
+    EXPECT_FALSE(combo->isEnabled());
+
+    // A layout of two frames, dropped on the page's print area.
+    TPrintDef layout(nullptr);
+    Place(layout, 100, 50, 200, 100);
+    layout.Tag = 4;
+    AddFrame(&layout, 60, QString());
+    AddFrame(&layout, 140, QString());
+    TLayoutDragObject drag(nullptr);
+    drag.Layout = &layout;
+    Editor->DesignerDragDrop(ShownPrintArea(), &drag, QPoint(20, 20));
+    ASSERT_EQ(Editor->FUndoBuffer->GetCount(), 1);
+    ASSERT_EQ(Print(0)->PictureDefs.Count(), 2);
+
+    ASSERT_FALSE(ShownPrintArea()->GraphicChildren().empty());
+    EXPECT_EQ(Designer.Selection(), std::vector<IDesignerArea*>{ShownPrintArea()->GraphicChildren().front()})
+        << "the area's first element is selected";
+    EXPECT_TRUE(combo->isEnabled()) << "the page now offers its spacing";
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Wide"));
+
+    products.DetachPanel();
+    SetCartItemAccess({});
+    ActiveProductInfo().CartItem = nullptr;
 }
 
 // The picture source as the add actions see it: its pictures and which of them are selected.
