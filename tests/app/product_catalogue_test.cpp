@@ -2,12 +2,24 @@
 // the construction devices, and the files it refuses.
 #include "app/catalogue/product_item.h"
 #include "app/cart/document_files.h"
+#include "app/catalogue/catalogue_pages.h"
+#include "app/catalogue/model_catalogue_pages.h"
 #include "catalogue_support.h"
 #include "common/test_util.h"
 #include "foundation/errors/woc_error.h"
+#include "foundation/files/path_macros.h"
 #include "foundation/log/debug_config.h"
 #include "foundation/xml/stored_data.h"
 #include "foundation/xml/xml_doc.h"
+#include "imaging/files/image_utils.h"
+#include "imaging/files/image_utils_gdiplus.h"
+#include "model/elements/photo_def.h"
+#include "model/pages/page_def.h"
+#include "model/render/area_render.h"
+#include "model/render/render_engine.h"
+
+#include <QColor>
+#include <QFileInfo>
 
 #include <QLocale>
 #include <QTemporaryDir>
@@ -337,6 +349,72 @@ TEST(DemoCatalogueTest, ShippedDocumentsNameProductsOfTheCatalogue)
         TProductItem* product = nullptr;
         EXPECT_TRUE(catalogue->FindByFullId(id, product)) << id.constData();
         EXPECT_NE(product, nullptr);
+    }
+}
+
+// Each canvas size's page takes its mask as its ground when the size is chosen: a picture of the
+// page's proportions, one pixel a millimetre, clear over the front and shaded over the band that
+// wraps round the stretcher frame.
+TEST(DemoCatalogueTest, EachCanvasSizesPageTakesItsMaskAsGround)
+{
+    QString folder;
+    RegisterPathMacro(folder, QStringLiteral("{Data}"), test::DemoDataPath());
+    try {
+        GetImageUtils();
+    } catch (const std::exception&) {
+        RegisterImageUtils(std::make_unique<TImageUtilsGDIPlus>());
+    }
+    // The products' pages are documents of the product model, as at the program's start.
+    struct TPages {
+        ICataloguePages* const Before = GetCataloguePages();
+        TPages() { InstallModelCataloguePages(); }
+        ~TPages()
+        {
+            SetCataloguePages(Before);
+            ClearPathMacros();
+        }
+    } pages;
+    const auto catalogue = ReadProductsXML(test::DemoDataPath(QStringLiteral("Products.dat")));
+    ASSERT_TRUE(catalogue);
+    const struct { const char* id; int width, height; } sizes[] = {
+        {"Mirelune.Canvas.30x40", 400, 300}, {"Mirelune.Canvas.40x60", 600, 400}, {"Mirelune.Canvas.50x70", 700, 500}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.id);
+        TProductItem* product = nullptr;
+        ASSERT_TRUE(catalogue->FindByFullId(size.id, product));
+        EXPECT_EQ(product->MaskWildCard, QByteArray("canvas_*.png"));
+        const TPageDef* conf = product->GetFirstConfPage();
+        ASSERT_NE(conf, nullptr);
+        ASSERT_TRUE(conf->Photo);
+        // The page's ground is the mask, and a size choice, which sets the page's mask name as its
+        // picture again, keeps it over the whole page.
+        std::unique_ptr<TPageDef> page = conf->CreateCopy(nullptr);
+        const QString original = page->Photo->OriginalFileName;
+        EXPECT_EQ(page->Photo->File, ExpandPathMacros(original));
+        page->Photo->SetPhotoFile(ExpandPathMacros(original), original, false, QString(),
+                                  page->Photo->DeterminePosAlign(), false);
+        ASSERT_TRUE(page->Photo->Valid) << qPrintable(original);
+        EXPECT_EQ(page->Photo->PixelWidth, size.width);
+        EXPECT_EQ(page->Photo->PixelHeight, size.height);
+        EXPECT_EQ(QSizeF(page->Photo->GetHSize(), page->Photo->GetVSize()), QSizeF(size.width, size.height));
+        EXPECT_LT(QFileInfo(page->Photo->File).size(), 8 * 1024);
+
+        TRenderInfo info;
+        info.PageColor = 0x00FFFFFF;
+        float work = 0;
+        const QImage shown = RenderToBitmap(page.get(), size.width, size.height, true, 0, true, info, work);
+        ASSERT_EQ(shown.size(), QSize(size.width, size.height));
+        const QColor front = QColor::fromRgb(shown.pixel(size.width / 2, size.height / 2));
+        EXPECT_EQ(front, QColor(Qt::white)) << qPrintable(front.name());
+        // The wrap band on every side, darker at the corners that fold behind.
+        const QPoint band[] = {{size.width / 2, 10}, {size.width / 2, size.height - 10}, {10, size.height / 2},
+                               {size.width - 10, size.height / 2}};
+        const int cornerLightness = QColor::fromRgb(shown.pixel(5, 14)).lightness();
+        for (const QPoint& at : band) {
+            const int lightness = QColor::fromRgb(shown.pixel(at)).lightness();
+            EXPECT_LT(lightness, 225) << at.x() << "," << at.y();
+            EXPECT_GT(lightness, cornerLightness + 20) << at.x() << "," << at.y();
+        }
     }
 }
 

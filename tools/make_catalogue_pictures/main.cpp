@@ -13,6 +13,10 @@
 //                                 backgrounds: a tinted ground with confetti along the edges
 //   Images/Calendar/white_cover.jpg, black_cover.jpg  297 x 210, the wall calendar's cover
 //                                 backgrounds: a plain ground with a thin frame
+//   Masks/canvas_30x40.png, canvas_40x60.png, canvas_50x70.png  one pixel a millimetre of the
+//                                 canvas page (400 x 300, 600 x 400, 700 x 500) with transparency:
+//                                 the page's ground, clear over the front and shaded over the
+//                                 band that wraps round the stretcher frame, with its fold lines
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -379,6 +383,41 @@ QImage CalendarCover(QColor ground, QColor line)
     return image;
 }
 
+// The ground of a canvas page, one pixel a millimetre. The front stays clear, so the page colour
+// shows; the outer band is the part of the print that folds round the stretcher frame's sides,
+// shaded so the customer keeps faces and text off it. A dashed line marks where it folds, and the
+// corners, folded behind, are darker with their mitre drawn.
+QImage CanvasMask(int width, int height)
+{
+    const int wrap = 20; // the stretcher frame's depth in millimetres
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    const QRect front(wrap, wrap, width - 2 * wrap, height - 2 * wrap);
+    const QColor band(30, 30, 34, 96);
+    p.fillRect(QRect(0, 0, width, wrap), band);
+    p.fillRect(QRect(0, height - wrap, width, wrap), band);
+    p.fillRect(QRect(0, wrap, wrap, height - 2 * wrap), band);
+    p.fillRect(QRect(width - wrap, wrap, wrap, height - 2 * wrap), band);
+    const QColor corner(30, 30, 34, 150);
+    const QPoint corners[] = {{0, 0}, {width - wrap, 0}, {0, height - wrap}, {width - wrap, height - wrap}};
+    for (const QPoint& at : corners)
+        p.fillRect(QRect(at, QSize(wrap, wrap)), corner);
+    p.setPen(QPen(QColor(0, 0, 0, 120), 1));
+    p.drawLine(0, 0, wrap, wrap);
+    p.drawLine(width - 1, 0, width - 1 - wrap, wrap);
+    p.drawLine(0, height - 1, wrap, height - 1 - wrap);
+    p.drawLine(width - 1, height - 1, width - 1 - wrap, height - 1 - wrap);
+    // The fold: a dark line with light dashes on it, seen on dark and light photos alike.
+    const QRect fold = front.adjusted(0, 0, -1, -1);
+    p.drawRect(fold);
+    QPen dashes(QColor(255, 255, 255, 220), 1);
+    dashes.setDashPattern({6, 4});
+    p.setPen(dashes);
+    p.drawRect(fold);
+    return image;
+}
+
 bool Save(const QImage& image, const QDir& data, const QString& name)
 {
     const QString file = data.filePath(name);
@@ -423,6 +462,10 @@ int main(int argc, char** argv)
               QStringLiteral("Images/Calendar/white_cover.jpg")) && ok;
     ok = Save(CalendarCover(QColor(32, 32, 34), QColor(120, 120, 118)), data,
               QStringLiteral("Images/Calendar/black_cover.jpg")) && ok;
+    data.mkpath(QStringLiteral("Masks"));
+    ok = Save(CanvasMask(400, 300), data, QStringLiteral("Masks/canvas_30x40.png")) && ok;
+    ok = Save(CanvasMask(600, 400), data, QStringLiteral("Masks/canvas_40x60.png")) && ok;
+    ok = Save(CanvasMask(700, 500), data, QStringLiteral("Masks/canvas_50x70.png")) && ok;
     const struct { const char* folder; double width, height; } books[] = {
         {"PhotoBook21x21", 21, 21}, {"PhotoBookA4Landscape", 29.7, 21}, {"PhotoBookA4Portrait", 21, 29.7}};
     for (const auto& book : books) {
