@@ -204,8 +204,8 @@ void TGraphicArea::DoubleClick(const QPoint& pos)
 {
     (void)pos;
     TProductDesigner* designer = GetDesigner();
-    if (designer && designer->OnDblClick && CanEdit())
-        designer->OnDblClick(this);
+    if (designer && designer->GetOwner() && CanEdit())
+        designer->GetOwner()->DesignerDoubleClicked(this);
 }
 
 void TGraphicArea::UpdateFrame()
@@ -477,8 +477,8 @@ void TWinArea::DefChanged(bool contentChanged)
 {
     if (contentChanged)
         RenderEngine->SetCacheValid(false);
-    if (Designer && Designer->OnChange)
-        Designer->OnChange(this);
+    if (Designer)
+        Designer->ReportChange(this);
     UpdateLayout();
     update();
 }
@@ -486,21 +486,21 @@ void TWinArea::DefChanged(bool contentChanged)
 void TWinArea::DragOver(TDragObject* source, const QPoint& pos, TDragState state, bool& accept)
 {
     accept = false;
-    if (Designer && Designer->OnDragOver)
-        Designer->OnDragOver(this, source, pos, state, accept);
+    if (Designer && Designer->GetOwner())
+        Designer->GetOwner()->DesignerDragOver(this, source, pos, state, accept);
 }
 
 void TWinArea::DragDrop(TDragObject* source, const QPoint& pos)
 {
-    if (Designer && Designer->OnDragDrop)
-        Designer->OnDragDrop(this, source, pos);
+    if (Designer && Designer->GetOwner())
+        Designer->GetOwner()->DesignerDragDropped(this, source, pos);
 }
 
 void TWinArea::OwnDoubleClick(QMouseEvent* event)
 {
     (void)event;
-    if (Designer && Designer->OnDblClick)
-        Designer->OnDblClick(this);
+    if (Designer && Designer->GetOwner())
+        Designer->GetOwner()->DesignerDoubleClicked(this);
 }
 
 bool ChangeComesFromBoundDef(TSizeDef* sender, const TSizeDef* bound)
@@ -680,8 +680,7 @@ void TPrintArea::HookDef()
         TProductDesigner* designer = guard->Designer;
         designer->SelectionChanged();
         designer->SetHoverArea(nullptr);
-        if (designer->OnChange)
-            designer->OnChange(guard);
+        designer->ReportChange(guard);
     };
     def->OnLabelDefInserted = [guard, bound](TPrintDef* sender, int index) {
         if (!bound(sender))
@@ -690,8 +689,7 @@ void TPrintArea::HookDef()
         TProductDesigner* designer = guard->Designer;
         designer->SelectionChanged();
         designer->SetHoverArea(nullptr);
-        if (designer->OnChange)
-            designer->OnChange(guard);
+        designer->ReportChange(guard);
     };
     def->OnPictureDefDeleted = [guard, bound](TPrintDef* sender, int index) {
         if (bound(sender))
@@ -722,8 +720,7 @@ void TPrintArea::RemoveArea(std::vector<std::unique_ptr<TGraphicArea>>& list, in
     RemoveGraphicChild(area.get());
     area.reset();
     Designer->AlwaysSelectPicture = always;
-    if (Designer->OnChange)
-        Designer->OnChange(this);
+    Designer->ReportChange(this);
 }
 
 void TPrintArea::ReorderPictures()
@@ -911,8 +908,8 @@ void TPrintArea::AfterPaintEx(QPainter& painter)
         return;
     // The owner's overlays (the border production may cut, the binding) lie over the elements,
     // so a photo running into the cut border shows it; the selection stays on top.
-    if (Designer->OnPaint)
-        Designer->OnPaint(this, painter);
+    if (Designer->GetOwner())
+        Designer->GetOwner()->DesignerPainted(this, painter);
     DrawSelection(painter);
     if (!Designer->LabelArea_WarningPng.isNull()) {
         for (auto& area : Labels) {
@@ -1099,8 +1096,8 @@ void TPrintArea::OwnDragOver(TDragObject* source, const QPoint& pos, TDragState 
         page->DragOver(source, QPoint(pos.x() + GetIndex() * width(), pos.y()), state, accept);
         return;
     }
-    if (Designer->OnDragOver)
-        Designer->OnDragOver(this, source, pos, state, accept);
+    if (Designer->GetOwner())
+        Designer->GetOwner()->DesignerDragOver(this, source, pos, state, accept);
 }
 
 bool TPrintArea::event(QEvent* event)
@@ -1124,8 +1121,9 @@ bool TPrintArea::event(QEvent* event)
         TPrintDef* def = GetPrintDef();
         switch (message->WParam) {
         case kVirtualKeyControl:
-            if (Designer && Designer->UpdateSmartPreviewOnKeyPress)
-                Designer->UpdateSmartPreviewOnKeyPress(def, reinterpret_cast<TPhotoFileList*>(message->LParam));
+            if (Designer && Designer->GetOwner())
+                Designer->GetOwner()->DesignerUpdateLayoutProposals(def,
+                                                                    reinterpret_cast<TPhotoFileList*>(message->LParam));
             break;
         case kVirtualKeyEscape:
             LogMessage("Cancelling Drag!");
@@ -1138,13 +1136,13 @@ bool TPrintArea::event(QEvent* event)
         case kVirtualKeySpace:
         case kVirtualKeyDown:
             LogMessage("Selecting next layout!");
-            if (Designer && Designer->SelectDifferentLayoutOnKeyPress)
-                Designer->SelectDifferentLayoutOnKeyPress(def, 1, true);
+            if (Designer && Designer->GetOwner())
+                Designer->GetOwner()->DesignerCycleLayout(def, 1, true);
             break;
         case kVirtualKeyUp:
             LogMessage("Selecting previous layout!");
-            if (Designer && Designer->SelectDifferentLayoutOnKeyPress)
-                Designer->SelectDifferentLayoutOnKeyPress(def, -1, true);
+            if (Designer && Designer->GetOwner())
+                Designer->GetOwner()->DesignerCycleLayout(def, -1, true);
             break;
         default:
             break;
@@ -1312,8 +1310,7 @@ void TPageArea::HookPage()
                                               .get());
         designer->SelectionChanged();
         designer->SetHoverArea(nullptr);
-        if (designer->OnChange)
-            designer->OnChange(guard);
+        designer->ReportChange(guard);
     };
     page->OnPrintDefDeleted = [guard](TPageDef* sender, int index) {
         if (!guard || guard->GetPageDef() != sender || index < 0
@@ -1336,8 +1333,7 @@ void TPageArea::HookPage()
         designer->ClearSelection();
         designer->SelectionChanged();
         designer->AlwaysSelectPicture = always;
-        if (designer->OnChange)
-            designer->OnChange(guard);
+        designer->ReportChange(guard);
     };
 }
 
@@ -1425,8 +1421,8 @@ void TPageArea::PaintContent(QPainter& painter)
         painter.drawText(QPoint(5, 5 + painter.fontMetrics().ascent()),
                          QStringLiteral("Width=%1 Height=%2").arg(width()).arg(height()));
     }
-    if (Designer && Designer->OnPaint)
-        Designer->OnPaint(this, painter);
+    if (Designer && Designer->GetOwner())
+        Designer->GetOwner()->DesignerPainted(this, painter);
 }
 
 void TPageArea::AfterPaintEx(QPainter& painter)

@@ -51,36 +51,6 @@ bool DiffersFromSavedBounds(const TGraphicDef& element)
     return false;
 }
 
-// The designer's callbacks stay silent while a page command replaces the page, and come back
-// also when the command fails.
-class TQuietDesigner {
-public:
-    explicit TQuietDesigner(TProductDesigner& designer)
-        : Designer(designer),
-          Change(std::move(designer.OnChange)),
-          PrintAreaSelect(std::move(designer.OnPrintAreaSelect)),
-          Select(std::move(designer.OnSelect))
-    {
-        designer.OnChange = nullptr;
-        designer.OnPrintAreaSelect = nullptr;
-        designer.OnSelect = nullptr;
-    }
-    ~TQuietDesigner()
-    {
-        Designer.OnChange = std::move(Change);
-        Designer.OnPrintAreaSelect = std::move(PrintAreaSelect);
-        Designer.OnSelect = std::move(Select);
-    }
-    TQuietDesigner(const TQuietDesigner&) = delete;
-    TQuietDesigner& operator=(const TQuietDesigner&) = delete;
-
-private:
-    TProductDesigner& Designer;
-    std::function<void(QObject*)> Change;
-    std::function<void()> PrintAreaSelect;
-    std::function<void()> Select;
-};
-
 } // namespace
 
 double WheelZoomFactor(bool up, bool ctrl)
@@ -163,11 +133,11 @@ void TDesignerKeys::KeyDown(int key, Qt::KeyboardModifiers modifiers, bool autoR
         const bool layoutKey = key == Qt::Key_Control || key == Qt::Key_Escape || key == Qt::Key_Space
                                || key == Qt::Key_Up || key == Qt::Key_Down;
         TPrintArea* print = Designer.GetCurrentPrintArea();
-        if (layoutKey && print && Designer.SelectDifferentLayoutOnKeyPress) {
+        if (layoutKey && print && Designer.GetOwner()) {
             if (key == Qt::Key_Up)
-                Designer.SelectDifferentLayoutOnKeyPress(print->GetPrintDef(), -1, false);
+                Designer.GetOwner()->DesignerCycleLayout(print->GetPrintDef(), -1, false);
             else if (key == Qt::Key_Space || key == Qt::Key_Down)
-                Designer.SelectDifferentLayoutOnKeyPress(print->GetPrintDef(), 1, false);
+                Designer.GetOwner()->DesignerCycleLayout(print->GetPrintDef(), 1, false);
             if (key != Qt::Key_Escape && Designer.GetCurrentPrintArea())
                 Designer.GetCurrentPrintArea()->update();
         } else if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
@@ -318,7 +288,7 @@ void TDesignerKeys::ArrowUp()
         if (outside || Designer.GetSelectedDefs().size() > 1) {
             std::unique_ptr<TMultiElementInformationList> infos = Designer.CreateSelectionInfoList();
             {
-                TQuietDesigner quiet(Designer);
+                TQuietDesignerReports quiet(Designer);
                 ExecuteCommand(std::make_unique<TReplacePageDefCommand>(
                     page->GetDocument(), QStringLiteral("Move multiple objects"), page->GetPageIndex(),
                     *Designer.GetStateBefore(), -1, Designer.GetSelectedPrintDefIndex(), Designer.UndoBuffer,
@@ -376,8 +346,8 @@ void TDesignerKeys::DeleteSelection()
                                                                       buffer, Designer.CreateEditingContext()));
             }
             TPrintDef* live = page->PrintDefs.GetItem(printIndex);
-            if (Designer.GetAfterDeleteHandler() && live && live->OstrevoEnabled && !page->FixedLayout)
-                Designer.GetAfterDeleteHandler()(live, 0, 0);
+            if (Designer.GetOwner() && live && live->OstrevoEnabled && !page->FixedLayout)
+                Designer.GetOwner()->DesignerArrangeAfterDelete(live);
         } else {
             // Each by description: emptying never moves an element, so the indexes hold.
             std::unique_ptr<TMultiElementInformationList> infos = Designer.CreateSelectionInfoList();
@@ -386,8 +356,8 @@ void TDesignerKeys::DeleteSelection()
                                                                       Designer.CreateEditingContext()));
         }
     }
-    if (Designer.OnAfterDelete)
-        Designer.OnAfterDelete();
+    if (Designer.GetOwner())
+        Designer.GetOwner()->DesignerElementsDeleted();
 }
 
 // ---- Wheel ----

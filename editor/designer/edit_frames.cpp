@@ -95,8 +95,8 @@ void TGraphicArea::DefChanged(bool contentChanged)
 {
     (void)contentChanged;
     TProductDesigner* designer = GetDesigner();
-    if (designer && designer->OnChange && PrintArea)
-        designer->OnChange(PrintArea);
+    if (designer && PrintArea)
+        designer->ReportChange(PrintArea);
     UpdateBounds();
     Invalidate();
 }

@@ -177,11 +177,6 @@ private:
     std::unique_ptr<TECHintWindow> Window;
 };
 
-TPictureFileRotator& Rotator()
-{
-    static TPictureFileRotator rotator;
-    return rotator;
-}
 
 // The scroll box the designer sits in (its parent chain), else the designer's parent.
 QWidget* HintHost(TProductDesigner* designer)
@@ -262,17 +257,12 @@ int32_t AutoRotateCode(int degrees)
     }
 }
 
-void SetPictureFileRotator(TPictureFileRotator rotator)
-{
-    Rotator() = std::move(rotator);
-}
-
-void RotatePictureFile(TPictureDef* frame, int32_t code)
+void RotatePictureFile(const TProductDesigner* designer, TPictureDef* frame, int32_t code)
 {
     if (!frame || code == 0)
         return;
-    if (Rotator())
-        Rotator()(frame, code);
+    if (designer && designer->GetOwner())
+        designer->GetOwner()->DesignerTurnPictureFile(frame, code);
     else
         frame->RotateImage(code, true);
 }
@@ -571,7 +561,7 @@ void TEditFrame::MouseRelease(const QPoint& pos, Qt::MouseButton button)
         int Before;
     };
     std::vector<TTurned> turned;
-    if (rotation && designer->AutoRotatePhotosDialogCallBack) {
+    if (rotation && designer->GetOwner()) {
         for (TGraphicDef* element : designer->GetSelectedDefs()) {
             auto* frame = dynamic_cast<TPictureDef*>(element);
             if (frame && frame->Photo->Valid && !frame->Photo->File.isEmpty())
@@ -591,7 +581,7 @@ void TEditFrame::MouseRelease(const QPoint& pos, Qt::MouseButton button)
         for (const auto& [frame, code] : rotations) {
             try {
                 frame->SetAngle(0);
-                RotatePictureFile(frame, code);
+                RotatePictureFile(designer, frame, code);
             } catch (const std::exception& e) {
                 // The frame stays unturned; its photo keeps its file.
                 LogMessage(QByteArray("Turning the photo file after a rotation: ") + e.what());

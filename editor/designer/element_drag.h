@@ -76,10 +76,8 @@ QString GeometryHintText(const TGraphicDef& element, bool debugMode, double dx, 
 // -90, 3 for +90, 2 for a half turn; 0 when the turn is no quarter or half turn.
 int32_t AutoRotateCode(int degrees);
 
-// Turns a frame's photo file by a transformation code; the model's RotateImage into a new file
-// unless a test installs another (none restores it).
-using TPictureFileRotator = std::function<void(TPictureDef* frame, int32_t code)>;
-void SetPictureFileRotator(TPictureFileRotator rotator);
-void RotatePictureFile(TPictureDef* frame, int32_t code);
+// Turns a frame's photo file by a transformation code: the designer's owner does it (as an
+// undoable step of its own); without one, the model's RotateImage into a new file.
+void RotatePictureFile(const TProductDesigner* designer, TPictureDef* frame, int32_t code);
 
 }  // namespace woc

@@ -204,9 +204,7 @@ void TPictureArea::GetEmptyText(QString& text)
     TProductDesigner* designer = GetDesigner();
     if (!designer)
         return;
-    text = designer->PictureArea_EmptyText;
-    if (designer->EmptyTextProvider)
-        designer->EmptyTextProvider(this, text);
+    text = designer->EmptyText(this, designer->PictureArea_EmptyText);
 }
 
 void TPictureArea::PictureArrived()
@@ -507,8 +505,8 @@ void TPictureArea::DragOver(TDragObject* source, const QPoint& pos, TDragState s
         // panning either (a cancelled drag leaves its frame too).
         if (designer->GetHoverArea() == this)
             Highlight(false);
-        if (designer->OnDragOver)
-            designer->OnDragOver(this, source, pos, state, accept);
+        if (designer->GetOwner())
+            designer->GetOwner()->DesignerDragOver(this, source, pos, state, accept);
         accept = false;
         return;
     }
@@ -546,8 +544,8 @@ void TPictureArea::DragOver(TDragObject* source, const QPoint& pos, TDragState s
         Highlight(accept);
         return;
     }
-    if (designer->OnDragOver)
-        designer->OnDragOver(this, source, pos, state, accept);
+    if (designer->GetOwner())
+        designer->GetOwner()->DesignerDragOver(this, source, pos, state, accept);
 }
 
 void TPictureArea::DragDrop(TDragObject* source, const QPoint& pos)
@@ -562,8 +560,8 @@ void TPictureArea::DragDrop(TDragObject* source, const QPoint& pos)
         ExchangePhotos(from);
         return;
     }
-    if (designer->OnDragDrop)
-        designer->OnDragDrop(this, source, pos);
+    if (designer->GetOwner())
+        designer->GetOwner()->DesignerDragDropped(this, source, pos);
 }
 
 void TPictureArea::ExchangePhotos(TPictureArea* source)
@@ -716,9 +714,7 @@ public:
         TProductDesigner* designer = GetDesigner();
         if (designer == nullptr || Kind == TMultiElementInformation::kVectorPanel)
             return;
-        text = designer->LabelArea_EmptyText;
-        if (designer->EmptyTextProvider)
-            designer->EmptyTextProvider(this, text);
+        text = designer->EmptyText(this, designer->LabelArea_EmptyText);
     }
 };
 

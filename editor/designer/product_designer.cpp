@@ -142,6 +142,42 @@ double TProductDesigner::GetPixelPerMM() const
     return ScreenPixelsPerInch() / 25.4;
 }
 
+void TProductDesigner::ReportChange(QObject* sender)
+{
+    if (Owner && QuietReports == 0)
+        Owner->DesignerChanged(sender);
+}
+
+void TProductDesigner::ReportSelect()
+{
+    if (Owner && QuietReports == 0)
+        Owner->DesignerSelectionChanged();
+}
+
+void TProductDesigner::ReportPrintAreaSelect()
+{
+    if (Owner && QuietReports == 0)
+        Owner->DesignerPrintAreaSelected();
+}
+
+QString TProductDesigner::EmptyText(IDesignerArea* area, const QString& own) const
+{
+    QString text = own;
+    if (Owner)
+        Owner->DesignerEmptyText(area, text);
+    return text;
+}
+
+bool TProductDesigner::AskAutoRotatePhotos() const
+{
+    return Owner && Owner->AskTurnPictureFiles() == kModalYes;
+}
+
+int TProductDesigner::GetDragOutMode() const
+{
+    return Owner ? Owner->DesignerDragOutMode() : 1;
+}
+
 void TProductDesigner::SetGridDistance(int distance)
 {
     if (distance >= 1)
@@ -196,8 +232,7 @@ void TProductDesigner::SetCurrentPrintArea(TPrintArea* area)
         area->update();
     else
         ClearSelection();
-    if (OnPrintAreaSelect)
-        OnPrintAreaSelect();
+    ReportPrintAreaSelect();
 }
 
 void TProductDesigner::SetCurrentPrintAreaIndex(int index)
@@ -306,8 +341,7 @@ void TProductDesigner::SelectionChanged()
         for (IDesignerArea* area : Selected)
             area->UpdateFrame();
     }
-    if (OnSelect)
-        OnSelect();
+    ReportSelect();
 }
 
 void TProductDesigner::DeselectArea(IDesignerArea* area, bool updateFrame)
@@ -442,8 +476,7 @@ void TProductDesigner::SelectAreaWithGrid(IDesignerArea* area)
         if (previous && previous != CurrentElement && previous->GetOwnerPrintArea() != print)
             previous->GetOwnerPrintArea()->SetGridVisible(false);
     }
-    if (OnSelect)
-        OnSelect();
+    ReportSelect();
 }
 
 void TProductDesigner::SelectFirstElement()
@@ -675,7 +708,7 @@ std::unique_ptr<TProductDesignerEditingContext> TProductDesigner::CreateEditingC
     for (int i = 0; i < SelectedInfos.Count() && !Selected.empty(); ++i)
         context->Elements.Add(TMultiElementInformation::CreateCopy(*SelectedInfos.GetItem(i)));
     context->SelectedPrintIndex = CurrentPrintAreaIndex;
-    context->PageIndex = SelectedPageIndex ? SelectedPageIndex() : 1;
+    context->PageIndex = Owner ? Owner->DesignerPageIndex() : 1;
     return context;
 }
 
@@ -940,9 +973,9 @@ void TProductDesigner::AddOutOfBoundsElement(TGraphicDef* element)
 
 void TProductDesigner::AskOutOfBounds()
 {
-    if (OutOfBounds.Count() == 0 || !ElementsOutOfBoundsDialogCallBack)
+    if (OutOfBounds.Count() == 0 || !Owner)
         return;
-    const int answer = ElementsOutOfBoundsDialogCallBack();
+    const int answer = Owner->AskDeleteElementsOutOfBounds();
     PostWOCMessage(this, kDesignerOutOfBoundsMessage, answer == kModalCancel || answer == kModalNo ? 0 : 1);
 }
 
@@ -982,9 +1015,9 @@ void TProductDesigner::HandleOutOfBoundsAnswer(intptr_t answer)
 void TProductDesigner::HandleOtherPrintAreaAnswer()
 {
     std::unique_ptr<TMultiElementInformation> candidate = std::move(OtherPrintAreaCandidate);
-    if (!candidate || !ElementAddedDialogCallBack || !PageArea)
+    if (!candidate || !Owner || !PageArea)
         return;
-    if (ElementAddedDialogCallBack() != kModalYes)
+    if (Owner->AskSelectElementOfOtherPrintArea() != kModalYes)
         return;
     // Found again by position: the page may have been rebuilt since the question was posted.
     TMultiElementInformationList list;
@@ -1182,8 +1215,8 @@ void TProductDesigner::ShowAreaPopupMenu(IDesignerArea* area, const QPoint& glob
     if (!area)
         return;
     PopupPoint = globalPos;
-    if (OnShowPopupMenu)
-        OnShowPopupMenu(area);
+    if (Owner)
+        Owner->DesignerPopupMenu(area);
     QMenu* menu = nullptr;
     if (area == PageArea.get()) {
         menu = PageArea_PopupMenu;
@@ -1319,8 +1352,8 @@ void TProductDesigner::dropEvent(QDropEvent* event)
     event->setDropAction(Qt::CopyAction);
     event->accept();
     try {
-        if (OnDragDrop)
-            OnDragDrop(area, &drag, areaPos);
+        if (Owner)
+            Owner->DesignerDragDropped(area, &drag, areaPos);
     } catch (const std::exception& e) {
         // No exception may cross the event dispatch.
         LogMessage(QByteArray("Drop on the designer: ") + e.what());
@@ -1359,12 +1392,11 @@ bool TProductDesigner::focusNextPrevChild(bool next)
 void TProductDesigner::PaintContent(QPainter& painter)
 {
     painter.fillRect(rect(), BackColor);
-    if (OnPaint)
-        OnPaint(this, painter);
-    if (OnPaintFooter) {
+    if (Owner) {
+        Owner->DesignerPainted(this, painter);
         QRect footer = rect();
         footer.setTop(footer.bottom() + 1 - FooterHeight);
-        OnPaintFooter(this, painter, footer);
+        Owner->DesignerPaintFooter(this, painter, footer);
     }
 }
 

@@ -7,11 +7,13 @@
 //
 // The designer has no zoom of its own: it always fits the page into its client area, so every
 // resize changes Scale and nothing else. The owner (the photo book editor) supplies the undo
-// buffer, the callbacks and the accepted file extensions. User-interface thread only.
+// buffer and the accepted file extensions, and takes the designer's reports and questions
+// (IDesignerOwner). User-interface thread only.
 
 #include "app/core/app_settings.h"
 #include "editor/commands/designer_commands.h"
 #include "editor/designer/designer_areas.h"
+#include "editor/designer/designer_owner.h"
 #include "foundation/messages/message_numbers.h"
 #include "model/pages/print_def.h"
 
@@ -85,23 +87,15 @@ public:
     QMenu* Common_PopupMenu = nullptr;
     QMenu* Common_PopupMenuCollage = nullptr;
 
-    // ---- Events and callbacks of the owner ----
-    std::function<void(QObject* sender)> OnChange;
-    std::function<void()> OnSelect;
-    std::function<void()> OnPrintAreaSelect;
-    std::function<void(IDesignerArea* area)> OnDblClick;
-    std::function<void(IDesignerArea* area, TDragObject* source, const QPoint& pos, TDragState state, bool& accept)>
-        OnDragOver;
-    std::function<void(IDesignerArea* area, TDragObject* source, const QPoint& pos)> OnDragDrop;
-    // The designer and its page and print areas: the owner's overlays, which a print area
-    // paints over its elements (below the selection).
-    std::function<void(QWidget* sender, QPainter& painter)> OnPaint;
-    std::function<void(IDesignerArea* area)> OnShowPopupMenu;
-    std::function<void(TProductDesigner* sender, QPainter& painter, const QRect& footer)> OnPaintFooter;
-    std::function<int()> SelectedPageIndex;
-    // Dialog callbacks answer a modal result (6 Yes, 7 No, 2 Cancel).
-    std::function<int()> ElementAddedDialogCallBack;
-    std::function<int()> ElementsOutOfBoundsDialogCallBack;
+    // ---- The owner ----
+    // The editor the designer reports to and asks (not owned; none: the designer works alone).
+    void SetOwner(IDesignerOwner* owner) { Owner = owner; }
+    IDesignerOwner* GetOwner() const { return Owner; }
+    // Reports of a change, a selection and a new current print area: silent while a page
+    // command replaces the page (TQuietDesignerReports).
+    void ReportChange(QObject* sender);
+    void ReportSelect();
+    void ReportPrintAreaSelect();
     // Makes the element areas: picture areas for picture frames unless the owner sets another;
     // where it makes none a plain graphic area stands in.
     TGraphicAreaFactory AreaFactory;
@@ -187,16 +181,11 @@ public:
     // ---- Owner settings and gesture helpers ----
     // Labels get edit frames, may move on fixed pages and are removed, not emptied, by Delete.
     bool FreeEditing = false;
-    std::function<void()> OnAfterDelete;
-    std::function<void(IDesignerArea* area, QString& text)> EmptyTextProvider;
-    void SetAfterDeleteHandler(std::function<void(TPrintDef* print, int a, int b)> handler)
-    {
-        AfterDeleteHandler = std::move(handler);
-    }
-    const std::function<void(TPrintDef*, int, int)>& GetAfterDeleteHandler() const { return AfterDeleteHandler; }
-    // Yes (6) turns the photo files after a rotation ended on a multiple of 90 degrees.
-    std::function<int()> AutoRotatePhotosDialogCallBack;
-    bool AskAutoRotatePhotos() const { return AutoRotatePhotosDialogCallBack && AutoRotatePhotosDialogCallBack() == 6; }
+    // The owner's text for an empty frame or text frame, starting from the designer's own.
+    QString EmptyText(IDesignerArea* area, const QString& own) const;
+    // Yes (6) of the owner turns the photo files after a rotation ended on a multiple of 90
+    // degrees; without an owner nobody is asked and nothing turns.
+    bool AskAutoRotatePhotos() const;
     // Every selected element keeps a backup copy (the start of a move or resize).
     void SaveSelectionBackup();
     // Every selected element goes back to its saved position (a photo drag left the designer).
@@ -262,21 +251,16 @@ public:
     void ResetPreviewTransparency();
     // A layout for a left page dragged while the proposals are for a right one, or the reverse.
     bool IsLayoutForOtherSide(const TDragObject* source) const;
-    // Up, Down or Space while a proposal is shown (+1 or -1), and Ctrl during a photo drag.
-    std::function<void(TPrintDef* target, int layoutIndexModifier, bool invokedFromDragObject)>
-        SelectDifferentLayoutOnKeyPress;
-    std::function<void(TPrintDef* printDef, TPhotoFileList* photos)> UpdateSmartPreviewOnKeyPress;
 
     // ---- Drag-out mode ----
     // 0 never, 1 (default) when a photo drag leaves the designer, 2 when the drag object reports
     // it left: the selected elements go back to their saved positions.
-    std::function<int()> DragOutModeProvider;
-    int GetDragOutMode() const { return DragOutModeProvider ? DragOutModeProvider() : 1; }
+    int GetDragOutMode() const;
 
     // ---- Popup menus ----
-    // Fires OnShowPopupMenu, merges the area's menu and shows it at the global position.
+    // Tells the owner, merges the area's menu and shows it at the global position.
     void ShowAreaPopupMenu(IDesignerArea* area, const QPoint& globalPos);
-    // Where the last popup menu opened (screen pixels); set before OnShowPopupMenu fires.
+    // Where the last popup menu opened (screen pixels); set before the owner is told.
     QPoint GetPopupPoint() const { return PopupPoint; }
 
     // ---- Menus ----
@@ -308,9 +292,9 @@ public:
     bool PictureArea_CanEdit = true;
     bool LabelArea_CanEdit = true;
     bool PictureArea_CanSelect = true;
-    // Shown in an empty frame; EmptyTextProvider may replace it.
+    // Shown in an empty frame; the owner may replace it.
     QString PictureArea_EmptyText;
-    // Shown in an empty text frame ("Your title", "Your text"); EmptyTextProvider may replace it.
+    // Shown in an empty text frame ("Your title", "Your text"); the owner may replace it.
     QString LabelArea_EmptyText;
     // Photos may be dragged out of frames, and photos and decorations dropped onto them.
     bool PictureArea_AutoStartDrag = false;
@@ -389,9 +373,24 @@ private:
     QStringList AcceptedExtensions;
     bool AcceptIDataObject = false;
     int RefreshSuspend = 0;
-    std::function<void(TPrintDef*, int, int)> AfterDeleteHandler;
+    IDesignerOwner* Owner = nullptr;
+    int QuietReports = 0;
+    friend class TQuietDesignerReports;
     // Picture areas, keys and wheel
     std::unique_ptr<TDesignerKeys> Keys;
+};
+
+// The designer's change, selection and print-area reports stay silent while one lives (a page
+// command replaces the page), and come back also when the command fails.
+class TQuietDesignerReports {
+public:
+    explicit TQuietDesignerReports(TProductDesigner& designer) : Designer(designer) { ++Designer.QuietReports; }
+    ~TQuietDesignerReports() { --Designer.QuietReports; }
+    TQuietDesignerReports(const TQuietDesignerReports&) = delete;
+    TQuietDesignerReports& operator=(const TQuietDesignerReports&) = delete;
+
+private:
+    TProductDesigner& Designer;
 };
 
 // The scroll box the designer sits in: it never scrolls to the designer by itself (the owner's

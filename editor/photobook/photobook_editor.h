@@ -20,6 +20,7 @@
 
 #include "app/catalogue/photobook_generation.h"
 #include "editor/commands/designer_commands.h"
+#include "editor/designer/designer_owner.h"
 #include "editor/photobook/cut_area_painting.h"
 #include "editor/photobook/editor_application.h"
 #include "editor/photobook/editor_state.h"
@@ -873,6 +874,9 @@ private:
     void RefreshPageAreaList();
     void ReadLayouts();
     QMetaObject::Connection m_thumbSelection;
+    // What the designer reports to and asks of the editor, while the views are connected.
+    friend class TEditorDesignerOwner;
+    std::unique_ptr<IDesignerOwner> m_designerOwner;
 };
 
 // Fixes a book whose last page was made as two single pages or with its content on the wrong

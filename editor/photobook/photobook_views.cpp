@@ -138,17 +138,9 @@ void TPhotoBookBase::SetupView()
 
     // The designer.
     if (TProductDesigner* designer = m_controls.ProductDesigner) {
-        designer->SelectedPageIndex = [this] { return FCurrentPageIndex; };
         designer->BackColor = BgrColor(uint32_t(AppIntSetting("productdesigner_backcolor", 16777215)));
         designer->LabelArea_WarningPng = FWarningPng;
         designer->UndoBuffer = FUndoBuffer.get();
-        // The designer's questions: elements moved off their page go only after a Yes; an
-        // element of another page of the book does not join the selection.
-        if (app != nullptr) {
-            designer->ElementsOutOfBoundsDialogCallBack = [app] { return ConfirmDropOutsidePage(*app); };
-            if (photoBook)
-                designer->ElementAddedDialogCallBack = [app] { return WarnAreaNotOnSamePrintArea(*app); };
-        }
         // Pictures dragged in from other programs: the picture types the program reads.
         if (app != nullptr)
             designer->SetAcceptedFileExtensions(QString::fromLatin1(app->GetImageFormatSet()));
@@ -259,82 +251,132 @@ void TPhotoBookBase::RefreshPageAreaList()
             m_pageAreas.push_back(FDocument->Pages.GetItem(i));
 }
 
+// The designer's reports and questions, each handled by the editor; nothing crosses Qt's
+// event dispatch.
+class TEditorDesignerOwner final : public IDesignerOwner {
+public:
+    explicit TEditorDesignerOwner(TPhotoBookBase& editor) : Editor(editor) {}
+
+    void DesignerChanged(QObject* sender) override
+    {
+        Guarded("a change", [&] { Editor.DesignerChange(sender); });
+    }
+    void DesignerSelectionChanged() override
+    {
+        Guarded("a selection", [&] { Editor.DesignerSelect(); });
+    }
+    void DesignerPrintAreaSelected() override
+    {
+        // The paste target is the current print area; the other action rules follow on the
+        // next idle pass.
+        Guarded("a print area selection", [&] { Editor.UpdateClipboardActions(); });
+    }
+    void DesignerDoubleClicked(IDesignerArea* area) override
+    {
+        Guarded("a double click", [&] { Editor.DesignerDblClick(area); });
+    }
+    void DesignerDragOver(IDesignerArea* area, TDragObject* source, const QPoint& pos, TDragState state,
+                          bool& accept) override
+    {
+        Guarded("a drag over the page", [&] { Editor.DesignerDragOver(area, source, pos, state, accept); });
+    }
+    void DesignerDragDropped(IDesignerArea* area, TDragObject* source, const QPoint& pos) override
+    {
+        Guarded("a drop on the page", [&] { Editor.DesignerDragDrop(area, source, pos); });
+    }
+    void DesignerPainted(QWidget* sender, QPainter& painter) override
+    {
+        Guarded("the page's overlays", [&] { Editor.DesignerPaint(sender, painter); });
+    }
+    void DesignerPaintFooter(TProductDesigner* sender, QPainter& painter, const QRect& footer) override
+    {
+        Guarded("the footer", [&] { Editor.PaintDesignerFooter(sender, painter, footer); });
+    }
+    void DesignerPopupMenu(IDesignerArea* area) override
+    {
+        Guarded("a popup menu", [&] { Editor.DesignerShowPopup(area); });
+    }
+    // An area laid out automatically arranges what the Delete key left (inside the key's undo
+    // step).
+    void DesignerArrangeAfterDelete(TPrintDef* print) override
+    {
+        Guarded("the layout after a deletion", [&] { TOstrevoActions(Editor).ApplyOstrevoIfEnabled(print, 0, 0); });
+    }
+    // Then a designed product's layout modes follow what is left.
+    void DesignerElementsDeleted() override
+    {
+        Guarded("the layout modes after a deletion", [&] {
+            if (!Editor.IsPhotoBook() && Editor.IsQuillmarSupported())
+                Editor.SyncLayoutModes(0, false, true);
+        });
+    }
+    // Up, Down or Space over a preview: during a drag the preview itself shows the layout.
+    void DesignerCycleLayout(TPrintDef* target, int step, bool fromDrag) override
+    {
+        Guarded("another layout", [&] { Editor.CycleLayout(target, step, fromDrag); });
+    }
+    void DesignerUpdateLayoutProposals(TPrintDef* print, TPhotoFileList* photos) override
+    {
+        Guarded("the layout proposals", [&] { Editor.UpdateSmartPreview(print, photos); });
+    }
+    // A photo the customer turned by a quarter or half turn has its file turned as an undoable
+    // step of the editor.
+    void DesignerTurnPictureFile(TPictureDef* frame, int32_t code) override
+    {
+        Guarded("turning a photo file", [&] {
+            if (frame != nullptr && Editor.FDocument && Editor.FUndoBuffer)
+                ExecuteCommand(std::make_unique<TRotateImageCommand>(
+                    Editor.FDocument.get(), frame, code, Editor.FUndoBuffer.get(), Editor.CreateEditingContext()));
+        });
+    }
+    void DesignerEmptyText(IDesignerArea* area, QString& text) override
+    {
+        Guarded("an empty frame's text", [&] {
+            const TAreaDef* def = area ? area->GetAreaDef() : nullptr;
+            Editor.GetEmptyLabelText(dynamic_cast<const TLabelDef*>(def), text);
+        });
+    }
+    int DesignerPageIndex() const override { return Editor.FCurrentPageIndex; }
+    int DesignerDragOutMode() const override
+    {
+        const IEditorApplication* app = Editor.Application();
+        return app != nullptr ? GetElementResetMode(*app) : 1;
+    }
+    // The questions, each answered by the application's message dialog (No when it cannot ask).
+    // Elements of another page are refused with a warning only where a document has several
+    // pages at once beside each other; elsewhere nobody is asked and the element stays out.
+    int AskSelectElementOfOtherPrintArea() override
+    {
+        if (!Editor.IsPhotoBook() && !Editor.IsMultiPageDesignedProduct())
+            return kMrNo;
+        return Ask("the element of another page", &WarnAreaNotOnSamePrintArea);
+    }
+    int AskDeleteElementsOutOfBounds() override { return Ask("the element outside the page", &ConfirmDropOutsidePage); }
+    int AskTurnPictureFiles() override { return Ask("the rotation question", &AskLockRotation); }
+
+private:
+    int Ask(const char* what, int (*question)(IEditorApplication&))
+    {
+        int answer = kMrNo;
+        Guarded(what, [&] {
+            if (IEditorApplication* app = Editor.Application())
+                answer = question(*app);
+        });
+        return answer;
+    }
+
+    TPhotoBookBase& Editor;
+};
+
 void TPhotoBookBase::ConnectEvents()
 {
     if (TProductDesigner* designer = m_controls.ProductDesigner) {
-        designer->OnDblClick = [this](IDesignerArea* area) { Guarded("a double click", [&] { DesignerDblClick(area); }); };
+        if (!m_designerOwner)
+            m_designerOwner = std::make_unique<TEditorDesignerOwner>(*this);
+        designer->SetOwner(m_designerOwner.get());
         BuildDesignerMenus();
-        designer->OnPaint = [this](QWidget* sender, QPainter& painter) {
-            Guarded("the page's overlays", [&] { DesignerPaint(sender, painter); });
-        };
-        designer->OnShowPopupMenu = [this](IDesignerArea* area) {
-            Guarded("a popup menu", [&] { DesignerShowPopup(area); });
-        };
-        designer->OnSelect = [this] { Guarded("a selection", [&] { DesignerSelect(); }); };
-        designer->OnChange = [this](QObject* sender) { Guarded("a change", [&] { DesignerChange(sender); }); };
-        designer->EmptyTextProvider = [this](IDesignerArea* area, QString& text) {
-            const TAreaDef* def = area ? area->GetAreaDef() : nullptr;
-            GetEmptyLabelText(dynamic_cast<const TLabelDef*>(def), text);
-        };
-        designer->OnPaintFooter = [this](TProductDesigner* sender, QPainter& painter, const QRect& footer) {
-            Guarded("the footer", [&] { PaintDesignerFooter(sender, painter, footer); });
-        };
-        designer->OnDragOver = [this](IDesignerArea* area, TDragObject* source, const QPoint& pos, TDragState state,
-                                      bool& accept) {
-            Guarded("a drag over the page", [&] { DesignerDragOver(area, source, pos, state, accept); });
-        };
-        designer->OnDragDrop = [this](IDesignerArea* area, TDragObject* source, const QPoint& pos) {
-            Guarded("a drop on the page", [&] { DesignerDragDrop(area, source, pos); });
-        };
-        // Up, Down or Space over a preview: during a drag the preview itself shows the layout.
-        designer->SelectDifferentLayoutOnKeyPress = [this](TPrintDef* target, int step, bool fromDrag) {
-            Guarded("another layout", [&] { CycleLayout(target, step, fromDrag); });
-        };
-        designer->UpdateSmartPreviewOnKeyPress = [this](TPrintDef* target, TPhotoFileList* photos) {
-            Guarded("the layout proposals", [&] { UpdateSmartPreview(target, photos); });
-        };
-        // The designer's questions, each answered by the application's message dialog (No when
-        // it cannot ask). Elements of another page are refused with a warning only where a
-        // document has several pages at once beside each other.
-        const auto ask = [this](const char* what, int (*question)(IEditorApplication&)) {
-            return [this, what, question] {
-                int answer = kMrNo;
-                Guarded(what, [&] {
-                    if (IEditorApplication* app = Application())
-                        answer = question(*app);
-                });
-                return answer;
-            };
-        };
-        designer->ElementAddedDialogCallBack = nullptr;
-        if (IsPhotoBook() || IsMultiPageDesignedProduct())
-            designer->ElementAddedDialogCallBack = ask("the element of another page", &WarnAreaNotOnSamePrintArea);
-        designer->ElementsOutOfBoundsDialogCallBack = ask("the element outside the page", &ConfirmDropOutsidePage);
-        designer->AutoRotatePhotosDialogCallBack = ask("the rotation question", &AskLockRotation);
         // Photos dragged off the page leave the designer as a photo drag.
         designer->PictureArea_AutoStartDrag = true;
-        designer->DragOutModeProvider = [this] {
-            const IEditorApplication* app = Application();
-            return app != nullptr ? GetElementResetMode(*app) : 1;
-        };
-        // The Delete key: an area laid out automatically arranges what is left (inside the
-        // key's undo step); then a designed product's layout modes follow what is left.
-        designer->SetAfterDeleteHandler([this](TPrintDef* print, int, int) {
-            Guarded("the layout after a deletion", [&] { TOstrevoActions(*this).ApplyOstrevoIfEnabled(print, 0, 0); });
-        });
-        // A photo the customer turned by a quarter or half turn has its file turned as an
-        // undoable step of the editor.
-        SetPictureFileRotator([this](TPictureDef* frame, int32_t code) {
-            if (frame != nullptr && FDocument && FUndoBuffer)
-                ExecuteCommand(std::make_unique<TRotateImageCommand>(FDocument.get(), frame, code, FUndoBuffer.get(),
-                                                                     CreateEditingContext()));
-        });
-        designer->OnAfterDelete = [this] {
-            Guarded("the layout modes after a deletion", [&] {
-                if (!IsPhotoBook() && IsQuillmarSupported())
-                    SyncLayoutModes(0, false, true);
-            });
-        };
     }
     if (TAreaThumbView* strip = m_controls.PageThumbView) {
         strip->OnGetCaption = [this](TAreaThumbView*, int index, QString& caption) {
@@ -430,21 +472,7 @@ void TPhotoBookBase::DisconnectViews()
             usage->RemoveListener(view);
     if (m_controls.ProductDesigner != nullptr) {
         m_controls.ProductDesigner->SetPageDef(nullptr);
-        m_controls.ProductDesigner->OnDblClick = nullptr;
-        m_controls.ProductDesigner->OnShowPopupMenu = nullptr;
-        m_controls.ProductDesigner->OnPaint = nullptr;
-        m_controls.ProductDesigner->OnSelect = nullptr;
-        m_controls.ProductDesigner->OnChange = nullptr;
-        m_controls.ProductDesigner->EmptyTextProvider = nullptr;
-        m_controls.ProductDesigner->OnPaintFooter = nullptr;
-        m_controls.ProductDesigner->OnDragOver = nullptr;
-        m_controls.ProductDesigner->OnDragDrop = nullptr;
-        m_controls.ProductDesigner->SelectDifferentLayoutOnKeyPress = nullptr;
-        m_controls.ProductDesigner->UpdateSmartPreviewOnKeyPress = nullptr;
-        m_controls.ProductDesigner->SelectedPageIndex = nullptr;
-        m_controls.ProductDesigner->SetAfterDeleteHandler(nullptr);
-        m_controls.ProductDesigner->OnAfterDelete = nullptr;
-        SetPictureFileRotator(nullptr);
+        m_controls.ProductDesigner->SetOwner(nullptr);
     }
     m_viewsConnected = false;
     QCoreApplication::sendPostedEvents(this);

@@ -222,7 +222,8 @@ TEST_F(PicturePageTest, LayoutKeysWithNothingSelectedStepThroughTheProposals)
 {
     Designer.SetPageDef(Page());
     std::vector<int> steps;
-    Designer.SelectDifferentLayoutOnKeyPress = [&](TPrintDef* target, int step, bool fromDrag) {
+    Designer.SetOwner(&Owner);
+    Owner.CycleLayout = [&](TPrintDef* target, int step, bool fromDrag) {
         EXPECT_EQ(target, Print(0));
         EXPECT_FALSE(fromDrag);
         steps.push_back(step);
@@ -253,7 +254,8 @@ TEST_F(PicturePageTest, DeleteRemovesOnCollagePagesAndEmptiesWithAFixedLayoutMod
         Designer.SetPageDef(Page());
         ASSERT_TRUE(Page()->Collage);
         int afterDelete = 0;
-        Designer.OnAfterDelete = [&] { ++afterDelete; };
+        Designer.SetOwner(&Owner);
+        Owner.ElementsDeleted = [&] { ++afterDelete; };
         Designer.SelectArea(Area(0, 1), false);
         SendKey(&Designer, QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
         SendKey(&Designer, QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
@@ -268,7 +270,7 @@ TEST_F(PicturePageTest, DeleteRemovesOnCollagePagesAndEmptiesWithAFixedLayoutMod
         Buffer.Undo();
         ASSERT_EQ(Print(0)->PictureDefs.Count(), 3);
         EXPECT_EQ(Frame(0, 1)->Photo->File, File("a.png"));
-        Designer.OnAfterDelete = nullptr;
+        Owner.ElementsDeleted = nullptr;
     }
 }
 

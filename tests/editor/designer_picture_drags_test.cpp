@@ -25,10 +25,12 @@ protected:
     void SetUp() override
     {
         PicturePageTest::SetUp();
-        Designer.OnDragOver = [this](IDesignerArea* area, TDragObject*, const QPoint&, TDragState state, bool&) {
+        Designer.SetOwner(&Owner);
+        Owner.DragOver = [this](IDesignerArea* area, TDragObject*, const QPoint&, TDragState state, bool&) {
             Calls.emplace_back(area, state);
         };
-        Designer.OnDragDrop = [this](IDesignerArea* area, TDragObject*, const QPoint&) { Drops.push_back(area); };
+        Designer.SetOwner(&Owner);
+        Owner.DragDropped = [this](IDesignerArea* area, TDragObject*, const QPoint&) { Drops.push_back(area); };
     }
 
     void TearDown() override
@@ -207,7 +209,8 @@ TEST_F(DesignerPictureDragTest, AFrameMovedOffThePageLeavesAsAPhotoDragAndGoesHo
         Fill(0, 1, "a.png");
         Frame(0, 1)->SetRect(50, 30, 20, 20);
         Designer.SetPageDef(Page());
-        Designer.DragOutModeProvider = [&c] { return c.mode; };
+        Designer.SetOwner(&Owner);
+        Owner.DragOutMode = [&c] { return c.mode; };
         TPrintArea* print = PrintArea(0);
         const QPoint from = Area(0, 1)->GetBounds().center();
         QTest::mousePress(print, Qt::LeftButton, Qt::NoModifier, from);

@@ -4,6 +4,7 @@
 // snapping, the dead zone and the move into the other print area, resizing a frame that keeps its
 // aspect, rotating onto a quarter turn, and the geometry hint's placement.
 #include "held_keys_designer.h"
+#include "common/designer_owner_fake.h"
 #include "controls/base/ec_hint_window.h"
 #include "controls/dragdrop/drag_cursors.h"
 #include "editor/commands/designer_commands.h"
@@ -155,7 +156,7 @@ class ElementDragTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetPictureFileRotator([this](TPictureDef* frame, int32_t code) { Rotations.push_back({frame, code}); });
+        Owner.TurnPictureFile = [this](TPictureDef* frame, int32_t code) { Rotations.push_back({frame, code}); };
         auto page = std::make_unique<TPageDef>(&Document);
         Place(*page, 100, 50, 200, 100);
         TPageDef* raw = Document.Pages.GetItem(Document.InsertPage(std::move(page), -1));
@@ -184,7 +185,6 @@ protected:
     void TearDown() override
     {
         Designer.SetPageDef(nullptr);
-        SetPictureFileRotator({});
         SetPhotoBookCanRotate(false);
         FreeServers();
     }
@@ -247,6 +247,8 @@ protected:
     std::vector<std::pair<TPictureDef*, int32_t>> Rotations;
     TMultiPageDef Document;
     TUndoBuffer Buffer{20};
+    // Declared first: the designer may report to it until it is gone.
+    test::TDesignerOwnerFake Owner;
     TRecordingDesigner Designer{Modifiers, &Hints};
 };
 
@@ -593,7 +595,8 @@ TEST_F(ElementDragTest, RotationOntoAQuarterTurnTurnsThePhotoFileWhenTheUserSays
         frame->Photo->File = "photo.jpg";
         Rotations.clear();
         int asked = 0;
-        Designer.AutoRotatePhotosDialogCallBack = [&] {
+        Designer.SetOwner(&Owner);
+        Owner.TurnFilesAnswer = [&] {
             ++asked;
             return c.answer;
         };
@@ -614,7 +617,8 @@ TEST_F(ElementDragTest, RotationOntoAQuarterTurnTurnsThePhotoFileWhenTheUserSays
     }
     // A rotation that ends where it began asks nothing.
     int asked = 0;
-    Designer.AutoRotatePhotosDialogCallBack = [&] {
+    Designer.SetOwner(&Owner);
+    Owner.TurnFilesAnswer = [&] {
         ++asked;
         return 6;
     };

@@ -312,7 +312,7 @@ TEST_F(OstrevoFillTest, APhotoFileTurnedInTheDesignerIsAnUndoableStepOfTheEditor
     designer.UndoBuffer = Editor->FUndoBuffer.get();
     Editor->AttachPageControls({.ProductDesigner = &designer});
     Editor->ConnectEvents();
-    RotatePictureFile(frame, AutoRotateCode(90));
+    RotatePictureFile(&designer, frame, AutoRotateCode(90));
     ASSERT_EQ(Editor->FUndoBuffer->GetCount(), 1);
     const TPictureDef* turned = Area(1)->PictureDefs.GetItem(0);
     EXPECT_NE(turned->Photo->File, files.at(0));

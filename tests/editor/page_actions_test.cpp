@@ -502,7 +502,7 @@ TEST_F(PageActionsTest, PhotosDroppedOnAOnePhotoAreaFollowTheControlKey)
         Modifiers = c.Control ? Qt::ControlModifier : Qt::NoModifier;
         if (c.KeyInDrag) {
             Editor->ConnectEvents();
-            ASSERT_TRUE(Designer.UpdateSmartPreviewOnKeyPress);
+            ASSERT_NE(Designer.GetOwner(), nullptr);
             SendWOCMessage(PrintArea(0), kDragKeyMessage, kVirtualKeyControl, reinterpret_cast<intptr_t>(&photos));
         } else {
             Editor->PhotosDroppedOnProduct(PrintArea(0)->GetPrintDef(), &photos);

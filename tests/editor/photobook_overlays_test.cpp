@@ -1,6 +1,7 @@
 // The editor's overlay over a page half (own cut-area marking or overlay pictures), painted onto
 // images and sampled, and the page strip's warning overlay.
 #include "app/catalogue/active_product.h"
+#include "common/designer_owner_fake.h"
 #include "app/core/woc_app.h"
 #include "editor/designer/designer_areas.h"
 #include "editor/designer/product_designer.h"
@@ -197,10 +198,12 @@ TEST_F(PhotoBookOverlaysTest, ADesignedProductsMaskLiesOverItsPageInTheDesigner)
     area->VSize = 100;
     page->InsertPrintDef(std::move(area), -1);
 
+    test::TDesignerOwnerFake designerOwner;
     TProductDesigner designer;
     designer.resize(440, 240);
     Editor->AttachPageControls({.ProductDesigner = &designer});
-    designer.OnPaint = [this](QWidget* sender, QPainter& painter) { Editor->DesignerPaint(sender, painter); };
+    designer.SetOwner(&designerOwner);
+    designerOwner.Painted = [this](QWidget* sender, QPainter& painter) { Editor->DesignerPaint(sender, painter); };
     designer.show();
     const auto pixels = [&] {
         designer.SetPageDef(nullptr);
@@ -226,7 +229,7 @@ TEST_F(PhotoBookOverlaysTest, ADesignedProductsMaskLiesOverItsPageInTheDesigner)
         EXPECT_NE(image.pixelColor(7 * w / 8, h / 2), QColor(Qt::red)) << "under the mask's clear half";
     }
     designer.SetPageDef(nullptr);
-    designer.OnPaint = nullptr;
+    designerOwner.Painted = nullptr;
     Editor->AttachPageControls({});
     SetCartItemAccess({});
     ActiveProductInfo().CartItem = nullptr;

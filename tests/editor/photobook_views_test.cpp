@@ -213,11 +213,13 @@ TEST_F(PhotoBookViewsTest, ADoubleClickEditsOnlyTheSelectedArea)
     designer.SelectArea(first, false);
     ASSERT_EQ(designer.GetSelectedArea(), first);
 
-    designer.OnDblClick(second);
+    IDesignerOwner* owner = designer.GetOwner();
+    ASSERT_NE(owner, nullptr);
+    owner->DesignerDoubleClicked(second);
     EXPECT_EQ(edited(), 0);
-    designer.OnDblClick(nullptr);
+    owner->DesignerDoubleClicked(nullptr);
     EXPECT_EQ(edited(), 0);
-    designer.OnDblClick(first);
+    owner->DesignerDoubleClicked(first);
     EXPECT_EQ(edited(), 1);
     QCoreApplication::processEvents(); // the release that ends the capture reaches the designer
 
@@ -226,12 +228,13 @@ TEST_F(PhotoBookViewsTest, ADoubleClickEditsOnlyTheSelectedArea)
     Editor->OnPageThumbState = [&](int page) { refreshed << page; };
     Editor->SetModified(false);
     Editor->SetCurrentPageIndex(1);
-    designer.OnChange(&designer);
+    owner->DesignerChanged(&designer);
     EXPECT_TRUE(Editor->GetModified());
     EXPECT_EQ(refreshed, QList<int>{1});
 
     Editor->DisconnectViews();
     EXPECT_EQ(designer.GetCurrentPageDef(), nullptr);
+    EXPECT_EQ(designer.GetOwner(), nullptr) << "a disconnected designer reports to nobody";
     Editor->AttachPageControls({});
     Editor->SetPage(nullptr);
 }
@@ -245,39 +248,45 @@ TEST_F(PhotoBookViewsTest, TheDesignersQuestionsAreTheApplicationsDialogs)
     TProductDesigner designer;
     Editor->AttachPageControls({.ProductDesigner = &designer});
     Editor->SetupView();
+    IDesignerOwner* owner = designer.GetOwner();
+    ASSERT_NE(owner, nullptr);
     struct TCase {
         const char* what;
-        const std::function<int()>& callback;
+        int (IDesignerOwner::*question)();
         int answer;
         int expected;
         const char* key;
     };
     const TCase cases[] = {
-        {"an element of another page", designer.ElementAddedDialogCallBack, kMrYes, kMrNo, "AreaNotOnSamePrintDefWarning"},
-        {"an element outside the page", designer.ElementsOutOfBoundsDialogCallBack, kMrYes, kMrYes, "ImageOutOfAreaWarning"},
-        {"a rotation", designer.AutoRotatePhotosDialogCallBack, kMrNo, kMrNo, "AutoRotatePhotosDialogInEditor"},
+        {"an element of another page", &IDesignerOwner::AskSelectElementOfOtherPrintArea, kMrYes, kMrNo,
+         "AreaNotOnSamePrintDefWarning"},
+        {"an element outside the page", &IDesignerOwner::AskDeleteElementsOutOfBounds, kMrYes, kMrYes,
+         "ImageOutOfAreaWarning"},
+        {"a rotation", &IDesignerOwner::AskTurnPictureFiles, kMrNo, kMrNo, "AutoRotatePhotosDialogInEditor"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         Asked.clear();
         InstallScriptedDialogs(App, Asked, {c.answer});
-        ASSERT_TRUE(c.callback);
-        EXPECT_EQ(c.callback(), c.expected);
+        EXPECT_EQ((owner->*c.question)(), c.expected);
         ASSERT_EQ(Asked.size(), 1u);
         EXPECT_EQ(Asked[0].Params.DontShowKey, QByteArray(c.key));
     }
     App.Settings.SetValue("pb_disable_auto_rotate_pictures_msg", "1");
     Asked.clear();
-    EXPECT_EQ(designer.AutoRotatePhotosDialogCallBack(), kMrNo);
+    EXPECT_EQ(owner->AskTurnPictureFiles(), kMrNo);
     EXPECT_TRUE(Asked.empty());
     EXPECT_EQ(designer.GetDragOutMode(), 1);
     App.Settings.SetValue("pb_element_reset_mode", "2");
     EXPECT_EQ(designer.GetDragOutMode(), 2);
 
-    // A single designed page has no page beside it: no question.
+    // A single designed page has no page beside it: no question, the element stays out.
     Editor->FDocument = std::make_unique<TMultiPageDef>();
     Editor->ConnectEvents();
-    EXPECT_FALSE(designer.ElementAddedDialogCallBack);
+    Asked.clear();
+    InstallScriptedDialogs(App, Asked, {kMrYes});
+    EXPECT_EQ(designer.GetOwner()->AskSelectElementOfOtherPrintArea(), kMrNo);
+    EXPECT_TRUE(Asked.empty());
     Editor->DisconnectViews();
     Editor->AttachPageControls({});
 }

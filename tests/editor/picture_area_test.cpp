@@ -260,7 +260,8 @@ TEST_F(PicturePageTest, QualityHintOnlyForAFilledFrameAndEmptyTextFromTheOwner)
         warn = true;
     });
     Designer.PictureArea_EmptyText = "Drop a photo";
-    Designer.EmptyTextProvider = [](IDesignerArea*, QString& text) { text += " here"; };
+    Designer.SetOwner(&Owner);
+    Owner.EmptyText = [](IDesignerArea*, QString& text) { text += " here"; };
     Fill(0, 1, "a.png");
     Designer.SetPageDef(Page());
     EXPECT_TRUE(Area(0, 1)->IsHintShown());

@@ -3,6 +3,7 @@
 // area 0 holds three frames of 20 x 20 mm at x = 20, 50, 80 (y 30), print area 1 one frame; the
 // frames are picture areas. Photos are wide (3:1) so they can be panned along x but not y.
 #include "held_keys_designer.h"
+#include "common/designer_owner_fake.h"
 #include "editor/designer/picture_area.h"
 #include "editor/designer/product_designer.h"
 
@@ -87,6 +88,8 @@ protected:
     QTemporaryDir Dir;
     TMultiPageDef Document;
     TUndoBuffer Buffer{20};
+    // Declared first: the designer may report to it until it is gone.
+    test::TDesignerOwnerFake Owner;
     THeldKeysDesigner Designer{Modifiers};
 };
 

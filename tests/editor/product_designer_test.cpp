@@ -2,6 +2,7 @@
 // the deferred questions (another print area, elements outside), menus, dropped files, resizing,
 // the mirroring of model events, and the painting of grids, markers, masks and lightweight areas.
 #include "held_keys_designer.h"
+#include "common/designer_owner_fake.h"
 #include "editor/designer/page_fit.h"
 #include "editor/designer/product_designer.h"
 
@@ -148,6 +149,8 @@ protected:
 
     Qt::KeyboardModifiers Modifiers = Qt::NoModifier;
     TMultiPageDef Document;
+    // Declared first: the designer may report to it until it is gone.
+    test::TDesignerOwnerFake Owner;
     THeldKeysDesigner Designer{Modifiers};
 };
 
@@ -192,9 +195,9 @@ TEST_F(ProductDesignerTest, CtrlClickInOtherPrintAreaAsksLaterAndSelectsAloneOnl
         Designer.SetPageDef(nullptr);
         Designer.SetPageDef(Page(0));
         int asked = 0;
-        Designer.ElementAddedDialogCallBack = nullptr;
-        if (c.callback)
-            Designer.ElementAddedDialogCallBack = [&] { ++asked; return c.answer; };
+        // Without an owner nobody is asked.
+        Designer.SetOwner(c.callback ? &Owner : nullptr);
+        Owner.OtherPrintAreaAnswer = [&] { ++asked; return c.answer; };
         Modifiers = Qt::NoModifier;
         Click(Picture(0, 1));
         ASSERT_EQ(Designer.Selection().size(), 1u);
@@ -215,7 +218,8 @@ TEST_F(ProductDesignerTest, OtherPrintAreaQuestionIsDroppedWhenThePageChanges)
 {
     Designer.SetPageDef(Page(0));
     int asked = 0;
-    Designer.ElementAddedDialogCallBack = [&] { ++asked; return 6; };
+    Designer.SetOwner(&Owner);
+    Owner.OtherPrintAreaAnswer = [&] { ++asked; return 6; };
     Click(Picture(0, 0));
     Modifiers = Qt::ControlModifier;
     Click(Picture(1, 0));
@@ -250,9 +254,10 @@ TEST_F(ProductDesignerTest, DoubleClickOnAWindowAreaAndTheFooterBand)
 {
     Designer.FooterHeight = 30;
     std::vector<IDesignerArea*> clicked;
-    Designer.OnDblClick = [&](IDesignerArea* area) { clicked.push_back(area); };
+    Designer.SetOwner(&Owner);
+    Owner.DoubleClicked = [&](IDesignerArea* area) { clicked.push_back(area); };
     QRect footer;
-    Designer.OnPaintFooter = [&](TProductDesigner*, QPainter&, const QRect& rect) { footer = rect; };
+    Owner.PaintFooter = [&](TProductDesigner*, QPainter&, const QRect& rect) { footer = rect; };
     Designer.SetPageDef(Page(0));
     // Print area 1 has a frame at its left only; its right part is empty.
     QTest::mouseDClick(PrintArea(1), Qt::LeftButton, Qt::NoModifier, QPoint(PrintArea(1)->width() - 3, 3));
@@ -265,7 +270,8 @@ TEST_F(ProductDesignerTest, DoubleClickOnAWindowAreaAndTheFooterBand)
 TEST_F(ProductDesignerTest, DoubleClickOnAnElementOpensItsEditingUnlessItMayNotBeEdited)
 {
     std::vector<IDesignerArea*> clicked;
-    Designer.OnDblClick = [&](IDesignerArea* area) { clicked.push_back(area); };
+    Designer.SetOwner(&Owner);
+    Owner.DoubleClicked = [&](IDesignerArea* area) { clicked.push_back(area); };
     Designer.SetPageDef(Page(0));
     TGraphicArea* label = PrintArea(0)->LabelAreas()[0].get();
     QTest::mouseDClick(PrintArea(0), Qt::LeftButton, Qt::NoModifier, Picture(0, 0)->GetBounds().center());
@@ -354,7 +360,8 @@ TEST_F(ProductDesignerTest, OutOfBoundsAnswersPutBackOrDelete)
         Document.Pages.Clear();
         SetUp();
         Designer.SetPageDef(Page(0));
-        Designer.ElementsOutOfBoundsDialogCallBack = [&] { return c.answer; };
+        Designer.SetOwner(&Owner);
+        Owner.OutOfBoundsAnswer = [&] { return c.answer; };
         Click(Picture(0, 0));
         Modifiers = Qt::ControlModifier;
         Click(Picture(0, 2));
@@ -383,7 +390,8 @@ TEST_F(ProductDesignerTest, OutOfBoundsAnswersPutBackOrDelete)
 TEST_F(ProductDesignerTest, OutOfBoundsAnswerAfterUndoTouchesNothing)
 {
     Designer.SetPageDef(Page(0));
-    Designer.ElementsOutOfBoundsDialogCallBack = [] { return 6; };
+    Designer.SetOwner(&Owner);
+    Owner.OutOfBoundsAnswer = [] { return 6; };
     Click(Picture(0, 1));
     TPictureDef* frame = Page(0)->PrintDefs.GetItem(0)->PictureDefs.GetItem(1);
     frame->SaveBounds();
@@ -528,7 +536,8 @@ TEST_F(ProductDesignerTest, DroppedFilesAreFilteredByExtensionAndReadableSize)
     Designer.SetPageDef(Page(0));
     QStringList dropped;
     IDesignerArea* target = nullptr;
-    Designer.OnDragDrop = [&](IDesignerArea* area, TDragObject* source, const QPoint&) {
+    Designer.SetOwner(&Owner);
+    Owner.DragDropped = [&](IDesignerArea* area, TDragObject* source, const QPoint&) {
         target = area;
         dropped = static_cast<TPhotoFileDragObject*>(source)->Data->GetFileNames();
     };
@@ -669,7 +678,8 @@ TEST_F(ProductDesignerTest, ABookWideUndoLeavesNoAreaReadingAFreedDefinition)
     Designer.SetPageDef(Page(0));
     TUndoBuffer buffer(10);
     int changes = 0;
-    Designer.OnChange = [&](QObject*) { ++changes; };
+    Designer.SetOwner(&Owner);
+    Owner.Changed = [&](QObject*) { ++changes; };
     ExecuteCommand(std::make_unique<TRemoveFirstFrameOfTheBook>(&Document, QStringLiteral("Book"), &buffer, nullptr));
     EXPECT_EQ(AreaNames(PrintArea(0)), (QList<QByteArray>{"f01", "f02"}));
     // The restore frees the shown page; the copies fire the hooks they carry along.
@@ -802,12 +812,13 @@ TEST_F(ProductDesignerTest, KeysDuringADragFollowTheKeyTable)
     std::vector<int> steps;
     int previews = 0;
     TPhotoFileList photos;
-    Designer.SelectDifferentLayoutOnKeyPress = [&](TPrintDef* target, int modifier, bool fromDrag) {
+    Designer.SetOwner(&Owner);
+    Owner.CycleLayout = [&](TPrintDef* target, int modifier, bool fromDrag) {
         EXPECT_EQ(target, Page(0)->PrintDefs.GetItem(1));
         EXPECT_TRUE(fromDrag);
         steps.push_back(modifier);
     };
-    Designer.UpdateSmartPreviewOnKeyPress = [&](TPrintDef* target, TPhotoFileList* list) {
+    Owner.UpdateLayoutProposals = [&](TPrintDef* target, TPhotoFileList* list) {
         EXPECT_EQ(target, Page(0)->PrintDefs.GetItem(1));
         EXPECT_EQ(list, &photos);
         ++previews;
@@ -845,7 +856,8 @@ TEST_F(ProductDesignerTest, DragEnterReleasesAPreviewOfAnotherPrintArea)
     Designer.PrintDefIndexCurrentlyHoldingOstrevoPreview = 0;
     Page(0)->PrintDefs.GetItem(0)->DeletePictureDef(0);
     std::vector<IDesignerArea*> asked;
-    Designer.OnDragOver = [&](IDesignerArea* area, TDragObject*, const QPoint&, TDragState, bool& accept) {
+    Designer.SetOwner(&Owner);
+    Owner.DragOver = [&](IDesignerArea* area, TDragObject*, const QPoint&, TDragState, bool& accept) {
         EXPECT_FALSE(accept) << "accept starts false";
         accept = true;
         asked.push_back(area);
@@ -895,7 +907,8 @@ TEST_F(ProductDesignerTest, PhotoDraggedFromTheDesignerOverThePageGivesTheElemen
     TPhotoFileDragObject drag(PrintArea(1));
     drag.Data->FromDesigner = true;
     QPoint seen;
-    Designer.OnDragOver = [&](IDesignerArea* area, TDragObject*, const QPoint& pos, TDragState, bool&) {
+    Designer.SetOwner(&Owner);
+    Owner.DragOver = [&](IDesignerArea* area, TDragObject*, const QPoint& pos, TDragState, bool&) {
         EXPECT_EQ(area, Designer.GetPageArea());
         seen = pos;
     };
@@ -1050,9 +1063,11 @@ TEST(ProductDesignerMaskTest, MaskPaintedThroughTheMaskAreaLandsOnThePagePixels)
     QImage red(4, 4, QImage::Format_ARGB32);
     red.fill(Qt::red);
     TProductMaskPainter masks([&](const QString&) { return red; });
+    test::TDesignerOwnerFake designerOwner;
     TProductDesigner designer;
     designer.resize(440, 240);
-    designer.OnPaint = [&](QWidget* sender, QPainter&) {
+    designer.SetOwner(&designerOwner);
+    designerOwner.Painted = [&](QWidget* sender, QPainter&) {
         if (sender == designer.GetPageArea())
             masks.PaintOnArea(*designer.GetPageArea(), false, nullptr, page);
     };
@@ -1063,7 +1078,7 @@ TEST(ProductDesignerMaskTest, MaskPaintedThroughTheMaskAreaLandsOnThePagePixels)
     EXPECT_EQ(pixels.pixelColor(1, 1), QColor(Qt::red));
 
     // Without a mask the page shows its own background colour (red in the low byte).
-    designer.OnPaint = nullptr;
+    designerOwner.Painted = nullptr;
     static_cast<TProductPageDef*>(page)->PageBackgroundColor = 0x00FF00;
     designer.SetPageDef(nullptr);
     designer.SetPageDef(page);
