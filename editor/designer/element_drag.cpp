@@ -603,10 +603,14 @@ void TGraphicArea::PressWithFrame(const QPoint& pos, Qt::MouseButton button)
     const bool ctrl = TProductDesigner::IsCtrlDown(designer);
     if (PressKeepsSelection(designer->IsSelected(this), ctrl, button == Qt::RightButton))
         designer->NoDeselect = true;
-    if (!Def->Fixed)
+    if (!Def->Fixed) {
+        TGraphicArea* previous = designer->GetCurrentElement();
         designer->SelectArea(this, ctrl, -1);
-    else
+        // With the lab's grid setting on, the element's print area shows its grid.
+        designer->ShowSelectionGrid(previous);
+    } else {
         designer->DeselectArea(this, true);
+    }
     if (TEditFrame* frame = EditFrameOf(this))
         frame->MousePress(pos + QPoint(frame->GetMargin(), frame->GetMargin()), button);
     designer->NoDeselect = false;

@@ -467,16 +467,21 @@ void TProductDesigner::SelectAreaWithGrid(IDesignerArea* area)
         previous->UpdateFrame();
     if (CurrentElement)
         CurrentElement->UpdateFrame();
-    if (PaintGrid && CurrentElement) {
-        TPrintArea* print = CurrentElement->GetOwnerPrintArea();
-        TPageDef* page = GetCurrentPageDef();
-        print->SetGridStep(GridDistance);
-        print->SetGridColor(GridColor);
-        print->SetGridVisible(page && page->Collage);
-        if (previous && previous != CurrentElement && previous->GetOwnerPrintArea() != print)
-            previous->GetOwnerPrintArea()->SetGridVisible(false);
-    }
+    ShowSelectionGrid(previous);
     ReportSelect();
+}
+
+void TProductDesigner::ShowSelectionGrid(TGraphicArea* previous)
+{
+    if (!PaintGrid || !CurrentElement)
+        return;
+    TPrintArea* print = CurrentElement->GetOwnerPrintArea();
+    TPageDef* page = GetCurrentPageDef();
+    print->SetGridStep(GridDistance);
+    print->SetGridColor(GridColor);
+    print->SetGridVisible(page && page->Collage);
+    if (previous && previous != CurrentElement && previous->GetOwnerPrintArea() != print)
+        previous->GetOwnerPrintArea()->SetGridVisible(false);
 }
 
 void TProductDesigner::SelectFirstElement()

@@ -124,6 +124,9 @@ public:
     // Selects like a click and, with PaintGrid, shows the grid of the new element's print area
     // (collage pages) and hides the previous element's one.
     void SelectAreaWithGrid(IDesignerArea* area);
+    // With PaintGrid: the current element's print area shows its grid on collage pages, the
+    // previous element's print area hides its one (a click selects through here too).
+    void ShowSelectionGrid(TGraphicArea* previous);
     // The first picture area (else label area) of the current print area, alone.
     void SelectFirstElement();
     // The selected elements (caller owns the list, not the elements).

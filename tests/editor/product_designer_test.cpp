@@ -1018,6 +1018,26 @@ TEST_F(ProductDesignerTest, SelectingWithGridShowsTheGridOfTheElementsPrintAreaO
     EXPECT_EQ(Designer.GetCurrentElement(), Picture(1, 0));
 }
 
+// The lab's grid setting shows the grid of a clicked element's print area; without it no click
+// shows one.
+TEST_F(ProductDesignerTest, AClickedElementShowsItsPrintAreasGridOnlyWithTheGridOn)
+{
+    Page(0)->FixedLayout = false;
+    for (const bool grid : {false, true}) {
+        SCOPED_TRACE(grid);
+        Designer.SetPageDef(nullptr);
+        Designer.SetPageDef(Page(0));
+        Designer.PaintGrid = grid;
+        Click(Picture(0, 1));
+        ASSERT_EQ(Designer.GetCurrentElement(), Picture(0, 1));
+        EXPECT_EQ(PrintArea(0)->GetGridVisible(), grid);
+        Click(Picture(1, 0));
+        ASSERT_EQ(Designer.GetCurrentElement(), Picture(1, 0));
+        EXPECT_EQ(PrintArea(1)->GetGridVisible(), grid);
+        EXPECT_FALSE(PrintArea(0)->GetGridVisible()) << "the previous print area hides its grid";
+    }
+}
+
 TEST_F(ProductDesignerTest, WarningIconOnlyOnLabelsWhoseTextDoesNotFit)
 {
     QImage icon(8, 8, QImage::Format_ARGB32);
