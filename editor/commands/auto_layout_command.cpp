@@ -374,14 +374,6 @@ bool LayoutPrintAreaCalculateOnly(TPhotoFileList* photos, TPrintDef* printArea, 
                            databaseName);
 }
 
-bool LayoutPrintAreaWithoutPhotos(TPrintDef* printArea, const QString& databaseName, const TLayoutParamBlocks& blocks,
-                                  int layoutIndex)
-{
-    TLayoutOutcome outcome;
-    return LayoutPrintArea(nullptr, printArea, nullptr, layoutIndex, TLayoutPreferences(), false, true, true, outcome,
-                           blocks, databaseName);
-}
-
 // ---- TOstrevoLayoutCommand ----
 
 TOstrevoLayoutCommand::TOstrevoLayoutCommand(TMultiPageDef* document, int layoutIndex,

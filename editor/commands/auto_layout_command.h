@@ -3,8 +3,9 @@
 // are described in a request record, the library answers with a layout, and the area is rebuilt
 // from it with the photos put back into the new frames by their identifiers.
 //
-// The operations serve the undoable command below, the editor's automatic arrangement (which
-// also only scores pages, without applying) and the library's recalculation callback.
+// The operations serve the undoable command below and the editor's automatic arrangement (which
+// also only scores pages, without applying). The library's binding hands it no progress
+// callback, so the library never asks for a recalculation of its own.
 //
 // Main thread only. The identifier of the last calculation is process-wide, so that a new request
 // can stop the one before it.
@@ -81,9 +82,6 @@ bool LayoutPrintArea(TPhotoFileList* photos, TPrintDef* printArea, const TPictur
 bool LayoutPrintAreaCalculateOnly(TPhotoFileList* photos, TPrintDef* printArea, const TLayoutPreferences& preferences,
                                   bool fillFromList, bool force, TLayoutOutcome& outcome,
                                   const TLayoutParamBlocks& blocks, const QString& databaseName);
-// Lays out the area's own photos again (the library asked for a recalculation).
-bool LayoutPrintAreaWithoutPhotos(TPrintDef* printArea, const QString& databaseName, const TLayoutParamBlocks& blocks,
-                                  int layoutIndex);
 
 // "Arrange objects using Auto-Layout" on one print area, undoable as a page change.
 class TOstrevoLayoutCommand : public TPageChangingCommand {

@@ -24,15 +24,6 @@ TActionStates TActionStates::Initial()
     return states;
 }
 
-TBioSupport ParseBioSupport(const QByteArray& value)
-{
-    if (value == "indiv")
-        return TBioSupport::Indiv;
-    if (value == "all")
-        return TBioSupport::All;
-    return TBioSupport::Off;
-}
-
 namespace {
 
 using A = TEditorAction;

@@ -100,9 +100,8 @@ struct TBookSizeFacts {
     int MaxPageCount = 0;
 };
 
-// The backend image optimisation support of the product.
+// The backend image optimisation support of the product (the catalogue's reading of it).
 enum class TBioSupport : uint8_t { Off, Indiv, All };
-TBioSupport ParseBioSupport(const QByteArray& value);
 
 struct TEditorSnapshot {
     // ---- The editor ----

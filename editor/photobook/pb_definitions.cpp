@@ -1,6 +1,5 @@
 #include "editor/photobook/pb_definitions.h"
 
-#include "foundation/errors/woc_error.h"
 #include "foundation/text/small_helpers.h"
 #include "foundation/xml/xml_doc.h"
 #include "foundation/xml/xml_dom.h"
@@ -8,7 +7,6 @@
 #include "model/documents/photo_book_def.h"
 #include "model/elements/photo_def.h"
 #include "model/elements/picture_mask.h"
-#include "model/layout/quillmar_record_layout.h"
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
 
@@ -16,7 +14,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cstring>
 
 namespace woc {
 
@@ -295,21 +292,6 @@ bool CoverWidthsForSpine(const TPhotoBookDef& defaultBook, double spineWidth, do
     pageWidth = cover->HSize + difference;
     printWidth = area->HSize + difference;
     return true;
-}
-
-// ---- The automatic-layout request ----
-
-void InitQuillmarRequest(const QString& databaseName, uint8_t* request)
-{
-    namespace q = quillmar_layout;
-    const QByteArray name = databaseName.toUtf8();
-    if (name.size() > q::kMaxDatabaseNameLength)
-        throw EWOCException::CreateCode(700, "PIPCWLA-PTL");
-    std::memset(request + q::kDatabaseNameOffset, 0, q::kDatabaseNameBytes);
-    std::memcpy(request + q::kDatabaseNameOffset, name.constData(), size_t(name.size()));
-    // The three parameter blocks are never set by this program: they stay zero, and so do the
-    // reserved fields and the calculate-only switch that follow them.
-    std::memset(request + q::kParamBlock1Offset, 0, size_t(q::kCalculateOnlyOffset + 1 - q::kParamBlock1Offset));
 }
 
 } // namespace woc

@@ -148,11 +148,4 @@ int ApplyPageCountPlan(TPhotoBookDef& book, const TPageCountPlan& plan);
 // False when the default book has no cover page with a print area.
 bool CoverWidthsForSpine(const TPhotoBookDef& defaultBook, double spineWidth, double& pageWidth, double& printWidth);
 
-// ---- The automatic-layout request ----
-
-// Fills the head of a request (at least quillmar_layout::kRequestSize bytes): the layout
-// database name zero-terminated, the three parameter blocks zero, the reserved fields 0. A name
-// over 512 bytes raises code 700 tagged "PIPCWLA-PTL".
-void InitQuillmarRequest(const QString& databaseName, uint8_t* request);
-
 } // namespace woc

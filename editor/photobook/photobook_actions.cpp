@@ -277,6 +277,10 @@ TEditorSnapshot TPhotoBookBase::MakeSnapshot() const
     // Product, settings and the page clipboard.
     s.OwnPicturesAsBackgrounds = FOwnPicturesAsBackgrounds;
     s.BioUiActivated = AppBoolSetting("backend_img_opt_ui_activated", false);
+    if (active.Product != nullptr)
+        s.BioSupport = active.Product->BackendImageOptimization == 1   ? TBioSupport::Indiv
+                       : active.Product->BackendImageOptimization == 2 ? TBioSupport::All
+                                                                       : TBioSupport::Off;
     s.FontCompatibilityCheck = app && app->IsFontCompatibilityCheckOn();
     s.PartialTransfer = active.Product != nullptr && active.Product->UsesPartialDefTransfer();
     if (app != nullptr && app->RegConfig()) {

@@ -407,7 +407,9 @@ TEST_F(AutoLayoutTest, AreaWithItsAutomaticLayoutOffOrWithoutTheLibraryRunsOnlyW
                                  Blocks, QStringLiteral("db")));
     EXPECT_FALSE(outcome.Applied);
     // Forced, the missing library finds nothing: the filled area stays.
-    EXPECT_FALSE(LayoutPrintAreaWithoutPhotos(Area(), QStringLiteral("db"), Blocks, -1));
+    EXPECT_FALSE(LayoutPrintArea(nullptr, Area(), nullptr, -1, TLayoutPreferences(), false, true, true, outcome,
+                                 Blocks, QStringLiteral("db")));
+    EXPECT_FALSE(outcome.Applied);
     EXPECT_DOUBLE_EQ(Area()->PictureDefs.GetItem(0)->HCenter, 50);
 }
 

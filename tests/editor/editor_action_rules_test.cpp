@@ -674,16 +674,16 @@ TEST(EditorActionRulesTest, BackendImageOptimisationActions)
 {
     struct TCase {
         const char* Name;
-        QByteArray Support;
+        TBioSupport Support;
         bool Ui;
         bool Single;
         bool ForAll;
     };
     const TCase cases[] = {
-        {"individual", "indiv", true, true, true},
-        {"whole book only", "all", true, false, true},
-        {"unsupported", "none", true, false, false},
-        {"interface off", "indiv", false, false, false},
+        {"individual", TBioSupport::Indiv, true, true, true},
+        {"whole book only", TBioSupport::All, true, false, true},
+        {"unsupported", TBioSupport::Off, true, false, false},
+        {"interface off", TBioSupport::Indiv, false, false, false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -691,7 +691,7 @@ TEST(EditorActionRulesTest, BackendImageOptimisationActions)
         s.HasElement = true;
         s.Selection = {TEditorAreaKind::Picture};
         s.Element.BioOn = true;
-        s.BioSupport = ParseBioSupport(c.Support);
+        s.BioSupport = c.Support;
         s.BioUiActivated = c.Ui;
         const TActionStates states = Computed(s);
         EXPECT_EQ(states[A::ActionActivateBIO].Visible, c.Single);

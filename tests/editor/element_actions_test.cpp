@@ -1,6 +1,7 @@
 // The editor's element, picture and text actions reached through its action table: the
 // brightness of the print area a popup menu was opened on, the area handling with the product's
-// text rule, the picture moves and the layer actions as one step each.
+// text rule, the picture moves and the layer actions as one step each, the photo optimisation
+// actions as the product allows.
 #include "editor/photobook/photobook_editor.h"
 
 #include "fake_template_views.h"
@@ -139,6 +140,39 @@ TEST_F(ElementActionsTest, BrightnessActsOnThePopupsPrintAreaAndFollowsTheProduc
     Run(TEditorAction::ActionBrightnessPlus25);
     EXPECT_FALSE(Print()->Photo->GetBackendImageOptimization());
     EXPECT_EQ(Buffer().GetCount(), 2);
+}
+
+// The photo optimisation actions are offered as the product's catalogue entry allows (its
+// reading of the attribute, letter case and all), once the setting shows them.
+TEST_F(ElementActionsTest, OptimisationActionsFollowTheProductsSupport)
+{
+    App.Settings.SetValue("backend_img_opt_ui_activated", "1");
+    Editor->SetCurrentPageIndex(0);
+    struct TCase {
+        const char* Attributes;
+        bool Single;
+        bool ForAll;
+    };
+    const TCase cases[] = {
+        {"backend_img_opt_support=\"indiv\"", true, true},
+        {"backend_img_opt_support=\"ALL\"", false, true},
+        {"backend_img_opt_support=\"none\"", false, false},
+        {"", false, false},
+    };
+    Designer.SelectArea(PrintArea()->PictureAreas()[0].get(), false);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Attributes);
+        // A product sent whole: a partly sent one offers no single frame's switch on a free page.
+        UseProduct(QByteArray("transfer_complete_def_file=\"true\" ").append(c.Attributes).constData());
+        Editor->UpdateActions();
+        EXPECT_EQ(Editor->Actions().Action(TEditorAction::ActionActivateBIO)->isVisible(), c.Single);
+        EXPECT_EQ(Editor->Actions().Action(TEditorAction::ActionDeactivateBIO)->isVisible(), c.Single);
+        EXPECT_EQ(Editor->Actions().Action(TEditorAction::ActionActivateBIOForAll)->isVisible(), c.ForAll);
+    }
+    App.Settings.SetValue("backend_img_opt_ui_activated", "0");
+    UseProduct("transfer_complete_def_file=\"true\" backend_img_opt_support=\"indiv\"");
+    Editor->UpdateActions();
+    EXPECT_FALSE(Editor->Actions().Action(TEditorAction::ActionActivateBIOForAll)->isVisible());
 }
 
 TEST_F(ElementActionsTest, AreaHandlingFollowsTheProductsTextRule)

@@ -6,11 +6,9 @@
 #include "app/core/patent_restrictions.h"
 #include "common/demo_book.h"
 #include "common/test_util.h"
-#include "foundation/errors/woc_error.h"
 #include "foundation/xml/xml_dom.h"
 #include "imaging/fonts/woc_font.h"
 #include "imaging/server/image_server.h"
-#include "model/layout/quillmar_record_layout.h"
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
 
@@ -321,34 +319,6 @@ TEST(PhotoBookPageCount, ThirtyPagesInATwentyFourToFortyVariantBecomeForty)
     book->SetPageCountLimits(110, 120, true, false);
     EXPECT_EQ(ApplyPageCountPlan(*book, PlanPageCount({{24, 40}, {42, 100}}, {{24, 40}}, PrintedPageCount(*book))), 110);
     EXPECT_EQ(PrintedPageCount(*book), 100);
-}
-
-TEST(PhotoBookLayoutRequest, HeadHoldsTheDatabaseNameAndZeros)
-{
-    namespace q = quillmar_layout;
-    std::vector<uint8_t> request(q::kRequestSize, 0xAB);
-    InitQuillmarRequest(QStringLiteral("/data/Products/P"), request.data());
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(request.data())), QByteArray("/data/Products/P"));
-    for (int i = 16; i < q::kDatabaseNameBytes; ++i)
-        ASSERT_EQ(request[size_t(i)], 0) << i;
-    for (int i = q::kParamBlock1Offset; i <= q::kCalculateOnlyOffset; ++i)
-        ASSERT_EQ(request[size_t(i)], 0) << i;
-    EXPECT_EQ(request[q::kAreaWidthOffset], 0xAB) << "fields between are the caller's";
-    EXPECT_EQ(request[q::kCalculateOnlyOffset + 1], 0xAB);
-
-    // 512 bytes fit with their terminator; one more raises before anything is written.
-    InitQuillmarRequest(QString(512, u'x'), request.data());
-    EXPECT_EQ(request[511], 'x');
-    EXPECT_EQ(request[512], 0);
-    std::fill(request.begin(), request.end(), 0xAB);
-    try {
-        InitQuillmarRequest(QString(513, u'x'), request.data());
-        FAIL() << "no exception";
-    } catch (const EWOCException& e) {
-        EXPECT_EQ(e.Code(), 700);
-        EXPECT_EQ(e.Error().SourceTag, QByteArray("PIPCWLA-PTL"));
-    }
-    EXPECT_EQ(request[0], 0xAB);
 }
 
 } // namespace

@@ -46,43 +46,31 @@ protected:
 
 class DialogFormTest : public UiTest {};
 
-TEST_F(DialogFormTest, AFrameRefusingToBeLeftKeepsItsDialog)
-{
-    TDialogForm dialog;
-    auto* frame = new TRecordingFrame;
-    frame->LeaveAnswer = 1;
-    int result = -1;
-    bool openAfterRefusal = false;
-    OnNextModal([&](QWidget* modal) {
-        ASSERT_EQ(modal, &dialog);
-        dialog.close(); // the window's close button
-        dialog.done(1); // a button's modal result
-        QApplication::processEvents();
-        openAfterRefusal = dialog.isVisible();
-        frame->LeaveAnswer = 0;
-        dialog.done(5);
-    });
-    result = dialog.ShowFrame(frame, true, false);
-    EXPECT_TRUE(openAfterRefusal);
-    EXPECT_EQ(result, 5);
-    EXPECT_EQ(frame->Asked, 3);
-    EXPECT_EQ(frame->Left, 1); // only the close that went through
-    EXPECT_EQ(frame->Shown, 1);
-    EXPECT_EQ(ModalDialogCount(), 0);
-}
-
+// The frame goes into the dialog form as the main window puts it there; the help dialog is the
+// sizeable one, the others keep the frame's size.
 TEST_F(DialogFormTest, ASizeableDialogsFrameFollowsResizesAFixedOneKeepsItsSize)
 {
     for (bool sizeable : {true, false}) {
         SCOPED_TRACE(sizeable);
-        TDialogForm dialog;
-        auto* frame = new TRecordingFrame;
-        dialog.ShowFrame(frame, false, sizeable);
-        EXPECT_EQ(dialog.size(), QSize(300, 200));
-        dialog.resize(420, 330);
+        QDialog* shown = nullptr;
+        QPointer<TRecordingFrame> frame;
+        ShowFrameInDialog([] { return new TDialogForm; },
+                          [&](QWidget* parent) {
+                              frame = new TRecordingFrame(parent);
+                              return frame.data();
+                          },
+                          false, 2, sizeable, &shown);
+        ASSERT_NE(shown, nullptr);
+        const std::unique_ptr<QDialog> dialog(shown);
+        EXPECT_NE(qobject_cast<TDialogForm*>(shown), nullptr);
+        EXPECT_EQ(dialog->size(), QSize(300, 200));
+        QApplication::processEvents();
+        EXPECT_EQ(frame->Shown, 1);
+        dialog->resize(420, 330);
         QApplication::processEvents();
         EXPECT_EQ(frame->size(), sizeable ? QSize(420, 330) : QSize(300, 200));
-        dialog.done(0);
+        dialog->done(0);
+        EXPECT_EQ(frame->Left, 1);
     }
 }
 

@@ -1,5 +1,8 @@
 #include "ui/pages/login_pages.h"
 
+#include "ui/shell/dialog_form.h"
+
+#include "app/core/modal_dialogs.h"
 #include "app/core/update_controller.h"
 #include "app/core/woc_user.h"
 #include "controls/base/ec_button.h"
@@ -254,6 +257,37 @@ TEST_F(ForgotPasswordPageTest, WithoutAQuestionAnUnknownAddressIsTypedAndAKnownO
         page->OKActionExecute();
         EXPECT_TRUE(page->EmailCheckErrorLabel->isHidden());
         EXPECT_EQ(Orders->Calls, QStringList{"NewPassword:bob@example.com/"});
+    }
+}
+
+// Shown in its dialog as the main window shows it, the page puts the cursor where the customer
+// types first: the answer to the question, or the address when it has to be typed.
+TEST_F(ForgotPasswordPageTest, InItsDialogTheCursorStandsWhereTheCustomerTypesFirst)
+{
+    struct TCase {
+        const char* Name;
+        bool Question;
+    } cases[] = {{"question", true}, {"typed address", false}};
+    Orders->Features.SecurityQuestion = true;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Set("password_retrieval_with_security_question", c.Question ? "1" : "0");
+        User().EMailAddress = c.Question ? "ann@example.com" : "";
+        auto* frame = new TForgotPwdFrame(App);
+        const QWidget* wanted = c.Question ? static_cast<QWidget*>(frame->AnswerEdit)
+                                           : static_cast<QWidget*>(frame->EmailAddressEdit);
+        bool focused = false;
+        QString focusedName;
+        OnNextModal([&](QWidget* dialog) {
+            // After what the dialog's showing posted, as the customer comes to type.
+            QTimer::singleShot(0, dialog, [&, dialog] {
+                focused = dialog->focusWidget() == wanted;
+                focusedName = dialog->focusWidget() ? dialog->focusWidget()->objectName() : QString();
+                static_cast<QDialog*>(dialog)->reject();
+            });
+        });
+        ShowFrameInDialog([] { return new TDialogForm; }, [frame](QWidget*) { return frame; }, true, 2, false);
+        EXPECT_TRUE(focused) << focusedName.toStdString();
     }
 }
 

@@ -9,6 +9,7 @@
 #include "app/core/xnf_viewer_port.h"
 #include "controls/base/ec_label.h"
 #include "controls/base/ec_panel.h"
+#include "controls/geometry/control_geometry.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/registry.h"
 #include "foundation/files/shell_operations.h"
@@ -18,6 +19,7 @@
 #include "foundation/messages/progress.h"
 #include "foundation/threads/woc_thread.h"
 #include "common/scripted_dialogs.h"
+#include "ui/shell/dialog_form.h"
 #include "ui/shell/page_registry.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +52,8 @@ public:
     std::vector<intptr_t> Entries;
     intptr_t LeaveAnswer = 0;
     intptr_t AppMessageAnswer = 0;
+    int Shown = 0; // told its dialog is shown
+    int Left = 0;
 
 protected:
     bool event(QEvent* event) override
@@ -61,6 +65,12 @@ protected:
                 return true;
             case kCanLeavePageMessage:
                 message->Result = LeaveAnswer;
+                return true;
+            case kLeavePageMessage:
+                ++Left;
+                return true;
+            case kDialogShownMessage:
+                ++Shown;
                 return true;
             case kAppMessageDlgMessage:
                 message->Result = AppMessageAnswer;
@@ -667,6 +677,55 @@ TEST_F(MainFormTest, CloseEndsTheDialogThatHoldsItsPage)
     }
 }
 
+// The dispatcher's dialogs are dialog forms: the frame is told its dialog is shown (the
+// forgotten-password page sets its focus then), and a frame that refuses keeps its dialog open
+// against the close button and a button's result alike.
+TEST_F(MainFormTest, AFrameInADialogIsToldItIsShownAndMayKeepItsDialogOpen)
+{
+    ShellDialogClasses().Set("TDialogForm", [](QWidget* owner) -> QDialog* { return new TDialogForm(owner); });
+    QPointer<TFakePage> frame;
+    bool inDialogForm = false;
+    int shown = -1;
+    bool openAfterRefusal = false;
+    int leftAfterRefusal = -1;
+    int left = -1;
+    ShellFrameClasses().Set("TForgotPwdFrame", [&](QWidget* parent) {
+        frame = new TFakePage(parent);
+        MarkAsFrame(frame, QStringLiteral("TForgotPwdFrame"));
+        frame->LeaveAnswer = 1;
+        // Once the dialog's loop runs what its showing posted.
+        QTimer::singleShot(0, frame, [&] {
+            QTimer::singleShot(0, frame, [&] {
+                auto* dialog = qobject_cast<TDialogForm*>(frame->window());
+                inDialogForm = dialog != nullptr && dialog->isVisible();
+                if (!inDialogForm) {
+                    frame->window()->close();
+                    return;
+                }
+                shown = frame->Shown;
+                dialog->close(); // the window's close button
+                dialog->done(1); // a button's modal result
+                openAfterRefusal = dialog->isVisible();
+                leftAfterRefusal = frame->Left;
+                frame->LeaveAnswer = 0;
+                dialog->done(1);
+                left = frame->Left;
+            });
+        });
+        return frame.data();
+    });
+    InLoop([&] { return Dispatch(kActForgottenPassword, {QStringLiteral("Open")}); });
+    ShellFrameClasses().Remove("TForgotPwdFrame");
+    ShellDialogClasses().Remove("TDialogForm");
+    EXPECT_TRUE(inDialogForm);
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(openAfterRefusal);
+    EXPECT_EQ(leftAfterRefusal, 0);
+    EXPECT_EQ(left, 1);
+    EXPECT_TRUE(frame.isNull()) << "freed with its dialog";
+    EXPECT_EQ(ModalDialogCount(), 0);
+}
+
 TEST_F(MainFormTest, HelpWithoutATopicShowsTheContextOfTheOpenDialogOrOfThePageShown)
 {
     int shownTopic = -2;
@@ -882,7 +941,7 @@ TEST(ActionExecuteWatcherTest, EveryTriggerReachesTheHandlerOnce)
     delete second;
 }
 
-TEST(MainFormRulesTest, LocationCloseAndAutoPlayDecisions)
+TEST(MainFormRulesTest, LocationAndCloseDecisions)
 {
     int32_t action = 0;
     QString argument;
@@ -914,10 +973,6 @@ TEST(MainFormRulesTest, LocationCloseAndAutoPlayDecisions)
     cartAsked = 0;
     EXPECT_FALSE(query(false, true, false));
     EXPECT_EQ(cartAsked, 0); // a page that stays is not followed by the cart question
-
-    EXPECT_TRUE(CancelsAutoPlay(false, QStringLiteral("framecdburn")));
-    EXPECT_FALSE(CancelsAutoPlay(true, QStringLiteral("FrameCDBurn")));
-    EXPECT_FALSE(CancelsAutoPlay(false, QStringLiteral("FrameLogin")));
 }
 
 TEST(MainFormRulesTest, PaintRateCaption)

@@ -10,6 +10,7 @@
 
 #include "app/core/app_message_box.h"
 #include "app/catalogue/product_item.h"
+#include "app/core/modal_dialogs.h"
 #include "app/core/price_texts.h"
 #include "app/core/xnf_viewer_port.h"
 #include "common/modal_answerer.h"
@@ -33,6 +34,12 @@
 
 namespace woc::test {
 namespace {
+
+// Shows the frame modally in a dialog form, as the main window shows its dialog frames.
+int ShowInDialogForm(QWidget* frame)
+{
+    return ShowFrameInDialog([] { return new TDialogForm; }, [frame](QWidget*) { return frame; }, true, 2, false);
+}
 
 class InhouseTest : public UiTest {
 protected:
@@ -87,7 +94,6 @@ TEST_F(InhouseTest, TypedSeparatorsAndWildcardsHaveNoEffect)
 TEST_F(InhouseTest, AnExistingFolderIsUsedOnlyAfterOkAndTheChoiceIsKept)
 {
     // Cancel on the question: the dialog stays, nothing stored.
-    TDialogForm dialog;
     auto* frame = new TFrameInhouseProduction(App);
     // The folder dialog, answered with the orders folder.
     ASSERT_TRUE(QDir().mkpath(TempPath("Orders")));
@@ -99,7 +105,7 @@ TEST_F(InhouseTest, AnExistingFolderIsUsedOnlyAfterOkAndTheChoiceIsKept)
     Asked.clear();
     InstallScriptedDialogs(App, Asked, {2, 1});
     int result = -1;
-    OnNextModal([&](QWidget*) {
+    OnNextModal([&](QWidget* dialog) {
         frame->OKButtonClick();
         EXPECT_EQ(frame->ErrorLabel->WideCaption(), kInhouseNoNameText);
         EXPECT_TRUE(frame->ErrorLabel->isVisible());
@@ -121,14 +127,14 @@ TEST_F(InhouseTest, AnExistingFolderIsUsedOnlyAfterOkAndTheChoiceIsKept)
         EXPECT_EQ(frame->BaseFolderEdit->text(), base);
         frame->OKButtonClick(); // answered Cancel
         EXPECT_FALSE(frame->ErrorLabel->isVisible());
-        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_TRUE(dialog->isVisible());
         EXPECT_FALSE(App.RegConfig->HasValue("InhouseOutputFolder"));
         EXPECT_TRUE(InhouseOutputFolder().isEmpty());
         QApplication::processEvents();
-        Snapshot(dialog, "inhouse_production");
+        Snapshot(*dialog, "inhouse_production");
         frame->OKButtonClick(); // answered OK
     });
-    result = dialog.ShowFrame(frame, true, false);
+    result = ShowInDialogForm(frame);
     EXPECT_EQ(result, 1);
     ASSERT_EQ(Asked.size(), 2u);
     EXPECT_EQ(Asked[0].Text, kInhouseOverwriteText);
@@ -265,17 +271,15 @@ TEST_F(ShellPagesTest, TheReloadAtTheEndOfTheStartShowsTheStartPagesPrice)
 
 TEST_F(ShellPagesTest, TheTermsPageLoadsTheLabsTermsWhenEntered)
 {
-    TDialogForm dialog;
     auto* terms = new TSellingTermsFrame;
     QString text;
-    OnNextModal([&](QWidget*) {
-        SendWOCMessage(terms, kPageRefreshMessage);
+    OnNextModal([&](QWidget* dialog) {
         text = terms->TermsHTML->toPlainText();
         QApplication::processEvents();
-        Snapshot(dialog, "selling_terms");
+        Snapshot(*dialog, "selling_terms");
         terms->CloseButton->Click();
     });
-    EXPECT_EQ(dialog.ShowFrame(terms, true, true), 1);
+    EXPECT_EQ(ShowInDialogForm(terms), 1);
     EXPECT_TRUE(text.contains("Terms and conditions of the Quelmo photo lab"));
 }
 
@@ -283,17 +287,15 @@ TEST_F(ShellPagesTest, TheTermsPageLoadsTheLabsTermsWhenEntered)
 // the lab's explanation (it said "not available").
 TEST_F(ShellPagesTest, TheCardVerificationCodesFrameShowsTheLabsExplanation)
 {
-    TDialogForm dialog;
     auto* info = new TCVCInfoFrame;
     QString text;
-    OnNextModal([&](QWidget*) {
-        SendWOCMessage(info, kPageRefreshMessage);
+    OnNextModal([&](QWidget* dialog) {
         text = info->InfoHTML->toPlainText();
         QApplication::processEvents();
-        Snapshot(dialog, "cvc_info");
+        Snapshot(*dialog, "cvc_info");
         info->CloseButton->Click();
     });
-    EXPECT_EQ(dialog.ShowFrame(info, true, true), 1);
+    EXPECT_EQ(ShowInDialogForm(info), 1);
     EXPECT_TRUE(text.contains("three digits")) << text.toStdString();
 }
 

@@ -1,6 +1,5 @@
 #include "ui/shell/dialog_form.h"
 
-#include "app/core/modal_dialogs.h"
 #include "controls/geometry/control_geometry.h"
 #include "foundation/messages/messages.h"
 
@@ -24,33 +23,6 @@ QWidget* TDialogForm::HostedFrame()
                 break;
             }
     return m_frame;
-}
-
-int TDialogForm::ShowFrame(QWidget* frame, bool modal, bool sizeable)
-{
-    ApplyFormLayout(frame, 3);
-    hide();
-    m_frame = frame;
-    const QSize size = frame->size();
-    frame->setParent(this);
-    frame->move(0, 0);
-    frame->show();
-    EnsureCreated();
-    // The window takes the frame's size once; from then on the user or the frame decides.
-    setMinimumSize(0, 0);
-    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    resize(size);
-    if (sizeable) {
-        SetAlign(frame, alClient);
-        setSizeGripEnabled(true);
-    } else {
-        setFixedSize(size);
-    }
-    if (!modal) {
-        show();
-        return 0;
-    }
-    return ShowModalDialog(this, true);
 }
 
 bool TDialogForm::CanClose()

@@ -84,16 +84,6 @@ bool MayCloseMainWindow(const TCloseQuery& query)
     return !query.UploadRunning;
 }
 
-bool CancelsAutoPlay(bool onlineOrder, const QString& currentPageName)
-{
-    if (onlineOrder)
-        return false;
-    for (const char* name : {"FrameOrderMain", "FrameEditDeliveryInfo", "FrameCDBurn"})
-        if (currentPageName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
-}
-
 int32_t PhotobookWizardVersion(int32_t setting)
 {
     return setting < 3 ? 3 : setting;

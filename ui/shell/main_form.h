@@ -96,10 +96,6 @@ private:
     THandler m_handler;
 };
 
-// The AutoPlay rule, kept as a decision: during an online order never, else on the pages that
-// wait for a disc.
-bool CancelsAutoPlay(bool onlineOrder, const QString& currentPageName);
-
 class TMainForm : public TUnicodeForm {
     Q_OBJECT
 
