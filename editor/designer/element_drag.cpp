@@ -603,14 +603,14 @@ void TGraphicArea::PressWithFrame(const QPoint& pos, Qt::MouseButton button)
     const bool ctrl = TProductDesigner::IsCtrlDown(designer);
     if (PressKeepsSelection(designer->IsSelected(this), ctrl, button == Qt::RightButton))
         designer->NoDeselect = true;
-    if (!Def->Fixed) {
-        TGraphicArea* previous = designer->GetCurrentElement();
+    // With the lab's grid setting on, an element that becomes selected shows its print area's
+    // grid.
+    if (!Def->Fixed && designer->PaintGrid && !designer->IsSelected(this))
+        designer->SelectAreaWithGrid(this);
+    else if (!Def->Fixed)
         designer->SelectArea(this, ctrl, -1);
-        // With the lab's grid setting on, the element's print area shows its grid.
-        designer->ShowSelectionGrid(previous);
-    } else {
+    else
         designer->DeselectArea(this, true);
-    }
     if (TEditFrame* frame = EditFrameOf(this))
         frame->MousePress(pos + QPoint(frame->GetMargin(), frame->GetMargin()), button);
     designer->NoDeselect = false;

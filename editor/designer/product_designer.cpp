@@ -178,11 +178,6 @@ int TProductDesigner::GetDragOutMode() const
     return Owner ? Owner->DesignerDragOutMode() : 1;
 }
 
-void TProductDesigner::SetGridDistance(int distance)
-{
-    if (distance >= 1)
-        GridDistance = distance;
-}
 
 void TProductDesigner::SetLayoutResult(double scale, int scaledH, int scaledW)
 {
@@ -467,21 +462,16 @@ void TProductDesigner::SelectAreaWithGrid(IDesignerArea* area)
         previous->UpdateFrame();
     if (CurrentElement)
         CurrentElement->UpdateFrame();
-    ShowSelectionGrid(previous);
+    if (PaintGrid && CurrentElement) {
+        TPrintArea* print = CurrentElement->GetOwnerPrintArea();
+        TPageDef* page = GetCurrentPageDef();
+        print->SetGridStep(GridDistance);
+        print->SetGridColor(GridColor);
+        print->SetGridVisible(page && page->Collage);
+        if (previous && previous != CurrentElement && previous->GetOwnerPrintArea() != print)
+            previous->GetOwnerPrintArea()->SetGridVisible(false);
+    }
     ReportSelect();
-}
-
-void TProductDesigner::ShowSelectionGrid(TGraphicArea* previous)
-{
-    if (!PaintGrid || !CurrentElement)
-        return;
-    TPrintArea* print = CurrentElement->GetOwnerPrintArea();
-    TPageDef* page = GetCurrentPageDef();
-    print->SetGridStep(GridDistance);
-    print->SetGridColor(GridColor);
-    print->SetGridVisible(page && page->Collage);
-    if (previous && previous != CurrentElement && previous->GetOwnerPrintArea() != print)
-        previous->GetOwnerPrintArea()->SetGridVisible(false);
 }
 
 void TProductDesigner::SelectFirstElement()

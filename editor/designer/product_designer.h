@@ -68,9 +68,7 @@ public:
     bool AlwaysSelectPicture = false;
     bool NoDeselect = false;
     bool IsDrawPrintAreaMarkerEnabled = true;
-    int GetGridDistance() const { return GridDistance; }
-    // Values below 1 are ignored.
-    void SetGridDistance(int distance);
+    // The grid of the selected element's print area on collage pages (the lab's pb_allowgrid).
     bool PaintGrid = false;
     // Drawn on labels whose text does not fit, with its hint.
     QImage LabelArea_WarningPng;
@@ -122,11 +120,9 @@ public:
     void SelectFromInfoList(const TMultiElementInformationList& list);
     std::unique_ptr<TMultiElementInformationList> CreateSelectionInfoList() const;
     // Selects like a click and, with PaintGrid, shows the grid of the new element's print area
-    // (collage pages) and hides the previous element's one.
+    // (collage pages) and hides the previous element's one: a click on an element that is not
+    // selected yet, while the grid is on.
     void SelectAreaWithGrid(IDesignerArea* area);
-    // With PaintGrid: the current element's print area shows its grid on collage pages, the
-    // previous element's print area hides its one (a click selects through here too).
-    void ShowSelectionGrid(TGraphicArea* previous);
     // The first picture area (else label area) of the current print area, alone.
     void SelectFirstElement();
     // The selected elements (caller owns the list, not the elements).
@@ -361,7 +357,8 @@ private:
     QMenu* PrintArea_PopupMenuCollage = nullptr;
     QMenu* LabelArea_PopupMenuCollage = nullptr;
     double Scale = 0;
-    int GridDistance = 10;
+    // The grid step in pixels: fixed, nothing in the program's settings or styles names another.
+    static constexpr int GridDistance = 10;
     std::vector<IDesignerArea*> Selected;
     TMultiElementInformationList SelectedInfos;
     TGraphicArea* CurrentElement = nullptr;

@@ -1002,12 +1002,9 @@ TEST_F(ProductDesignerTest, SelectingWithGridShowsTheGridOfTheElementsPrintAreaO
     Page(0)->FixedLayout = false;
     Designer.SetPageDef(Page(0));
     Designer.PaintGrid = true;
-    Designer.SetGridDistance(0); // ignored
-    EXPECT_EQ(Designer.GetGridDistance(), 10);
-    Designer.SetGridDistance(7);
     Designer.SelectAreaWithGrid(Picture(0, 1));
     EXPECT_TRUE(PrintArea(0)->GetGridVisible());
-    EXPECT_EQ(PrintArea(0)->GetGridStep(), 7);
+    EXPECT_EQ(PrintArea(0)->GetGridStep(), 10);
     Designer.SelectAreaWithGrid(Picture(1, 0));
     EXPECT_TRUE(PrintArea(1)->GetGridVisible());
     EXPECT_FALSE(PrintArea(0)->GetGridVisible()) << "the previous print area hides its grid";
