@@ -68,7 +68,6 @@ protected:
 private:
     void LoadPictures();
     void AfterDelete();
-    void Reordered();
     void UsageChanged();
     // The readable files added to the page; the refused ones are logged.
     QStringList AddToPage(const QStringList& files);
