@@ -177,7 +177,6 @@ private:
     std::unique_ptr<TECHintWindow> Window;
 };
 
-
 // The scroll box the designer sits in (its parent chain), else the designer's parent.
 QWidget* HintHost(TProductDesigner* designer)
 {

@@ -178,7 +178,6 @@ int TProductDesigner::GetDragOutMode() const
     return Owner ? Owner->DesignerDragOutMode() : 1;
 }
 
-
 void TProductDesigner::SetLayoutResult(double scale, int scaledH, int scaledW)
 {
     Scale = scale;
