@@ -496,6 +496,17 @@ def add_folder_as_prints(client, click, process, captions=DEMO_PHOTO_FOLDER):
     click_control(client, click, "AddPicturesButton")
 
 
+def work_folder(prefix):
+    """A temporary work folder (a context manager giving its path) in /var/tmp rather than /tmp:
+    the program's folder tree watches every folder on the way to the customer's home and reads the
+    tree again whenever a subfolder comes or goes in one of them, and the tests running beside (and
+    everything else on the machine) make and remove folders in /tmp all along, so the program spent
+    a walk of its pages reading its tree again (ten minutes instead of two). The path stays short:
+    the program's local sockets lie below the home, within the 107 bytes a socket's path may take."""
+    parent = "/var/tmp" if os.access("/var/tmp", os.W_OK | os.X_OK) else None
+    return tempfile.TemporaryDirectory(prefix=prefix, dir=parent)
+
+
 def test_main(run, add_arguments=None, prefix="woc-gui-"):
     """The entry of a GUI test: the program, source tree and click helper arguments and those
     `add_arguments(parser)` adds; `run(args, work)` with a temporary work folder; prints "passed"
@@ -509,7 +520,7 @@ def test_main(run, add_arguments=None, prefix="woc-gui-"):
     args = parser.parse_args()
     if not os.environ.get("DISPLAY"):
         raise SystemExit("run under an X server (with_xvfb.py)")
-    with tempfile.TemporaryDirectory(prefix=prefix) as work:
+    with work_folder(prefix) as work:
         try:
             run(args, work)
         except HarnessError as e:
