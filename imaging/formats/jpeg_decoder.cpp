@@ -588,9 +588,40 @@ struct TRowEncoder {
     }
 };
 
+// The encoder's output straight into a byte array, grown as the file grows: a small picture (a
+// packed thumbnail) costs a few kilobytes, not a piece buffer of its own.
+struct TByteArrayTarget {
+    jpeg_destination_mgr Manager{};
+    QByteArray* Bytes = nullptr;
+};
+
+void StartByteArray(j_compress_ptr info)
+{
+    auto* target = reinterpret_cast<TByteArrayTarget*>(info->dest);
+    target->Manager.next_output_byte = reinterpret_cast<JOCTET*>(target->Bytes->data());
+    target->Manager.free_in_buffer = size_t(target->Bytes->size());
+}
+
+boolean GrowByteArray(j_compress_ptr info)
+{
+    auto* target = reinterpret_cast<TByteArrayTarget*>(info->dest);
+    const qsizetype full = target->Bytes->size();
+    target->Bytes->resize(full * 2);
+    target->Manager.next_output_byte = reinterpret_cast<JOCTET*>(target->Bytes->data()) + full;
+    target->Manager.free_in_buffer = size_t(full);
+    return TRUE;
+}
+
+void EndByteArray(j_compress_ptr info)
+{
+    auto* target = reinterpret_cast<TByteArrayTarget*>(info->dest);
+    target->Bytes->resize(target->Bytes->size() - qsizetype(target->Manager.free_in_buffer));
+}
+
 // libjpeg-turbo's compress call with the settings of 4:2:0, the accurate DCT and the standard
 // tables at `quality` (what tjCompress2 sets for them), plus the JFIF density in dots per inch.
-bool WriteRows(TRowEncoder& encoder, TEncodeTarget& target, const QImage& image, int quality)
+// The destination's callbacks are set by the caller.
+bool WriteRows(TRowEncoder& encoder, jpeg_destination_mgr& destination, const QImage& image, int quality)
 {
     encoder.Info.err = jpeg_std_error(&encoder.Error.Manager);
     encoder.Error.Manager.error_exit = JpegErrorExit;
@@ -600,10 +631,7 @@ bool WriteRows(TRowEncoder& encoder, TEncodeTarget& target, const QImage& image,
     jpeg_create_compress(&encoder.Info);
     encoder.Created = true;
     jpeg_compress_struct& info = encoder.Info;
-    target.Manager.init_destination = StartTarget;
-    target.Manager.empty_output_buffer = PassFullPiece;
-    target.Manager.term_destination = PassLastPiece;
-    info.dest = &target.Manager;
+    info.dest = &destination;
     info.image_width = JDIMENSION(image.width());
     info.image_height = JDIMENSION(image.height());
     // 32-bit RGB words are B, G, R, X bytes on little-endian machines.
@@ -638,10 +666,19 @@ bool WriteRows(TRowEncoder& encoder, TEncodeTarget& target, const QImage& image,
 
 } // namespace
 
+namespace {
+
+bool EncodablePicture(const QImage& image, int quality)
+{
+    return !image.isNull() && image.format() == QImage::Format_RGB32 && quality >= 1 && quality <= 100
+        && image.textKeys().isEmpty() && !image.colorSpace().isValid();
+}
+
+} // namespace
+
 bool EncodeJpegTo(const QImage& image, int quality, const TJpegSink& sink)
 {
-    if (image.isNull() || image.format() != QImage::Format_RGB32 || quality < 1 || quality > 100
-        || !image.textKeys().isEmpty() || image.colorSpace().isValid())
+    if (!EncodablePicture(image, quality))
         return false;
     std::unique_ptr<JOCTET[]> buffer(new (std::nothrow) JOCTET[kEncodePiece]);
     if (!buffer)
@@ -649,18 +686,28 @@ bool EncodeJpegTo(const QImage& image, int quality, const TJpegSink& sink)
     TEncodeTarget target;
     target.Buffer = buffer.get();
     target.Sink = &sink;
+    target.Manager.init_destination = StartTarget;
+    target.Manager.empty_output_buffer = PassFullPiece;
+    target.Manager.term_destination = PassLastPiece;
     TRowEncoder encoder;
-    return WriteRows(encoder, target, image, quality);
+    return WriteRows(encoder, target.Manager, image, quality);
 }
 
 QByteArray EncodeJpeg(const QImage& image, int quality)
 {
-    QByteArray bytes;
-    const bool encoded = EncodeJpegTo(image, quality, [&bytes](const char* data, qsizetype size) {
-        bytes.append(data, size);
-        return true;
-    });
-    return encoded ? bytes : QByteArray();
+    if (!EncodablePicture(image, quality))
+        return {};
+    // About what a photo packs to at good quality; the array doubles when that is not enough.
+    QByteArray bytes(std::clamp<qsizetype>(qsizetype(image.width()) * image.height() / 2, 4096,
+                                           qsizetype(kEncodePiece)),
+                     Qt::Uninitialized);
+    TByteArrayTarget target;
+    target.Bytes = &bytes;
+    target.Manager.init_destination = StartByteArray;
+    target.Manager.empty_output_buffer = GrowByteArray;
+    target.Manager.term_destination = EndByteArray;
+    TRowEncoder encoder;
+    return WriteRows(encoder, target.Manager, image, quality) ? bytes : QByteArray();
 }
 
 } // namespace woc
