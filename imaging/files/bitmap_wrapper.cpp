@@ -471,8 +471,10 @@ QImage TBitmapWrapper::GetThumbnail(int width, int height)
     if (m_type == lftJPEG) {
         // Cameras store one thumbnail size for every aspect ratio, letterboxed: a thumbnail of
         // another shape would come out stretched.
+        // Decoded at the smallest DCT scale that still covers the box: the shrink after it is
+        // then a few per cent instead of most of the thumbnail.
         const auto fitting = [&](const QByteArray& thumbnail) {
-            const QImage embedded = DecodeJpeg(thumbnail);
+            const QImage embedded = DecodeJpeg(thumbnail, width, height);
             return !embedded.isNull() && SameShapeInBox(embedded.size(), width, height)
                 ? ScaledTo(embedded, width, height, Qt::SmoothTransformation)
                 : QImage();
