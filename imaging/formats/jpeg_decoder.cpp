@@ -697,9 +697,9 @@ QByteArray EncodeJpeg(const QImage& image, int quality)
 {
     if (!EncodablePicture(image, quality))
         return {};
-    // About what a photo packs to at good quality; the array doubles when that is not enough.
-    QByteArray bytes(std::clamp<qsizetype>(qsizetype(image.width()) * image.height() / 2, 4096,
-                                           qsizetype(kEncodePiece)),
+    // About what a photo packs to at good quality (pages not written to are never touched); the
+    // array doubles when that is not enough.
+    QByteArray bytes(std::clamp<qsizetype>(qsizetype(image.width()) * image.height() / 2, 4096, qsizetype(32) << 20),
                      Qt::Uninitialized);
     TByteArrayTarget target;
     target.Bytes = &bytes;

@@ -120,12 +120,6 @@ public:
             munmap(old.Base, old.Length);
     }
 
-    size_t KeptBytes()
-    {
-        std::lock_guard guard(m_lock);
-        return m_freeBytes;
-    }
-
 private:
     static constexpr auto kKeep = std::chrono::milliseconds(1500);
 
@@ -208,11 +202,6 @@ QImage NewPicture(int width, int height, QImage::Format format)
         return {};
     }
     return picture;
-}
-
-qsizetype KeptPictureMemory()
-{
-    return qsizetype(TMappingPool::Get().KeptBytes());
 }
 
 } // namespace woc

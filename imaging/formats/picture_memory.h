@@ -23,7 +23,4 @@ inline QImage NewPicture(const QSize& size, QImage::Format format)
     return NewPicture(size.width(), size.height(), format);
 }
 
-// The bytes of the mappings kept for later pictures just now.
-qsizetype KeptPictureMemory();
-
 } // namespace woc

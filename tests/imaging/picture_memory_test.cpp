@@ -11,6 +11,10 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -136,7 +140,6 @@ TEST(PictureMemoryTest, MemoryOfAPictureThatWentServesTheNextOfItsSize)
         picture.fill(qRgb(9, 8, 7));
         first = picture.constBits();
     }
-    EXPECT_GE(KeptPictureMemory(), qsizetype(3000) * 2000 * 4);
     // A far smaller picture does not take it: it would hold twice its memory.
     QImage small = NewPicture(1200, 1000, QImage::Format_RGB32);
     ASSERT_FALSE(small.isNull());
@@ -158,16 +161,20 @@ TEST(PictureMemoryTest, MemoryOfAPictureThatWentServesTheNextOfItsSize)
 
 TEST(PictureMemoryTest, KeptMemoryGoesBackToTheSystemWhenNothingTakesIt)
 {
+    uchar* base = nullptr;
     {
-        const QImage picture = NewPicture(2500, 2500, QImage::Format_RGB32);
+        QImage picture = NewPicture(2500, 2500, QImage::Format_RGB32);
         ASSERT_FALSE(picture.isNull());
+        base = picture.bits();
     }
-    ASSERT_GT(KeptPictureMemory(), 0);
+    // msync fails with ENOMEM on a range that is not mapped.
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
     // Given back after a moment of no use: waited for, with room for a loaded machine.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (KeptPictureMemory() > 0 && std::chrono::steady_clock::now() < deadline)
+    while (msync(base, page, MS_ASYNC) == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(KeptPictureMemory(), 0);
+    EXPECT_NE(msync(base, page, MS_ASYNC), 0);
+    EXPECT_EQ(errno, ENOMEM);
 }
 
 } // namespace
