@@ -223,6 +223,20 @@ QByteArray ReadJpegHead(const QString& fileName)
             const qsizetype length = (qsizetype(byte(at + 2)) << 8) | byte(at + 3);
             if (length < 2)
                 break;
+            // The makers' own application segments (flash, preview and colour data, tens of
+            // kilobytes in many cameras) tell the readers of a head nothing: they are left out
+            // of it, and what of them lies beyond the bytes read is not read at all.
+            if (marker >= 0xE2 && marker <= 0xEF && marker != 0xED && marker != 0xEE) {
+                if (at + 2 + length <= head.size()) {
+                    head.remove(at, 2 + length);
+                } else {
+                    const qsizetype unread = at + 2 + length - head.size();
+                    head.truncate(at);
+                    if (::lseek(fd, off_t(unread), SEEK_CUR) < 0)
+                        break;
+                }
+                continue;
+            }
             at += 2 + length;
             if (marker == 0xDA) {
                 found = fill(at);

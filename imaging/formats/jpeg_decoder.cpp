@@ -178,7 +178,7 @@ bool JpegDataCanFill(const QByteArray& data, const TJpegInfo& info)
     return JpegScanDataBytes(data) * 8 >= info.Blocks;
 }
 
-QByteArray ExifJpegThumbnail(const QByteArray& tiff)
+QByteArray ExifJpegThumbnail(QByteArrayView tiff)
 {
     const auto* p = reinterpret_cast<const uchar*>(tiff.constData());
     const qint64 n = tiff.size();
@@ -216,7 +216,7 @@ QByteArray ExifJpegThumbnail(const QByteArray& tiff)
     }
     if (offset <= 0 || length <= 0 || offset + length > n)
         return {};
-    return tiff.mid(offset, length);
+    return tiff.mid(offset, length).toByteArray();
 }
 
 bool ReadJpegInfo(QIODevice& device, TJpegInfo& info, QByteArray* exifThumbnail)
@@ -261,12 +261,24 @@ bool ReadJpegInfo(QIODevice& device, TJpegInfo& info, QByteArray* exifThumbnail)
             return true;
         }
         if (marker == 0xE1 && !exifSeen && length >= 2 + 6 + 8) {
-            const QByteArray segment = device.read(length - 2);
-            if (segment.size() != length - 2)
-                return false;
+            // A head in memory is looked at where it lies: the segment holds the maker's notes
+            // and the thumbnail, tens of kilobytes, for the thumbnail's few.
+            QByteArray read;
+            QByteArrayView segment;
+            if (const auto* buffer = qobject_cast<const QBuffer*>(&device); buffer && buffer->isOpen()) {
+                segment = QByteArrayView(buffer->data()).sliced(std::min(buffer->pos(), qint64(buffer->data().size())));
+                if (segment.size() < length - 2 || !device.skip(length - 2))
+                    return false;
+                segment.truncate(length - 2);
+            } else {
+                read = device.read(length - 2);
+                if (read.size() != length - 2)
+                    return false;
+                segment = read;
+            }
             if (segment.startsWith(QByteArrayView("Exif\0\0", 6))) {
                 exifSeen = true;
-                *exifThumbnail = ExifJpegThumbnail(segment.mid(6));
+                *exifThumbnail = ExifJpegThumbnail(segment.sliced(6));
             }
             continue;
         }

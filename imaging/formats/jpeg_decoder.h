@@ -42,7 +42,7 @@ bool ReadJpegInfo(QIODevice& device, TJpegInfo& info, QByteArray* exifThumbnail 
 // The JPEG thumbnail of an EXIF block (the TIFF structure behind "Exif\0\0"): the bytes that the
 // second directory's JPEGInterchangeFormat and JPEGInterchangeFormatLength point at. Empty when
 // there is no second directory, no such pair, or the bytes lie outside the block.
-QByteArray ExifJpegThumbnail(const QByteArray& tiff);
+QByteArray ExifJpegThumbnail(QByteArrayView tiff);
 
 // The bytes of the entropy-coded scan data before the end marker (marker segments between the
 // scans are not counted).
