@@ -184,10 +184,16 @@ QByteArray ReadJpegHead(const QString& fileName)
     // second read of what its segments name.
     constexpr qsizetype kFirstRead = 16 * 1024;
     constexpr qsizetype kMostBytes = 16 * 1024 * 1024;
+    // Each thread reads its heads into the memory of the one before: a folder's heads, read one
+    // after another by the same threads, take no fresh memory (which the allocator would hand
+    // back and fault in again for every file) once the largest is read. A caller that keeps a
+    // head keeps its own copy then.
+    thread_local QByteArray buffer;
+    QByteArray& head = buffer;
+    head.resize(0);
     const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return {};
-    QByteArray head;
     // Reads until the head holds `size` bytes or the file ends; false when it cannot.
     const auto fill = [&](qsizetype size) {
         while (head.size() < size) {
@@ -372,7 +378,21 @@ QByteArray TBitmapWrapper::FileData() const
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return file.readAll();
+    // Photo files are read into the memory the thread read its last one into: the preload
+    // threads decode file after file, and fresh memory for each (given back and faulted in
+    // again) cost more than the copy of the file. A bigger file than a photo's gets memory of
+    // its own, so no thread keeps more than that; a caller that keeps the data keeps a copy.
+    constexpr qint64 kKeptBytes = qint64(32) << 20;
+    const qint64 size = file.size();
+    if (size <= 0 || size > kKeptBytes)
+        return file.readAll();
+    thread_local QByteArray buffer;
+    buffer.resize(size);
+    const qint64 read = file.read(buffer.data(), size);
+    if (read < 0)
+        return {};
+    buffer.resize(read);
+    return buffer;
 }
 
 QImage TBitmapWrapper::DecodePlatform()
