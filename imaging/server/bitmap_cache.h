@@ -213,8 +213,9 @@ public:
     bool GetPackSmallBitmaps() const { return PackSmall.load(); }
     // The bytes (width x 3 x height each) the kept decoded copies may take together; the least
     // recently looked-up copies go first. They are not charged to the budget: they are a
-    // screenful, not a copy of the cache.
-    static constexpr int64_t kDefaultUnpackedBudget = int64_t(16) << 20;
+    // screenful, not a copy of the cache (8 MB: the 96-pixel thumbnails of a 4K screen, two
+    // screens of a full-HD one).
+    static constexpr int64_t kDefaultUnpackedBudget = int64_t(8) << 20;
     void SetUnpackedBudget(int64_t bytes);
     int64_t UnpackedBytes() const;
     int UnpackedCount() const;
