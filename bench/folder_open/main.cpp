@@ -342,9 +342,9 @@ TReferenceResult RunReference(const QString& folder, int pictures)
 bool ScreenDelivered(woc::TImageView& view, woc::TPreloadFSBMCache* cache)
 {
     int visible = 0;
-    const int columns = std::max(1, view.ColumnCount());
-    for (int i = 0; i < view.GetImageCount(); ++i) {
-        const woc::TImageInfo* cell = view.GetCellAt(i / columns, i % columns);
+    woc::TImageInfoList& cells = view.CellList();
+    for (int i = 0; i < cells.Count(); ++i) {
+        const woc::TImageInfo* cell = cells.Get(i);
         if (cell == nullptr || !cell->Visible)
             continue;
         ++visible;
@@ -368,6 +368,54 @@ bool Busy(woc::TPreloadFSBMCache* cache)
     return queued > 0;
 }
 
+// Where the resident memory of the view's process is: the caches' bytes by class and the heap as
+// the allocator sees it, so that a figure is explained and not only read.
+struct TMemory {
+    long long Resident = 0;
+    long long Thumbnails = 0;      // the thumbnail cache (packed bytes)
+    long long ThumbnailCopies = 0; // its decoded copies of the entries looked up last
+    long long Previews = 0;        // the preview cache's bitmaps at its edge
+    long long PreviewCopies = 0;
+    long long LargePreviews = 0;   // its bitmaps of the large class
+    int PreviewCount = 0;
+    long long HeapInUse = 0;       // allocated from the heap's arenas
+    long long HeapFree = 0;        // free in the arenas, kept by the allocator
+    long long HeapMapped = 0;      // allocated in mappings of their own
+};
+
+TMemory SampleMemory(woc::TImageServer* server)
+{
+    TMemory m;
+    m.Resident = StatusBytes("VmRSS:");
+    if (woc::TPreloadFSBMCache* small = server->GetSmallCache()) {
+        m.Thumbnails = small->TotalBytes();
+        m.ThumbnailCopies = small->UnpackedBytes();
+    }
+    if (woc::TPreloadFSBMCache* large = server->GetLargeCache()) {
+        m.Previews = large->BytesOfClass(false);
+        m.LargePreviews = large->BytesOfClass(true);
+        m.PreviewCopies = large->UnpackedBytes();
+        m.PreviewCount = large->Count();
+    }
+    const struct mallinfo2 heap = mallinfo2();
+    m.HeapInUse = static_cast<long long>(heap.uordblks);
+    m.HeapFree = static_cast<long long>(heap.fordblks);
+    m.HeapMapped = static_cast<long long>(heap.hblkhd);
+    return m;
+}
+
+std::string MemoryFields(const char* prefix, const TMemory& m)
+{
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  " %s=%lld %s_thumbs=%lld %s_thumbcopies=%lld %s_previews=%lld %s_previewcopies=%lld "
+                  "%s_large=%lld %s_previewcount=%d %s_heapused=%lld %s_heapfree=%lld %s_heapmapped=%lld",
+                  prefix, m.Resident, prefix, m.Thumbnails, prefix, m.ThumbnailCopies, prefix, m.Previews, prefix,
+                  m.PreviewCopies, prefix, m.LargePreviews, prefix, m.PreviewCount, prefix, m.HeapInUse, prefix,
+                  m.HeapFree, prefix, m.HeapMapped);
+    return line;
+}
+
 struct TViewResult {
     double FirstShownMs = -1; // the first pictures reached the view
     double FirstScreenMs = -1;
@@ -377,11 +425,23 @@ struct TViewResult {
     int Thumbnails = 0;
     long long Before = 0;
     long long Peak = 0;
-    long long Open = 0;     // resident with the folder open and every thumbnail in
-    long long AtEnd = 0;    // after scrolling to the end
-    long long BackUp = 0;   // after scrolling back up
+    TMemory Open;           // the folder open: every picture shown, the first screen painted
+    TMemory AtEnd;          // after scrolling to the end
+    TMemory BackUp;         // after scrolling back up
     int Screens = 0;        // screens scrolled down
+    int ScreenCells = 0;    // cells on a screen
+    int ScreenHeight = 0;
 };
+
+int VisibleCells(woc::TImageView& view)
+{
+    int visible = 0;
+    woc::TImageInfoList& cells = view.CellList();
+    for (int i = 0; i < cells.Count(); ++i)
+        if (const woc::TImageInfo* cell = cells.Get(i); cell != nullptr && cell->Visible)
+            ++visible;
+    return visible;
+}
 
 // Scrolls a screen at a time until the grid stops moving, at a customer's pace: each screen
 // shown with its thumbnails, then looked at for a moment (kDwellMs) while the event loop runs and
@@ -417,6 +477,11 @@ TViewResult RunView(const QString& folder, int pictures, bool scroll)
     woc::TPreloadFSBMCache* small = server->GetSmallCache();
     woc::TImageViewEx view;
     view.resize(1024, 768);
+    // As the pages show a folder: as many columns of 128-pixel pictures as fit (the look of a grid
+    // without a style of its own), 16 pixels apart (the demo design's grids).
+    view.SetArrangement(2);
+    view.SetImageSpacingX(16);
+    view.SetImageSpacingY(16);
     view.SetFormatSet(QStringLiteral(".jpg,.jpeg"));
     view.show();
     QCoreApplication::processEvents();
@@ -446,17 +511,15 @@ TViewResult RunView(const QString& folder, int pictures, bool scroll)
     result.Thumbnails = small->Count();
     result.Peak = StatusBytes("VmHWM:");
     if (scroll) {
-        // The background preloads of the opening done, then a screen at a time as a customer
-        // pages through the folder.
-        QElapsedTimer settle;
-        settle.start();
-        while ((Busy(small) || Busy(server->GetLargeCache())) && settle.elapsed() < 600000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        result.Open = StatusBytes("VmRSS:");
+        // Open as the customer sees it, the background preloads still running; then a screen at
+        // a time as a customer pages through the folder.
+        result.Open = SampleMemory(server);
+        result.ScreenCells = VisibleCells(view);
+        result.ScreenHeight = view.height();
         result.Screens = ScrollThrough(view, server, true);
-        result.AtEnd = StatusBytes("VmRSS:");
+        result.AtEnd = SampleMemory(server);
         ScrollThrough(view, server, false);
-        result.BackUp = StatusBytes("VmRSS:");
+        result.BackUp = SampleMemory(server);
     }
     view.StopScan(true);
     return result;
@@ -550,10 +613,11 @@ int RunViewChild(const QString& folder, int pictures, bool scroll)
         return 1;
     woc::SetMetaDataFolder(database.path());
     const TViewResult view = RunView(folder, pictures, scroll);
-    std::printf("RESULT shown1=%.3f first=%.3f all=%.3f scan=%.3f shown=%d thumbs=%d peak=%lld before=%lld open=%lld "
-                "end=%lld back=%lld screens=%d\n",
+    std::printf("RESULT shown1=%.3f first=%.3f all=%.3f scan=%.3f shown=%d thumbs=%d peak=%lld before=%lld "
+                "screens=%d screencells=%d screenheight=%d%s%s%s\n",
                 view.FirstShownMs, view.FirstScreenMs, view.AllMs, view.ScanMs, view.Shown, view.Thumbnails, view.Peak,
-                view.Before, view.Open, view.AtEnd, view.BackUp, view.Screens);
+                view.Before, view.Screens, view.ScreenCells, view.ScreenHeight, MemoryFields("open", view.Open).c_str(),
+                MemoryFields("end", view.AtEnd).c_str(), MemoryFields("back", view.BackUp).c_str());
     // The servers and the database go before the statics they log through and before the
     // temporary folder.
     woc::FreeMetaDataSource();
@@ -620,9 +684,20 @@ int main(int argc, char** argv)
         growths.push_back((view.value("peak") - view.value("before")) / 1e6);
         if (scroll) {
             std::printf("round %d: resident memory with the folder open %.1f MB, after scrolling %d screens to the end "
-                        "%.1f MB, back up %.1f MB\n",
+                        "%.1f MB, back up %.1f MB (%d cells on a screen %d pixels high)\n",
                         r + 1, view.value("open") / 1e6, int(view.value("screens")), view.value("end") / 1e6,
-                        view.value("back") / 1e6);
+                        view.value("back") / 1e6, int(view.value("screencells")), int(view.value("screenheight")));
+            for (const char* at : {"open", "end", "back"}) {
+                const auto mb = [&](const char* field) {
+                    return view.value(QStringLiteral("%1_%2").arg(QLatin1String(at), QLatin1String(field))) / 1e6;
+                };
+                std::printf("round %d:   %-4s thumbnails %.1f MB (+%.1f MB decoded copies), previews %.1f MB in %d "
+                            "(+%.1f MB copies, %.1f MB large), heap %.1f MB in use, %.1f MB free in its arenas, "
+                            "%.1f MB in mappings of their own\n",
+                            r + 1, at, mb("thumbs"), mb("thumbcopies"), mb("previews"),
+                            int(view.value(QStringLiteral("%1_previewcount").arg(QLatin1String(at)))), mb("previewcopies"),
+                            mb("large"), mb("heapused"), mb("heapfree"), mb("heapmapped"));
+            }
             opens.push_back(view.value("open") / 1e6);
             ends.push_back(view.value("end") / 1e6);
             backs.push_back(view.value("back") / 1e6);
