@@ -7,6 +7,7 @@
 #include "imaging/files/image_utils_gdiplus.h"
 #include "imaging/formats/is_image_files.h"
 #include "imaging/formats/jpeg_decoder.h"
+#include "imaging/formats/picture_budget.h"
 #include "imaging/files/property_item_io.h"
 
 #include <QBuffer>
@@ -405,7 +406,7 @@ QImage TBitmapWrapper::DecodePlatform()
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, LibraryFileTypeFormat(m_type));
     reader.setAutoTransform(false);
-    return Normalized(reader.read());
+    return Normalized(ReadPictureWithinBudget(reader));
 }
 
 int TBitmapWrapper::Width() const

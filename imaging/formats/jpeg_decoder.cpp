@@ -1,5 +1,6 @@
 #include "imaging/formats/jpeg_decoder.h"
 
+#include "imaging/formats/picture_budget.h"
 #include "imaging/formats/picture_memory.h"
 
 #include <QBuffer>
@@ -17,6 +18,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <climits>
 #include <atomic>
 #include <cstring>
 #include <vector>
@@ -73,7 +75,7 @@ QImage DecodeWithQt(const QByteArray& data, int minWidth, int minHeight)
         return {};
     if (minWidth > 0 && minHeight > 0)
         reader.setScaledSize(JpegScaledSize(full.width(), full.height(), minWidth, minHeight));
-    QImage image = reader.read();
+    QImage image = ReadPictureWithinBudget(reader);
     if (image.isNull())
         return {};
     return image.convertToFormat(QImage::Format_RGB32);
@@ -111,8 +113,10 @@ void ReadJpegBlocks(QIODevice& device, TJpegInfo& info)
 }
 
 // The frame header read from the data, for the checks before a decoder allocates: false when the
-// header declares more than kMaxDecodePixels or more than the scan data can hold.
-bool FrameFitsData(const QByteArray& data)
+// header declares more than kMaxDecodePixels or more than the scan data can hold, or when what
+// the decoder would hold for a picture at the asked scale (at `bytesPerPixel`) exceeds the
+// file's decode budget.
+bool FrameFitsData(const QByteArray& data, int minWidth, int minHeight, int bytesPerPixel)
 {
     QBuffer header;
     header.setData(data);
@@ -120,7 +124,10 @@ bool FrameFitsData(const QByteArray& data)
     TJpegInfo info;
     if (!ReadJpegInfo(header, info))
         return true; // no frame header: the decoder itself refuses the stream
-    return IsDecodablePictureSize(info.Width, info.Height) && JpegDataCanFill(data, info);
+    if (!IsDecodablePictureSize(info.Width, info.Height) || !JpegDataCanFill(data, info))
+        return false;
+    const QSize output = JpegScaledSize(info.Width, info.Height, minWidth, minHeight);
+    return FitsDecodeBudget(JpegDecodeBytes(data, output, bytesPerPixel), data.size());
 }
 
 } // namespace
@@ -326,7 +333,7 @@ QImage DecodeJpeg(const QByteArray& data, int minWidth, int minHeight, QImage::F
     if (!LooksLikeJpeg(data))
         return {};
     // The frame header decides before any decoder allocates for it.
-    if (!FrameFitsData(data))
+    if (!FrameFitsData(data, minWidth, minHeight, format == QImage::Format_RGB888 ? 3 : 4))
         return {};
     TDecompressor handle(tjInitDecompress());
     if (!handle)
@@ -407,6 +414,9 @@ bool StartRowDecode(TRowDecoder& decoder, const QByteArray& data, J_COLOR_SPACE 
         return false;
     jpeg_create_decompress(&decoder.Info);
     decoder.Created = true;
+    // The coefficients the decoder may keep stay within the file's budget, whatever the checks
+    // before made of its header.
+    decoder.Info.mem->max_memory_to_use = long(std::min<qint64>(PictureDecodeBudget(data.size()), LONG_MAX));
     jpeg_mem_src(&decoder.Info, reinterpret_cast<const unsigned char*>(data.constData()),
                  static_cast<unsigned long>(data.size()));
     jpeg_read_header(&decoder.Info, TRUE);
@@ -505,8 +515,9 @@ bool DecodeJpegPair(const QByteArray& data, QImage& rgb24, QImage& rgb32)
     rgb32 = QImage();
     if (!LooksLikeJpeg(data))
         return false;
-    // The frame header decides before any decoder allocates for it.
-    if (!FrameFitsData(data))
+    // The frame header decides before any decoder allocates for it: the two pictures, and the
+    // coefficients when the decoder keeps them.
+    if (!FrameFitsData(data, 0, 0, 4 + 3))
         return false;
     TRowDecoder decoder;
     // The decoder writes 32-bit words (0xFFRRGGBB in memory order) as the full decode does.
