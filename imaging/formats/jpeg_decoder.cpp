@@ -223,7 +223,7 @@ QByteArray ExifJpegThumbnail(QByteArrayView tiff)
     }
     if (offset <= 0 || length <= 0 || offset + length > n)
         return {};
-    return tiff.mid(offset, length).toByteArray();
+    return tiff.sliced(offset, length).toByteArray();
 }
 
 bool ReadJpegInfo(QIODevice& device, TJpegInfo& info, QByteArray* exifThumbnail)
