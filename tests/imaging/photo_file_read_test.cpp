@@ -239,7 +239,7 @@ TEST_F(PhotoFileReadTest, ADatabaseEntryMadeFromTheReadEqualsOneReadByTheDatabas
     EXPECT_EQ(all->Camera, QByteArray("Kamerawerk KW 7"));
     EXPECT_EQ(all->Orientation, 6);
     EXPECT_NE(all->ExifDate, 0);
-    EXPECT_EQ(given.TotalEntries(), 7) << "the text file and the file cut short get no entry";
+    EXPECT_EQ(given.TotalEntries(), 8) << "the text file and the files cut short get no entry";
 }
 
 // Metadata segments laid out by hand, as cameras and other programs write them and as they
