@@ -76,7 +76,7 @@ bool TWOCApp::ExecuteActionText(const QString& callText)
     if (ParseActionText(callText, action, arguments))
         return ExecuteAction(action, arguments);
     // Links may carry a web address in place of an action; only web and mail addresses go out.
-    if (LooksLikeAddress(callText))
+    if (LooksLikeAddress(callText) || IsMailLink(callText))
         OpenUrlWithShell(callText);
     return false;
 }
