@@ -233,6 +233,13 @@ public:
     bool CanAddProductById(const QByteArray& fullId);
     // CanAddProductById and the quantity limit of the product's group (max_products_count).
     bool CanAddProductNamed(const QByteArray& fullId);
+    // The lab's limit of pieces per top-level group (max_products_count, default 99) and the
+    // pieces the cart holds of the product's group (fixed items aside). Every place that adds or
+    // changes pieces keeps to it, as entering a product does.
+    int32_t GroupPieceLimit() const;
+    int32_t GroupPieces(const QByteArray& fullId) const;
+    // "With %s you can order a maximum of %d pieces. " for the product's group.
+    void ShowGroupPieceLimit(const QByteArray& fullId);
     void ReturnAfterAddProduct();
     bool NoCartRefreshDueToUpdate(const TCartItemData* item);
     void StartDeviceImport();
