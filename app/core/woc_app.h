@@ -86,6 +86,10 @@ TOwnedPtr<T> NoOwnedPtr()
 enum TAppMsgDlgKind : uint8_t { mkWarning = 0, mkError = 1, mkInformation = 2, mkConfirmation = 3, mkAdvice = 4 };
 // Layouts: 0..2 the text as an HTML body (left, centred, right), 3 an HTML document, 4 an HTML file.
 enum TAppMsgDlgLayout : uint8_t { mlLeft = 0, mlCenter = 1, mlRight = 2, mlHtml = 3, mlHtmlFile = 4 };
+// Text from outside the program (a file name, a reader's reason) as the text of a message laid
+// out 0..2: those layouts read the text as HTML, so "<" and "&" are escaped and line breaks kept,
+// and nothing of the text is lost or taken for markup.
+QString PlainMessageText(const QString& text);
 // Modal results.
 constexpr int kMrCancel = 2;
 constexpr int kMrRetry = 4;
