@@ -2,6 +2,8 @@
 
 #include "foundation/ui/form_utils.h"
 
+#include <QTextDocument>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -59,6 +61,15 @@ void InstallCustomButtonHandler(std::vector<TAskedDialog>& asked, TScript next)
 }
 
 } // namespace
+
+QString TAskedDialog::Shown() const
+{
+    if (Params.Layout > mlHtml)
+        return Text;
+    QTextDocument document;
+    document.setHtml(Params.Layout == mlHtml ? Text : QStringLiteral("<html><body>") + Text + QStringLiteral("</body></html>"));
+    return document.toPlainText();
+}
 
 void InstallScriptedDialogs(TWOCApp& app, std::vector<TAskedDialog>& asked, std::vector<int> answers)
 {
