@@ -222,6 +222,13 @@ TWOCError TWOCOrderInterface::GetLastError() const
 
 // ---- Thread administration ----
 
+int TWOCOrderInterface::SequenceThreadCount() const
+{
+    std::lock_guard lock(d->ThreadLock);
+    return static_cast<int>(
+        std::count_if(d->Threads.begin(), d->Threads.end(), [](const TOIThread* t) { return !t->Completion; }));
+}
+
 void TWOCOrderInterface::AddThread(TOIThread* thread)
 {
     std::lock_guard lock(d->ThreadLock);
@@ -288,7 +295,14 @@ void TWOCOrderInterface::OnThreadDone(TOIThread* thread)
     const bool failed = error.Code != kErrorNone;
     d->LastError = error;
     TOrderCompletion sequence;
-    if ((failed || ThreadCount() == 0) && d->SequenceCompletion) {
+    // An operation started with a callback of its own beside a running sequence (the product
+    // update that the online update starts while the order data loads) is not part of it: its
+    // end reports to its own callback, and the sequence ends with its own last thread. Ended
+    // last, it took the sequence's report and dropped its own, and the order road stood still.
+    // After a cancel every end reports to the cancel callback.
+    const bool ofSequence = !thread->Completion || d->CompletionSwapped;
+    const int left = d->CompletionSwapped ? ThreadCount() : SequenceThreadCount();
+    if (ofSequence && (failed || left == 0) && d->SequenceCompletion) {
         // The sequence is over with this report: none of its callbacks stays set, so the next
         // single operation reports to its own.
         sequence = std::move(d->SequenceCompletion);

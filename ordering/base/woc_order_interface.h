@@ -145,6 +145,8 @@ private:
     const std::unique_ptr<Private> d;
 
     void StartThread(TOIThread* thread, TOrderCompletion completion, bool productUpdate = false);
+    // The threads of the running sequence: those started without a callback of their own.
+    int SequenceThreadCount() const;
     void AddThread(TOIThread* thread);
     void RemoveThread(TOIThread* thread);
     void ThreadEnded(TOIThread* thread, bool productUpdate);

@@ -490,6 +490,43 @@ TEST_F(OrderInterfaceTest, LoadOrderDataStartsBesideOneRunningRequestButNotBesid
     }
 }
 
+TEST_F(OrderInterfaceTest, AProductUpdateBesideASequenceReportsToItsOwnCallbackWhicheverEndsLast)
+{
+    // The online update starts a product update while the order data loads: the sequence reports
+    // once at the end of its own requests, the product update to its own callback, in either
+    // order of their ends (ended last, the update once took the sequence's report and the
+    // order road waited for its own for ever).
+    for (bool updateEndsLast : {true, false}) {
+        SCOPED_TRACE(updateEndsLast);
+        TOrderDataLists lists;
+        TReports sequence;
+        TReports update;
+        TProductItemList products;
+        (updateEndsLast ? g_pricesGate : g_countryGate).Close();
+        lists.Load(*m_oi, sequence);
+        m_oi->UpdateProducts(products, true, false, {}, update.Callback());
+        EXPECT_EQ(m_oi->ThreadCount(), 4);
+        if (updateEndsLast) {
+            ASSERT_TRUE(test::WaitUntil([&] {
+                QCoreApplication::processEvents();
+                return sequence.Count > 0;
+            }, 60000));
+            EXPECT_EQ(update.Count, 0);
+            g_pricesGate.Open();
+        } else {
+            ASSERT_TRUE(test::WaitUntil([&] {
+                QCoreApplication::processEvents();
+                return update.Count > 0;
+            }, 60000));
+            EXPECT_EQ(sequence.Count, 0);
+            g_countryGate.Open();
+        }
+        Settle();
+        EXPECT_EQ(sequence.Codes, std::vector<int32_t>{0});
+        EXPECT_EQ(update.Codes, std::vector<int32_t>{0});
+    }
+}
+
 TEST_F(OrderInterfaceTest, LoadOrderDataAsksForStoresOnlyWithStoreLocationsAndAnEmptyList)
 {
     struct Case {
