@@ -969,6 +969,23 @@ TEST_F(DemoBookPageTest, ALayerEntryOfAPhotosMenuReordersTheFramesAndKeepsTheirA
     }
 }
 
+// A controller made by another creator (the wizard's, owned by the main window) outlives the
+// page that showed its book: afterwards a document change finds no designer, not the freed one.
+TEST_F(DemoBookPageTest, AControllerThatOutlivesItsPageLeavesThePagesDesignerAlone)
+{
+    TPhotoBookBase shared(std::make_unique<TEditorApplication>(App));
+    {
+        TFramePhotoBook page(App);
+        Enter(page);
+        ASSERT_EQ(page.Editor(), &shared);
+        ASSERT_NE(shared.DesignerLink(), nullptr);
+        ASSERT_NE(shared.PageThumbsLink(), nullptr);
+    }
+    EXPECT_EQ(shared.DesignerLink(), nullptr);
+    EXPECT_EQ(shared.PageThumbsLink(), nullptr);
+    EXPECT_FALSE(shared.BeginDocumentChange()) << "no designer to detach";
+}
+
 // A page is dragged along the strip with the mouse: the drag carries the pressed page, the strip
 // marks where it may go, and the drop moves it there as one undo step, shown at its new place.
 // The cover and the first page start no drag.
