@@ -832,6 +832,9 @@ private:
     void DropPageEditors();
 
     std::unique_ptr<IEditorDesigner> m_designer;
+    // The view as the customer saw it before an undo detached the designer: the undone step's
+    // redo context.
+    std::unique_ptr<TPhotoBookEditingContext> m_viewBeforeUndo;
     IPhotoBookPage* m_page = nullptr;
     IEditorTemplateViews* m_templateViews = nullptr;
     std::shared_ptr<TPopupPoints> m_popupPoints;
