@@ -1041,6 +1041,136 @@ TEST_F(DemoBookPageTest, APageDraggedAlongTheStripMovesThereAsOneUndoStep)
     EXPECT_EQ(strip->currentRow(), 2);
 }
 
+// The first page from the current one on whose print area two frames show photos, shown; its
+// print area, or none.
+TPrintArea* ShowPageWithTwoPhotosInOneArea(TFramePhotoBook& page)
+{
+    for (;;) {
+        for (const std::unique_ptr<TPrintArea>& area : page.ProductDesigner->GetPageArea()->PrintAreas()) {
+            int filled = 0;
+            for (const std::unique_ptr<TGraphicArea>& frame : area->PictureAreas())
+                filled += frame->GetDef()->Photo && !frame->GetDef()->Photo->File.isEmpty() ? 1 : 0;
+            if (filled >= 2)
+                return area.get();
+        }
+        if (!page.NextPageButton->isEnabled())
+            return nullptr;
+        page.NextPageButtonClick();
+    }
+}
+
+// The frames of a print area that show photos.
+std::vector<TGraphicArea*> FilledFrames(TPrintArea& area)
+{
+    std::vector<TGraphicArea*> frames;
+    for (const std::unique_ptr<TGraphicArea>& frame : area.PictureAreas())
+        if (frame->GetDef()->Photo && !frame->GetDef()->Photo->File.isEmpty())
+            frames.push_back(frame.get());
+    return frames;
+}
+
+// A Shift-press on the frame's photo, the pointer out of the frame (which starts the photo's
+// drag), onto `to` of `target` and released there, as the customer's hand does it.
+void ShiftDragPhoto(TPrintArea& print, TGraphicArea& frame, QWidget& target, QPoint to)
+{
+    const QPoint from = frame.GetBounds().center();
+    QTest::mousePress(&print, Qt::LeftButton, Qt::ShiftModifier, from);
+    QTest::mouseMove(&print, QPoint(from.x(), frame.GetBounds().bottom() + 4));
+    QTest::mouseMove(&target, to);
+    QTest::mouseRelease(&target, Qt::LeftButton, Qt::ShiftModifier, to);
+    if (TDragController::Instance().IsActive())
+        TDragController::Instance().CancelDrag();
+}
+
+// The page as the program shows it, on the screen where a drag finds its targets: a photo
+// Shift-dragged out of its frame onto another frame trades places with that frame's photo as one
+// undo step, which Ctrl+Z takes back.
+TEST_F(DemoBookPageTest, AShiftDraggedPhotoTradesPlacesWithTheFrameItIsDroppedOn)
+{
+    TFramePhotoBook page(App);
+    Enter(page);
+    page.setGeometry(QRect(QPoint(0, 0), page.screen()->availableSize()));
+    QCoreApplication::processEvents();
+    TPhotoBookBase* editor = page.Editor();
+    TPrintArea* print = ShowPageWithTwoPhotosInOneArea(page);
+    ASSERT_NE(print, nullptr) << "the demo book has a page with two photos in one area";
+    QCoreApplication::processEvents();
+    std::vector<TGraphicArea*> frames = FilledFrames(*print);
+    TGraphicDef* first = frames[0]->GetDef();
+    TGraphicDef* second = frames[1]->GetDef();
+    const QString a = first->Photo->File;
+    const QString b = second->Photo->File;
+    ASSERT_NE(a, b);
+    const int steps = editor->FUndoBuffer->GetCount();
+
+    ShiftDragPhoto(*print, *frames[0], *print, frames[1]->GetBounds().center());
+
+    print = ShowPageWithTwoPhotosInOneArea(page);
+    ASSERT_NE(print, nullptr);
+    frames = FilledFrames(*print);
+    EXPECT_EQ(frames[0]->GetDef()->Photo->File, b);
+    EXPECT_EQ(frames[1]->GetDef()->Photo->File, a);
+    ASSERT_EQ(editor->FUndoBuffer->GetCount(), steps + 1) << "one step, no pan before it";
+    EXPECT_EQ(editor->FUndoBuffer->GetUndoCaption(), QStringLiteral("Exchange pictures"));
+
+    editor->ActionUndoExecute();
+    print = ShowPageWithTwoPhotosInOneArea(page);
+    ASSERT_NE(print, nullptr);
+    frames = FilledFrames(*print);
+    EXPECT_EQ(frames[0]->GetDef()->Photo->File, a);
+    EXPECT_EQ(frames[1]->GetDef()->Photo->File, b);
+    EXPECT_FALSE(TDragController::Instance().IsActive());
+}
+
+// A photo Shift-dragged out of its frame onto another page's thumbnail in the strip moves there
+// as one undo step: the other page shows it, its frame leaves the page it was on; Ctrl+Z puts
+// both back.
+TEST_F(DemoBookPageTest, AShiftDraggedPhotoDroppedOnAnotherPagesThumbnailMovesThere)
+{
+    TFramePhotoBook page(App);
+    Enter(page);
+    page.setGeometry(QRect(QPoint(0, 0), page.screen()->availableSize()));
+    QCoreApplication::processEvents();
+    TPhotoBookBase* editor = page.Editor();
+    TPrintArea* print = ShowPageWithTwoPhotosInOneArea(page);
+    ASSERT_NE(print, nullptr) << "the demo book has a page with two photos in one area";
+    const int from = editor->GetCurrentPageIndex();
+    ASSERT_GE(from, 2);
+    const int to = from - 1;
+    TAreaThumbView* strip = page.PageThumbView;
+    strip->scrollToItem(strip->item(to), QAbstractItemView::PositionAtCenter);
+    QCoreApplication::processEvents();
+    const QPoint thumb = strip->visualItemRect(strip->item(to)).center();
+    ASSERT_TRUE(strip->viewport()->rect().contains(thumb));
+    const auto photos = [&](int pageIndex) {
+        QStringList files;
+        const TPageDef* shown = editor->FDocument->Pages.GetItem(pageIndex);
+        for (int i = 0; i < shown->PrintDefs.Count(); ++i)
+            for (int j = 0; j < shown->PrintDefs.GetItem(i)->PictureDefs.Count(); ++j)
+                if (const QString file = shown->PrintDefs.GetItem(i)->PictureDefs.GetItem(j)->Photo->File; !file.isEmpty())
+                    files << QFileInfo(file).fileName();
+        return files;
+    };
+    const QStringList source = photos(from);
+    const QStringList target = photos(to);
+    TGraphicArea* frame = FilledFrames(*print)[0];
+    const QString moved = QFileInfo(frame->GetDef()->Photo->File).fileName();
+    const int steps = editor->FUndoBuffer->GetCount();
+
+    ShiftDragPhoto(*print, *frame, *strip->viewport(), thumb);
+
+    QStringList left = source;
+    left.removeOne(moved);
+    EXPECT_EQ(photos(from), left);
+    EXPECT_TRUE(photos(to).contains(moved)) << photos(to).join(QLatin1Char(' ')).toStdString();
+    ASSERT_EQ(editor->FUndoBuffer->GetCount(), steps + 1);
+    EXPECT_EQ(editor->FUndoBuffer->GetUndoCaption(), QStringLiteral("Move picture"));
+
+    editor->ActionUndoExecute();
+    EXPECT_EQ(photos(from), source);
+    EXPECT_EQ(photos(to), target);
+}
+
 // Every book format of the demo catalogue starts a new book from its template, with its page's
 // proportions (the wizard's formats failed with "Opening the file ... failed." without one).
 TEST_F(DemoBookPageTest, EveryDemoBookFormatStartsANewBookFromItsTemplate)
