@@ -96,6 +96,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QTest>
+#include <QWheelEvent>
 #include <QTimer>
 #include <QListWidget>
 #include <QMimeData>
@@ -1169,6 +1170,44 @@ TEST_F(DemoBookPageTest, AShiftDraggedPhotoDroppedOnAnotherPagesThumbnailMovesTh
     editor->ActionUndoExecute();
     EXPECT_EQ(photos(from), source);
     EXPECT_EQ(photos(to), target);
+}
+
+// A photo zoomed by the wheel in its selected frame, Ctrl+Z and Ctrl+Y: the redo shows the zoom
+// with the frame selected again, as it was when the customer undid it.
+TEST_F(DemoBookPageTest, TheRedoOfAWheelZoomSelectsItsFrameAgain)
+{
+    TFramePhotoBook page(App);
+    Enter(page);
+    TPhotoBookBase* editor = page.Editor();
+    TProductDesigner* designer = page.ProductDesigner;
+    TPrintArea* print = ShowPageWithTwoPhotosInOneArea(page);
+    ASSERT_NE(print, nullptr);
+    TGraphicArea* frame = FilledFrames(*print)[0];
+    const int frameIndex = frame->GetDef()->GetListIndex();
+    const int printIndex = print->GetPrintDef()->GetListIndex();
+    const QString file = frame->GetDef()->Photo->File;
+    designer->SelectArea(frame, false, -1);
+    const double size = frame->GetDef()->Photo->HSize;
+    const int steps = editor->FUndoBuffer->GetCount();
+    const QPoint at = print->mapTo(designer, frame->GetBounds().center());
+    QWheelEvent wheel(at, designer->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(designer, &wheel);
+    ASSERT_EQ(editor->FUndoBuffer->GetCount(), steps + 1);
+    ASSERT_GT(frame->GetDef()->Photo->HSize, size);
+    const double zoomed = frame->GetDef()->Photo->HSize;
+
+    editor->ActionUndoExecute();
+    editor->ActionRedoExecute();
+    QCoreApplication::processEvents();
+
+    const auto* selected = dynamic_cast<TGraphicArea*>(designer->GetSelectedArea());
+    ASSERT_NE(selected, nullptr) << "no frame selected after the redo";
+    EXPECT_EQ(selected->GetDef()->GetListIndex(), frameIndex);
+    ASSERT_NE(selected->GetDef()->GetPrintDef(), nullptr);
+    EXPECT_EQ(selected->GetDef()->GetPrintDef()->GetListIndex(), printIndex);
+    EXPECT_EQ(selected->GetDef()->Photo->File, file);
+    EXPECT_DOUBLE_EQ(selected->GetDef()->Photo->HSize, zoomed);
 }
 
 // Every book format of the demo catalogue starts a new book from its template, with its page's
