@@ -1732,6 +1732,30 @@ TEST_F(DemoBookPageTest, AProductFileOpenedOverAnotherKeepsTheShownDocumentUntil
     App.Cart.reset();
 }
 
+// The layout and background transfers are those of the document bound: a book's halves, another
+// product's whole page.
+TEST_F(DemoBookPageTest, TheTransfersOfferedAreThoseOfTheBoundDocument)
+{
+    TFramePhotoBook page(App);
+    for (const bool book : {false, true}) {
+        SCOPED_TRACE(book);
+        ActiveProductInfo().InitWithDocumentFile(
+            book ? DemoBookPath() : DemoDataPath(QStringLiteral("Documents/DemoPoster.ppd")), false);
+        Enter(page);
+        ASSERT_EQ(page.Editor()->IsPhotoBook(), book);
+        const TActionStates states = page.Editor()->Actions().States();
+        for (const TEditorAction halves : {TEditorAction::ActionAssignLayoutLeft, TEditorAction::ActionAssignLayoutRight,
+                                           TEditorAction::ActionAssignLayoutBothSides,
+                                           TEditorAction::ActionAssignBackgroundLeft,
+                                           TEditorAction::ActionAssignBackgroundRight,
+                                           TEditorAction::ActionAssignBackgroundBothSides}) {
+            SCOPED_TRACE(EditorActionSpec(halves).Name);
+            EXPECT_EQ(states[halves].Visible, book);
+        }
+        EXPECT_EQ(states[TEditorAction::ActionTransferLayout].Visible, !book);
+    }
+}
+
 // The prices the order interface would give, per catalogue node.
 class TNodePrices : public IPriceSource {
 public:
