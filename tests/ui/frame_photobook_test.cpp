@@ -898,6 +898,94 @@ TEST_F(DemoBookPageTest, EnteringThePageShowsTheBooksFirstPageAndStepsThroughIts
     EXPECT_EQ(page.ProductDesigner->size(), static_cast<QScrollArea*>(page.ScrollBox)->viewport()->size());
 }
 
+// The first page of the demo book, from the shown one on, whose print area holds several frames;
+// the designer shows it. None when no later page has one.
+TPrintArea* ShowPageWithSeveralFrames(TFramePhotoBook& page)
+{
+    for (;;) {
+        for (const std::unique_ptr<TPrintArea>& area : page.ProductDesigner->GetPageArea()->PrintAreas())
+            if (area->PictureAreas().size() > 1 && area->GetPrintDef()->PictureDefs.GetItem(0)->IsOnCollagePage())
+                return area.get();
+        if (!page.NextPageButton->isEnabled())
+            return nullptr;
+        page.NextPageButtonClick();
+    }
+}
+
+// The layer entries of a photo's menu, on a page whose area holds several frames: the frames
+// change their drawing order as one undo step, and their areas stay (the menu that runs the
+// entry belongs to one of them).
+TEST_F(DemoBookPageTest, ALayerEntryOfAPhotosMenuReordersTheFramesAndKeepsTheirAreas)
+{
+    TFramePhotoBook page(App);
+    Enter(page);
+    TPhotoBookBase* editor = page.Editor();
+    TProductDesigner* designer = page.ProductDesigner;
+    struct TCase {
+        const char* entry;
+        int at; // where the first frame goes: from the end (-1) or the start (0)
+    };
+    for (const TCase& c : {TCase{"In the foreground", -1}, TCase{"One layer forward", 1}, TCase{"In the background", 0}}) {
+        SCOPED_TRACE(c.entry);
+        TPrintArea* area = ShowPageWithSeveralFrames(page);
+        ASSERT_NE(area, nullptr) << "the demo book has a page with several frames in one area";
+        TPrintDef* print = area->GetPrintDef();
+        const int count = print->PictureDefs.Count();
+        const int from = c.at == 0 ? count - 1 : 0;
+        QStringList files;
+        for (int i = 0; i < count; ++i)
+            files << print->PictureDefs.GetItem(i)->Photo->File;
+        TGraphicArea* frameArea = area->PictureAreas()[size_t(from)].get();
+        TGraphicDef* frame = frameArea->GetDef();
+        designer->SelectArea(frameArea, false, -1);
+        designer->ShowAreaPopupMenu(frameArea, designer->mapToGlobal(QPoint(10, 10)));
+        QMenu* menu = frameArea->PopupMenu;
+        ASSERT_NE(menu, nullptr);
+        QAction* entry = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text() == QString::fromLatin1(c.entry))
+                entry = action;
+        ASSERT_NE(entry, nullptr);
+        ASSERT_TRUE(entry->isEnabled());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+        QCoreApplication::processEvents();
+
+        const int now = c.at < 0 ? count - 1 : c.at;
+        EXPECT_EQ(print->PictureDefs.GetItem(now), frame);
+        ASSERT_EQ(area->PictureAreas().size(), size_t(count));
+        EXPECT_EQ(area->PictureAreas()[size_t(now)].get(), frameArea) << "the frame keeps its area";
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(area->PictureAreas()[size_t(i)]->GetDef(), print->PictureDefs.GetItem(i)) << i;
+        EXPECT_EQ(designer->GetSelectedArea(), frameArea);
+
+        editor->ActionUndoExecute();
+        TPrintArea* again = ShowPageWithSeveralFrames(page);
+        ASSERT_NE(again, nullptr);
+        QStringList restored;
+        for (int i = 0; i < again->GetPrintDef()->PictureDefs.Count(); ++i)
+            restored << again->GetPrintDef()->PictureDefs.GetItem(i)->Photo->File;
+        EXPECT_EQ(restored, files) << "the undo gives the old order back";
+    }
+}
+
+// A controller made by another creator (the wizard's, owned by the main window) outlives the
+// page that showed its book: afterwards a document change finds no designer, not the freed one.
+TEST_F(DemoBookPageTest, AControllerThatOutlivesItsPageLeavesThePagesDesignerAlone)
+{
+    TPhotoBookBase shared(std::make_unique<TEditorApplication>(App));
+    {
+        TFramePhotoBook page(App);
+        Enter(page);
+        ASSERT_EQ(page.Editor(), &shared);
+        ASSERT_NE(shared.DesignerLink(), nullptr);
+        ASSERT_NE(shared.PageThumbsLink(), nullptr);
+    }
+    EXPECT_EQ(shared.DesignerLink(), nullptr);
+    EXPECT_EQ(shared.PageThumbsLink(), nullptr);
+    EXPECT_FALSE(shared.BeginDocumentChange()) << "no designer to detach";
+}
+
 // A page is dragged along the strip with the mouse: the drag carries the pressed page, the strip
 // marks where it may go, and the drop moves it there as one undo step, shown at its new place.
 // The cover and the first page start no drag.

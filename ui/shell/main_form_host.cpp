@@ -104,10 +104,10 @@ QString TMainFormHost::EditedDocumentFile()
     return CurrentPhotoBookBase() != nullptr ? ActiveProductInfo().GetDocumentFile() : QString();
 }
 
-void TMainFormHost::SaveAndCloseEditedDocument()
+bool TMainFormHost::SaveAndCloseEditedDocument()
 {
-    if (TPhotoBookBase* editor = CurrentPhotoBookBase())
-        editor->SaveAndClose();
+    TPhotoBookBase* editor = CurrentPhotoBookBase();
+    return editor == nullptr || editor->SaveAndClose();
 }
 
 void TMainFormHost::ClearSkipMark() {}
