@@ -9,7 +9,7 @@ row's edit button opens the cart item in the page with its quantity; another siz
 declined on leaving, the cart keeps the item at its size and price. The demo calendar, handed over
 next, shows its document parameters
 beside its design choice; another start month picked in the "Start month" combo box draws the month
-page shown anew. "Next product" leads to the calendars' page of products, where "Add to order" of
+page shown anew, and with April chosen the first month page and its thumbnail are called April. "Next product" leads to the calendars' page of products, where "Add to order" of
 the canvas starts a new canvas in the product page, at its first size and with a page of that
 size and one empty frame; a photo of the page's picture view dragged onto it fills it, "Order" puts
 the canvas into the cart, and its row's edit button shows it again with that photo. The program
@@ -298,6 +298,19 @@ def calendar_parameter(client, click, folder, home, socket_path, work, process):
     h.wait_until(lambda: text_of(client, combo) not in (month, None), 30,
                  "another start month than %r" % month, process)
     h.wait_until(lambda: shot(client, work, "after") != before, 30, "the month page drawn anew", process)
+
+    # April chosen from the top of the list: the first month page and its thumbnail in the page
+    # strip are called April, the next one May.
+    h.click_control(client, click, combo)
+    keys("Home", "Down", "Down", "Down", "Return")
+    h.wait_until(lambda: text_of(client, combo) == "April", 30,
+                 "April as start month (the box reads %r)" % text_of(client, combo), process)
+
+    def strip():
+        return [item["text"] for item in (client.find("PageThumbView") or {}).get("items", [])]
+    h.wait_until(lambda: text_of(client, "PageNameLabel") == "April", 30,
+                 "the first month page called April (it is %r)" % text_of(client, "PageNameLabel"), process)
+    h.wait_until(lambda: strip()[1:3] == ["April", "May"], 30, "the page strip's months (%r)" % strip(), process)
 
 
 def main():
