@@ -7,6 +7,7 @@
 #include "editor/preview/render3d_presence.h"
 
 #include "common/test_util.h"
+#include "controls/base/ec_button.h"
 #include "foundation/files/path_macros.h"
 #include "foundation/log/debug_config.h"
 #include "model/documents/multi_page_def.h"
@@ -23,6 +24,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 #include <vector>
@@ -468,11 +470,12 @@ TEST_F(PBPreviewTest, DrawsFlatWithoutAUsableScene)
 TEST_F(PBPreviewTest, ThreeDWindowClosesOnClickSpaceOrEscapeOnly)
 {
     m_editor.AddPage(100, 100);
-    enum class Action { Enter, Escape, Space, Click };
+    enum class Action { Enter, Escape, Space, Click, CloseButton };
     const struct {
         Action action;
         bool closes;
-    } cases[] = {{Action::Enter, false}, {Action::Escape, true}, {Action::Space, true}, {Action::Click, true}};
+    } cases[] = {{Action::Enter, false}, {Action::Escape, true}, {Action::Space, true}, {Action::Click, true},
+                 {Action::CloseButton, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.action));
         TPreviewForm3D form(nullptr, [](const QByteArray&, bool def) { return def; });
@@ -500,6 +503,16 @@ TEST_F(PBPreviewTest, ThreeDWindowClosesOnClickSpaceOrEscapeOnly)
                                 Qt::NoButton, Qt::NoModifier);
             QCoreApplication::sendEvent(form.PaintBox(), &press);
             QCoreApplication::sendEvent(form.PaintBox(), &release);
+            break;
+        }
+        case Action::CloseButton: {
+            // The frameless window's visible way out, at its top right corner over the picture.
+            TECButton* close = form.CloseButton();
+            ASSERT_TRUE(close->isVisible());
+            EXPECT_EQ(close->geometry().right(), form.width() - 17);
+            EXPECT_FALSE(close->Caption().isEmpty());
+            QTest::mouseClick(close, Qt::LeftButton, Qt::NoModifier, close->rect().center());
+            QCoreApplication::sendPostedEvents();
             break;
         }
         }
