@@ -287,6 +287,9 @@ void TPhotoBookBase::Init(bool showView, bool loadDocument)
         FFirstShow = true;
         if (showView)
             SetupView();
+        // The layout and background transfers the bound document's kind offers.
+        if (FDocument)
+            RefreshTransferActionVisibility();
         FInitialized = true;
     } catch (...) {
         finish();

@@ -253,6 +253,11 @@ public:
     TWOCShellTreeView* MyPicTreeView = nullptr;
     TImageViewEx* MyPicImageView = nullptr;
     TECZoomSlider* ImageViewZoomSlider = nullptr;
+    // Below the pictures: how many the add button takes ("%d photos"), the add button ("Add
+    // photos": the selected ones, all without a selection) and "Add all".
+    TECLabel* SelectionCountLabel = nullptr;
+    TECButton* AddImagesButton = nullptr;
+    TECButton* SelectAllImagesButton = nullptr;
     // Above them the picture source (folders or clipboard) and the grouping of the pictures; in
     // place of the folders the clipboard's pictures.
     QToolButton* FolderButton = nullptr;
@@ -279,6 +284,8 @@ public:
     TECButton* NextPageButton = nullptr;
     TECComboBox* ZoomCB = nullptr;
     TECLabel* PriceLabel = nullptr;
+    // The same price at the end of the title line, which then ends before it.
+    TECLabel* PriceLabel2 = nullptr;
     TECButton* PreviewButton = nullptr;
     // A print's footer (a collage of a print product), in place of the photo book's: the
     // arrangement of its page, saving it, the preview.
@@ -389,6 +396,9 @@ private:
         bool operator==(const TBoundProduct&) const = default;
     };
     void UpdatePageControls();
+    // The price at the title line's end (none: hidden), the title shortened before it.
+    void PlaceTitlePrice(const QString& text);
+    static constexpr int kTitlePriceGap = 12;
     void BuildDVDFooter(int width);
     void BuildPrintsFooter(int width);
     void BuildProductsFooter(int width);
