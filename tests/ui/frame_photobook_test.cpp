@@ -50,6 +50,7 @@
 #include "editor/photobook/editor_actions.h"
 #include "controls/base/ec_button.h"
 #include "editor/commands/photobook_commands.h"
+#include "editor/photobook/editor_state.h"
 #include "editor/photobook/photobook_editor.h"
 #include "foundation/text/utf8_string_list.h"
 #include "imaging/fonts/woc_font.h"
@@ -219,9 +220,14 @@ TEST_F(FramePhotoBookTest, APageOnAnotherCreatorsControllerLeavesItWithoutThePag
         ASSERT_NE(page->MyPicImageView, nullptr);
         EXPECT_EQ(shared.PageControls().MyPicImageView, page->MyPicImageView);
         EXPECT_EQ(page->MyPicImageView->parentWidget(), page->ContentPage(pbbPictures));
+        // The links the view set-up makes to the page's designer and page strip.
+        shared.SetDesignerLink(MakeEditorDesigner(page->ProductDesigner));
+        shared.SetPageThumbsLink(MakeEditorPageThumbs(page->PageThumbView));
     }
     EXPECT_EQ(CurrentPhotoBookBase(), &shared);
     EXPECT_EQ(shared.Page(), nullptr) << "the controller would ask a freed page";
+    EXPECT_EQ(shared.DesignerLink(), nullptr) << "the controller would show pages in a freed designer";
+    EXPECT_EQ(shared.PageThumbsLink(), nullptr) << "the controller would count a freed page strip";
     EXPECT_EQ(shared.PageControls().MyPicImageView, nullptr);
     EXPECT_EQ(shared.PageControls().ScrollBox, nullptr);
     EXPECT_EQ(shared.PageControls().Frame, nullptr);

@@ -991,10 +991,14 @@ TFramePhotoBook::~TFramePhotoBook()
         delete m_editor;
         return;
     }
-    // A controller made by another creator outlives the page: it forgets the page's controls.
+    // A controller made by another creator outlives the page: it forgets the page's controls
+    // and the links it made to its designer and page strip (a page made later binds its own).
     if (CurrentPhotoBookBase() == m_editor && m_editor != nullptr) {
-        if (m_editor->PageControls().Frame == this)
+        if (m_editor->PageControls().Frame == this) {
             m_editor->AttachPageControls({});
+            m_editor->SetDesignerLink(nullptr);
+            m_editor->SetPageThumbsLink(nullptr);
+        }
         if (QWidget* source = m_editor->PictureSource(); source != nullptr && (source == this || isAncestorOf(source)))
             m_editor->SetPictureSource(nullptr);
         ForgetEditorHooks();
