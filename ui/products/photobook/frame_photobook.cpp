@@ -601,6 +601,13 @@ void TFramePhotoBook::BuildPicturePage()
     splitter->SetStyle(PickStyle("splitter", "Standard", "Standard"));
     SetBounds(splitter, QRect(0, 250, page->width(), 4));
     SetAlign(splitter, alTop);
+    // Above the photos the bar that offers to turn the photos whose camera says how to (the
+    // bar shows and hides this panel).
+    InfoBarPlaceholderPanel = new TECPanel(page);
+    InfoBarPlaceholderPanel->setObjectName(QStringLiteral("InfoBarPlaceholderPanel"));
+    SetBounds(InfoBarPlaceholderPanel, QRect(0, 254, page->width(), 0));
+    SetAlign(InfoBarPlaceholderPanel, alTop);
+    InfoBarPlaceholderPanel->hide();
     // At the foot the photos go into the product: the selected ones (all without a selection),
     // or all of them. The editor's actions run them (BindToolColumn).
     // The content box keeps its width: the page's own is not laid out yet.
@@ -673,6 +680,8 @@ void TFramePhotoBook::BuildPicturePage()
     if (app != nullptr)
         MyPicImageView->SetFormatSet(QString::fromUtf8(app->GetImageFormatSet()));
     MyPicTreeView->SetImageView(MyPicImageView);
+    if (app != nullptr)
+        app->AddRotationBar(InfoBarPlaceholderPanel, MyPicImageView);
     // Both take the common thumbnail look (its arrangement is the one the grouping needs).
     for (TImageViewEx* view : {MyPicImageView, ImportImageView}) {
         TPlainThumbnailView look(*view);

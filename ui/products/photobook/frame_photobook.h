@@ -252,6 +252,8 @@ public:
     // The photos tab: the folder tree and the pictures of its folder.
     TWOCShellTreeView* MyPicTreeView = nullptr;
     TImageViewEx* MyPicImageView = nullptr;
+    // Above the pictures: the rotation bar's place (hidden while the bar is closed).
+    TECPanel* InfoBarPlaceholderPanel = nullptr;
     TECZoomSlider* ImageViewZoomSlider = nullptr;
     // Below the pictures: how many the add button takes ("%d photos"), the add button ("Add
     // photos": the selected ones, all without a selection) and "Add all".

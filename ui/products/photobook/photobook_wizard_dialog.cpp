@@ -529,6 +529,8 @@ void TPhotobookWizard3::BuildPhotosTab()
     ImageViewPanel = MakePanel(browser, "ImageViewPanel");
     SetAlign(ImageViewPanel, alClient);
     InfoBarPlaceholderPanel = MakePanel(ImageViewPanel, "InfoBarPlaceholderPanel");
+    SetBounds(InfoBarPlaceholderPanel, QRect(0, 0, ImageViewPanel->width(), 0));
+    SetAlign(InfoBarPlaceholderPanel, alTop);
     InfoBarPlaceholderPanel->hide();
     PictureSelectImageView = new TWizardSourceView(ImageViewPanel);
     PictureSelectImageView->setObjectName(QStringLiteral("PictureSelectImageView"));
@@ -1934,8 +1936,10 @@ void TPhotobookWizard3::SetUpPhotosPage()
         LayoutOstrevoRadioClick();
     }
     // The folder tree serves this page now: it opens the folder the user looked at last, and
-    // the photos tab shows the application's photo source.
+    // the photos tab shows the application's photo source. Above the folder's photos the bar
+    // that offers to turn the photos whose camera says how to.
     if (TWOCApp* app = App()) {
+        app->AddRotationBar(InfoBarPlaceholderPanel, PictureSelectImageView);
         ITreeViewServer* server = app->GetTreeViewServer();
         if (server && server->BoundTreeView() != TreeView)
             m_formerTree = server->BoundTreeView();
