@@ -337,6 +337,35 @@ TEST_F(PBPreviewTest, PagePicturesFollowTheFramesOrWholeCollageAreasAtFourPixels
     }
 }
 
+// A canvas's page is one area across the page (marked as a double page) with one frame: the
+// scene's picture is that frame whole, not the left half of a book's spread.
+TEST_F(PBPreviewTest, ADesignedProductsPageAreaIsNoSpread)
+{
+    m_editor.AddPage(400, 300);
+    m_editor.designed = true;
+    TPageDef* page = m_editor.document->Pages.GetItem(0);
+    page->Tag = 4;
+    TPrintDef* area = page->PrintDefs.GetItem(0);
+    area->Tag = 4;
+    auto frame = std::make_unique<TPictureDef>(area);
+    frame->SetHSize(400);
+    frame->SetVSize(300);
+    area->InsertPictureDef(std::move(frame), -1);
+    m_editor.sceneFile = WriteScene(kScene);
+    std::vector<double> widths;
+    TPreviewRenderers renderers;
+    renderers.Page = [&widths](QPainter&, TSizeDef* element, double) { widths.push_back(element->GetHSize()); };
+    auto preview = std::make_unique<TPBPreviewBase>(nullptr, [](const QByteArray&, bool) { return true; }, std::move(renderers));
+    preview->Editor = &m_editor;
+    preview->Init3D();
+    ASSERT_TRUE(preview->Is3DEnabled());
+    preview->DrawPage(nullptr, 300, 200);
+    const auto& pictures = preview->Engine3D()->Scene()->PagePictures();
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0].size(), QSize(1600, 1200)) << "the whole frame at 4 pixels per millimetre";
+    EXPECT_EQ(widths, std::vector<double>{400}) << "the frame rendered, not the area";
+}
+
 TEST_F(PBPreviewTest, TheOpenBookShowsACoversBackOnTheLeftPageAndItsFrontOnTheRight)
 {
     QString folder;
