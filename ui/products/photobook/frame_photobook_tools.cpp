@@ -292,6 +292,8 @@ void TFramePhotoBook::BindToolColumn()
     SaveMenu->addAction(action(A::ActionSave));
     SaveMenu->addAction(action(A::ActionSaveAs));
     SaveMenu->addAction(action(A::ActionSaveAsReduced));
+    // Debug mode only, as the reduced save: the page's print areas rendered into JPEG files.
+    SaveMenu->addAction(action(A::ActionINTERNALQSRenderToBitmap));
     SaveMenu->addSeparator();
     SaveMenu->addAction(action(A::ActionLoad));
 
