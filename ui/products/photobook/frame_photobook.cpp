@@ -1282,8 +1282,9 @@ void TFramePhotoBook::NextPageButtonClick()
 
 void TFramePhotoBook::FrameResize()
 {
-    // The file name in the title is cut to the title's width.
-    UpdateProductCaption();
+    // The file name in the title is cut to the title's width; the price beside it shows where the
+    // wider page makes room for it.
+    PlaceTitlePrice(m_titlePrice);
     FitDesignerContent();
     if (m_editor->FDocument && m_editor->FDocument->IsValidPageIndex(m_editor->GetCurrentPageIndex()))
         m_zoom->UpdateZoomList(false);

@@ -347,14 +347,29 @@ void TFramePhotoBook::UpdatePriceDisplay()
 
 void TFramePhotoBook::PlaceTitlePrice(const QString& text)
 {
-    // The title line ends where the price begins (and runs to the end without one).
+    // The title line ends where the price begins; the price shows only where the product's name
+    // (and the start of the file's) keeps its room, the tool column's price shows it anyway.
+    m_titlePrice = text;
     const int right = ECLabel1->x() + ECLabel1->width() + (PriceLabel2->isHidden() ? 0 : PriceLabel2->width() + kTitlePriceGap);
-    PriceLabel2->SetWideCaption(text);
-    PriceLabel2->setVisible(!text.isEmpty());
     const int width = text.isEmpty() ? 0 : QFontMetrics(PriceLabel2->TextFont()).horizontalAdvance(text) + 4;
-    PriceLabel2->setGeometry(right - width, PriceLabel2->y(), width, PriceLabel2->height());
-    ECLabel1->resize(std::max(0, right - ECLabel1->x() - (width > 0 ? width + kTitlePriceGap : 0)), ECLabel1->height());
+    const int room = right - ECLabel1->x() - width - kTitlePriceGap;
+    const bool shown = width > 0 && room >= QFontMetrics(ECLabel1->TextFont()).horizontalAdvance(TitleHead());
+    PriceLabel2->SetWideCaption(shown ? text : QString());
+    PriceLabel2->setVisible(shown);
+    PriceLabel2->setGeometry(right - (shown ? width : 0), PriceLabel2->y(), shown ? width : 0, PriceLabel2->height());
+    ECLabel1->resize(shown ? room : right - ECLabel1->x(), ECLabel1->height());
     UpdateProductCaption();
+}
+
+QString TFramePhotoBook::TitleHead() const
+{
+    const TActiveProductInfo& active = ActiveProductInfo();
+    const TProductItem* product = active.Product;
+    if (product == nullptr)
+        return {};
+    const QString name = m_editor->IsDesignedProduct() ? product->GetTopGroupName() : product->DisplayName;
+    const bool withFile = !(active.NewDocument || active.DocumentFile.isEmpty() || active.TemporaryDocument);
+    return withFile ? name + QStringLiteral(" - ") + QChar(0x2026) : name;
 }
 
 } // namespace woc
