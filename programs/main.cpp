@@ -77,6 +77,7 @@
 #include "ui/products/common/product_windows.h"
 #include "ui/shell/gui_test_socket.h"
 #include "ui/shell/main_form.h"
+#include "ui/shell/program_forms.h"
 #include "ui/shell/splash_window.h"
 #include "ui/shell/woc_application.h"
 
@@ -156,6 +157,7 @@ public:
         SetStyleRegistry(&m_styles);
         SetDesignErrorReporter(&m_designErrors);
         SetFormLayoutList(&m_formLayouts);
+        m_formLayouts.SetKnownForms(ProgramFormClasses());
         SetFormLayoutApplier(ApplyStoredFormLayout);
         m_alignWatch.emplace();
         // Tool tips, hints as UTF-8 byte strings included, and the designer's drag hint.
