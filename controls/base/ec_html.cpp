@@ -264,8 +264,9 @@ void TECHtmlCheckBox::BuildPage()
         m_box->show();
         m_label->show();
     }
-    // The caption cell of the page; the box is a real check box beside it.
-    m_label->setText(Utf8ToWide(m_caption));
+    // The caption cell of the page; the box is a real check box beside it. A caption may be the
+    // lab's text, laid out as rich text like any page.
+    m_label->setText(HtmlForTextLayout(Utf8ToWide(m_caption)));
     PlaceParts();
 }
 
