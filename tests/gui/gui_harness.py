@@ -19,6 +19,7 @@ import argparse
 import contextlib
 import glob
 import json
+import re
 import os
 import shutil
 import signal
@@ -437,6 +438,18 @@ def click_control(client, click, name):
 # The customer's folder of the demo photos in the pictures folder of the home prepare_home lays
 # out: the captions of the folder tree's rows from the home folder to it.
 DEMO_PHOTO_FOLDER = ("home", "Pictures", "Demo")
+
+
+def limit_pieces(data, limit):
+    """Sets the lab's limit of pieces of a group (max_products_count) in a prepared data folder."""
+    path = os.path.join(data, "AppIni.dat")
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    text, count = re.subn(r'(<value id="max_products_count">)[^<]*(</value>)', r"\g<1>%d\g<2>" % limit, text)
+    if count != 1:
+        raise HarnessError("no max_products_count in the demo data")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
 
 
 def demo_photo_folder(home, source_root):

@@ -13,7 +13,6 @@ with real X input, the program's lab being the demo lab server (WIPE) on 127.0.0
 """
 
 import os
-import re
 import shutil
 import subprocess
 import sys
@@ -58,15 +57,6 @@ def desktop_opener(work):
     os.environ["PATH"] = folder + os.pathsep + os.environ.get("PATH", "")
     return notes
 
-
-def limit_pieces(data, limit):
-    path = os.path.join(data, "AppIni.dat")
-    with open(path, encoding="utf-8") as f:
-        text = f.read()
-    text, count = re.subn(r'(<value id="max_products_count">)[^<]*(</value>)', r"\g<1>%d\g<2>" % limit, text)
-    check(count == 1, "no max_products_count in the demo data")
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(text)
 
 
 def holiday_photos(home, source_root, count):
@@ -153,7 +143,7 @@ def run(args, work):
     notes = desktop_opener(work)
     folder = h.prepare_program(args.program, args.source_root, os.path.join(work, "on"), socket_on=True)
     data = os.path.join(folder, "Data")
-    limit_pieces(data, PIECE_LIMIT)
+    h.limit_pieces(data, PIECE_LIMIT)
     lab = road.LabServer(args.labserver, work, data)
     try:
         road.point_data_at(data, lab.port, lab.certificate, "WIPE", False)

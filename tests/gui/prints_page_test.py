@@ -56,6 +56,9 @@ def run(args, work):
     folder = h.prepare_program(args.program, args.source_root, os.path.join(work, "on"), socket_on=True)
     if args.own_formats:
         own_formats(os.path.join(folder, "Data", "Products.dat"))
+    # The quantity box's three digits, beyond the demo lab's limit of 99 pieces of a group (which
+    # the lab journeys test drives).
+    h.limit_pieces(os.path.join(folder, "Data"), 999)
     home = h.prepare_home(os.path.join(work, "on"))
     photos = h.demo_photo_folder(home, args.source_root)
     # A 4:3 photo beside them: the first print format (2:3) does not match it, others do.
@@ -215,7 +218,9 @@ def jpeg_size(path):
 
 
 def pictures_under(folder):
-    return set(glob.glob(os.path.join(folder, "**", "*.jpg"), recursive=True))
+    # Dot folders too (glob leaves them out), wherever the program puts its work pictures.
+    return {os.path.join(root, name) for root, _, names in os.walk(folder) for name in names
+            if name.endswith(".jpg")}
 
 
 # The crop arrows in turn, with the step each moves the zone along its free direction.
