@@ -82,11 +82,16 @@ const TGraphicDef* GraphicOwner(const TModelObject* owner)
 
 // A difference in hundredths of a millimetre as an integer: halves to even, and a fraction
 // within 0.01 of one half counts as one half, so noise from earlier arithmetic does not decide.
+// A document may hold any number a double can: beyond 2^53 hundredths (90 million km) the value
+// is held at that bound, as the program's other roundings saturate, and sums of two stay exact.
 int64_t Hundredths(double difference)
 {
+    constexpr double kLargest = 9007199254740992.0; // 2^53
     const double value = std::fabs(difference * 100.0);
     if (!std::isfinite(value))
         return 0;
+    if (value >= kLargest)
+        return difference < 0 ? -int64_t(kLargest) : int64_t(kLargest);
     const double whole = std::floor(value);
     int64_t rounded;
     if (std::fabs(value - whole - 0.5) <= 0.01)

@@ -106,6 +106,9 @@ TEST_F(PhotoDefTest, DeterminePosAlignClassifiesPlacements)
         {"inside, nothing flush", 50, 25, 60, 40, paInside},
         {"narrow, inside across, covers up and down, centred", 50, 25, 40, 80, paSinglePictureFitIn},
         {"0.006 mm off is no longer flush", 50.006, 25, 100, 50, paFree},
+        {"far to the left of the area", -1e24, 25, 100, 50, paFree},
+        {"far larger than the area, centred", 50, 25, 1e24, 1e24, paOutside},
+        {"far larger than the area, far off centre", -1e24, -1e24, 1e25, 1e25, paOutside},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -114,6 +117,19 @@ TEST_F(PhotoDefTest, DeterminePosAlignClassifiesPlacements)
     }
     TPhotoDef loose(nullptr);
     EXPECT_EQ(loose.DeterminePosAlign(), paNone);
+}
+
+// A document may hold numbers far beyond any product (the reader refuses only large positive
+// ones): such a placement is still judged, as if the photo lay at the largest distance counted.
+TEST_F(PhotoDefTest, DeterminePosAlignOfADocumentsNumbersFarOutOfRange)
+{
+    const auto doc = TXMLDocument::Parse(
+        "<photo_def client_h_center='1e30' client_h_size='0' client_v_size='-1e300'><file filename=''/></photo_def>");
+    int64_t version = 11000;
+    Area.Photo->ReadXML(doc->DocumentElement(), QString(), version);
+    EXPECT_DOUBLE_EQ(Area.Photo->HCenter, 0); // above the readable bound: the default
+    EXPECT_DOUBLE_EQ(Area.Photo->VSize, -1e300);
+    EXPECT_EQ(Area.Photo->DeterminePosAlign(), paInside);
 }
 
 TEST_F(PhotoDefTest, ApplyPosAlignCoversOrFitsInside)
