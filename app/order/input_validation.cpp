@@ -3,6 +3,7 @@
 #include "app/core/app_settings.h"
 #include "app/core/woc_app.h"
 #include "app/order/regional_settings.h"
+#include "foundation/log/log.h"
 #include "foundation/resources/ec_resource_manager.h"
 #include "foundation/ui/unicode_combo_box.h"
 #include "foundation/text/utf8_text.h"
@@ -36,11 +37,30 @@ QString FirstAttribute(const TXMLNode& element, std::initializer_list<const char
     return def;
 }
 
+// The rules ship with the lab's data and are read at start: a value that is no number (or no
+// Boolean) takes its default, as a missing one does, and is logged; it never ends the start.
+template <typename T, typename Read>
+T ValueOrDefault(const TXMLNode& element, const char* name, T def, Read read)
+{
+    try {
+        return read(element, name, def);
+    } catch (const EConvertError& e) {
+        LogMessage(QByteArray("Input rule ") + element.NodeName() + " has an unreadable " + name + ": "
+                   + e.what());
+        return def;
+    }
+}
+
+int32_t IntAttribute(const TXMLNode& element, const char* name, int32_t def)
+{
+    return ValueOrDefault(element, name, def, GetAttrIntDef);
+}
+
 int32_t FirstIntAttribute(const TXMLNode& element, std::initializer_list<const char*> names, int32_t def)
 {
     for (const char* name : names) {
         if (element.HasAttribute(name))
-            return GetAttrIntDef(element, name, def);
+            return IntAttribute(element, name, def);
     }
     return def;
 }
@@ -69,8 +89,8 @@ uint8_t ParseCharacterClass(const QString& name)
 
 TFieldValidationParams::TFieldValidationParams(const TXMLNode& element, uint8_t fieldKind) : FieldKind(fieldKind)
 {
-    AutoUpperCase = GetAttrBoolDef(element, "autouppercase", false);
-    MinLength = GetAttrIntDef(element, "minlength", 0);
+    AutoUpperCase = ValueOrDefault(element, "autouppercase", false, GetAttrBoolDef);
+    MinLength = IntAttribute(element, "minlength", 0);
     MaxLength = FirstIntAttribute(element, {"maxlength", "ziplength", "length"}, 0);
     RegExp = GetAttrWideStrDef(element, "regexp", {});
     PartialRegExp = GetAttrWideStrDef(element, "partial_regexp", {});

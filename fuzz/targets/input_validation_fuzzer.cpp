@@ -30,15 +30,13 @@ WOC_FUZZ_TARGET(input_validation)
     const std::unique_ptr<woc::TXMLDocument> document = woc::fuzz::ReadDataFileDocument(data, size);
     if (!document)
         return 0;
-    try {
-        UseRules(*woc::ReadValidationRules(*document));
-        const woc::TXMLNode root = document->DocumentElement();
-        if (root) {
-            for (const woc::TXMLNode& region : root.ChildNodes())
-                UseRules(woc::TValidatableFieldsList(region.ChildNodes()));
-        }
-    } catch (const woc::EConvertError&) {
-        // a length or Boolean attribute that is no number
+    // A damaged length or Boolean takes its default: the rules are read at start, and no value of
+    // the lab's files may end it, so any exception here is a finding.
+    UseRules(*woc::ReadValidationRules(*document));
+    const woc::TXMLNode root = document->DocumentElement();
+    if (root) {
+        for (const woc::TXMLNode& region : root.ChildNodes())
+            UseRules(woc::TValidatableFieldsList(region.ChildNodes()));
     }
     return 0;
 }

@@ -10,6 +10,7 @@ WOC_FUZZ_TARGET(regional_settings)
     const std::unique_ptr<woc::TXMLDocument> document = woc::fuzz::ReadDataFileDocument(data, size);
     if (!document)
         return 0;
+    // Read at start: a damaged value takes its default, never an exception that ends the start.
     woc::TRegionalSettingsList list;
     list.Read(*document);
     for (int i = 0; i < list.Count(); ++i)

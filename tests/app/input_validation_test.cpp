@@ -71,6 +71,42 @@ TEST(InputValidation, AttributesFallBackInTheirOrder)
     }
 }
 
+// The rules come with the lab's data and are read at start: a damaged number or Boolean takes its
+// default like a missing one, and the rest of the rule and of the file still holds.
+TEST(InputValidation, DamagedValuesTakeTheirDefaults)
+{
+    struct Case {
+        const char* element;
+        int minLength, maxLength;
+        bool upperCase;
+    };
+    const Case cases[] = {
+        {"<zip maxlength='5te gebe' minlength='4' autouppercase='true'/>", 4, 0, true},
+        {"<zip minlength='drei' ziplength='8'/>", 0, 8, false},
+        {"<zip autouppercase='ja' length='9' minlength='2'/>", 2, 9, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.element);
+        const auto document = Parse(c.element);
+        const TFieldValidationParams rule(document->DocumentElement(), vfZip);
+        EXPECT_EQ(rule.MinLength, c.minLength);
+        EXPECT_EQ(rule.MaxLength, c.maxLength);
+        EXPECT_EQ(rule.AutoUpperCase, c.upperCase);
+    }
+
+    const auto regionsFile = Parse("<regions><region cntr_code='49' locale='de_DE'>"
+                                   "<zip maxlength='5te' regexp='^[0-9]{5}$'/></region>"
+                                   "<region locale='at_AT'><zip maxlength='4'/></region></regions>");
+    TRegionalSettingsList regions;
+    regions.Read(*regionsFile);
+    ASSERT_EQ(regions.Count(), 2);
+    const TFieldValidationParams* zip = regions.FindByCountryCode("DE")->Validation->FindByField(vfZip);
+    ASSERT_NE(zip, nullptr);
+    EXPECT_EQ(zip->MaxLength, 0);
+    EXPECT_EQ(zip->RegExp, QStringLiteral("^[0-9]{5}$"));
+    EXPECT_EQ(regions.FindByCountryCode("AT")->Validation->FindByField(vfZip)->MaxLength, 4);
+}
+
 TEST(InputValidation, ValuesAreJudgedByLengthAndExpression)
 {
     const auto rules = RulesOf(
