@@ -401,7 +401,8 @@ private:
     // The price at the title line's end (none: hidden), the title shortened before it; hidden
     // where the title's head (TitleHead) would not keep its room.
     void PlaceTitlePrice(const QString& text);
-    // What the title shows whole: the product's name, with " - …" when a file's name follows.
+    // What the title shows whole: the product's name, with " - " and the file name's beginning and
+    // end when a file's name follows.
     QString TitleHead() const;
     // The price the title line ends with when room allows (placed anew as the page's width changes).
     QString m_titlePrice;

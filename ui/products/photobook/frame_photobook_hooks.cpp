@@ -369,7 +369,14 @@ QString TFramePhotoBook::TitleHead() const
         return {};
     const QString name = m_editor->IsDesignedProduct() ? product->GetTopGroupName() : product->DisplayName;
     const bool withFile = !(active.NewDocument || active.DocumentFile.isEmpty() || active.TemporaryDocument);
-    return withFile ? name + QStringLiteral(" - ") + QChar(0x2026) : name;
+    if (!withFile)
+        return name;
+    // The file's name keeps its beginning and its end readable beside the price.
+    const QString file = QFileInfo(active.DocumentFile).fileName();
+    constexpr int kStart = 10;
+    constexpr int kEnd = 8;
+    const QString kept = file.size() <= kStart + kEnd ? file : file.left(kStart) + QChar(0x2026) + file.right(kEnd);
+    return name + QStringLiteral(" - ") + kept;
 }
 
 } // namespace woc
