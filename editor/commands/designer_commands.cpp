@@ -12,6 +12,7 @@
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -259,6 +260,10 @@ void TPageChangingCommand::BeforeExecute()
         auto snapshot = std::make_unique<TPageDef>(Document);
         snapshot->Assign(page, kSnapshotCopy);
         Snapshot = std::move(snapshot);
+        m_keptLinks.clear();
+        for (TPictureReference* reference : Document->PictureReferences)
+            if (reference != nullptr && reference->PageIndex == PageIndex && reference->PictureIndex >= 0)
+                m_keptLinks.push_back({reference, reference->PrintDefIndex, reference->PictureIndex});
     }
     level.Keep();
 }
@@ -280,6 +285,16 @@ void TPageChangingCommand::DoUndo()
     if (!Snapshot)
         return;
     TReferenceLock lock(Document);
+    // Only references the document still holds are bound again (one may have been replaced).
+    for (const TKeptLink& kept : m_keptLinks) {
+        const auto& known = Document->PictureReferences;
+        if (std::find(known.begin(), known.end(), kept.Reference) == known.end())
+            continue;
+        kept.Reference->PageIndex = PageIndex;
+        kept.Reference->PrintDefIndex = kept.PrintDefIndex;
+        kept.Reference->PictureIndex = kept.PictureIndex;
+    }
+    m_keptLinks.clear();
     AssignPageKeepingHooks(PageAt(PageIndex), Snapshot.get());
     Snapshot.reset();
 }

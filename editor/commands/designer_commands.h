@@ -14,6 +14,7 @@
 
 #include <array>
 #include <memory>
+#include <vector>
 
 namespace woc {
 
@@ -22,6 +23,7 @@ class TMultiPageDef;
 class TPageDef;
 class TPictureDef;
 class TPictureMask;
+class TPictureReference;
 class TPrintDef;
 
 // The designer's view state a command carries: the selected elements, the page shown and the
@@ -105,6 +107,16 @@ protected:
     void AfterExecute() override;
     void DoExecute() override;
     void DoUndo() override;
+
+private:
+    // Where the document's references into the page pointed before the change: the page put
+    // back binds them again (a frame the change removed took its link with it).
+    struct TKeptLink {
+        TPictureReference* Reference;
+        int32_t PrintDefIndex;
+        int32_t PictureIndex;
+    };
+    std::vector<TKeptLink> m_keptLinks;
 };
 
 // Changes the whole document (undo level 1). Also the plain group command around a series of

@@ -208,9 +208,15 @@ void TPictureLevelCommand::DoExecute()
         break;
     }
     TPrintDef* print = PrintAt(PageIndex, PrintIndex);
+    for (const TMultiElementInformation& info : Frames)
+        if (!print->PictureDefs.GetItem(info.ElementIndex))
+            throw std::out_of_range("Element index out of bounds (" + std::to_string(info.ElementIndex) + ")");
 
-    // Take the frames out highest index first so the remaining indexes stay valid; remember
-    // whether each may be reordered before it leaves its area.
+    // The frames only change places in their area's list: they are taken out and put back
+    // without the list's insert and delete events, so whatever shows them (the designer's
+    // areas, one of which owns the menu that ran this command) stays and follows the new order
+    // when the area reports its change. Highest index first, so the remaining indexes stay
+    // valid; whether each may be reordered is asked before it leaves its area.
     struct TTaken {
         int OldIndex;
         bool Movable;
@@ -218,13 +224,8 @@ void TPictureLevelCommand::DoExecute()
     };
     std::vector<TTaken> taken;
     for (const TMultiElementInformation& info : Frames) {
-        TPictureDef* frame = print->PictureDefs.GetItem(info.ElementIndex);
-        if (!frame)
-            throw std::out_of_range("Element index out of bounds (" + std::to_string(info.ElementIndex) + ")");
-        const bool movable = frame->IsOnCollagePage();
+        const bool movable = print->PictureDefs.GetItem(info.ElementIndex)->IsOnCollagePage();
         taken.push_back({info.ElementIndex, movable, print->PictureDefs.Extract(info.ElementIndex)});
-        if (print->OnPictureDefDeleted)
-            print->OnPictureDefDeleted(print, info.ElementIndex);
     }
     // `taken` runs from the highest to the lowest index; the front and layer modes collect
     // lowest first.
@@ -235,15 +236,16 @@ void TPictureLevelCommand::DoExecute()
     for (TTaken& item : taken) {
         if (!item.Movable)
             continue;
-        print->InsertPictureDef(std::move(item.Frame), std::max(0, offset + first + j));
+        print->PictureDefs.Insert(std::move(item.Frame), std::max(0, offset + first + j));
         ++j;
     }
     // A frame that may not be reordered goes back where it was instead of being lost.
     std::sort(taken.begin(), taken.end(), [](const TTaken& a, const TTaken& b) { return a.OldIndex < b.OldIndex; });
     for (TTaken& item : taken) {
         if (item.Frame)
-            print->InsertPictureDef(std::move(item.Frame), item.OldIndex);
+            print->PictureDefs.Insert(std::move(item.Frame), item.OldIndex);
     }
+    print->Changed();
 }
 
 // ---- TPictureInsertCommand ----

@@ -584,6 +584,7 @@ void TPrintArea::DefChanged(bool contentChanged)
     TGraphicDef* panel = def ? def->VectorPanel.get() : nullptr;
     if ((VectorPanel ? VectorPanel->GetDef() : nullptr) != panel)
         SetVectorPanel(panel);
+    FollowPictureOrder();
     TWinArea::DefChanged(contentChanged);
     UpdateQualityHint();
 }
@@ -720,6 +721,39 @@ void TPrintArea::RemoveArea(std::vector<std::unique_ptr<TGraphicArea>>& list, in
     area.reset();
     Designer->AlwaysSelectPicture = always;
     Designer->ReportChange(this);
+}
+
+void TPrintArea::FollowPictureOrder()
+{
+    // The layer commands reorder the frames without list events: the areas that show them stay
+    // and take the list's order (a different set of frames came with list events already).
+    const TPrintDef* def = GetPrintDef();
+    if (!def || def->PictureDefs.Count() != static_cast<int>(Pictures.size()))
+        return;
+    bool same = true;
+    for (int i = 0; i < def->PictureDefs.Count() && same; ++i)
+        same = Pictures[static_cast<size_t>(i)]->GetDef() == def->PictureDefs.GetItem(i);
+    if (same)
+        return;
+    std::vector<size_t> from;
+    for (int i = 0; i < def->PictureDefs.Count(); ++i) {
+        const TPictureDef* frame = def->PictureDefs.GetItem(i);
+        auto it = std::find_if(Pictures.begin(), Pictures.end(),
+                               [frame](const auto& area) { return area->GetDef() == frame; });
+        if (it == Pictures.end())
+            return;
+        from.push_back(static_cast<size_t>(it - Pictures.begin()));
+    }
+    std::vector<std::unique_ptr<TGraphicArea>> ordered;
+    for (size_t index : from)
+        ordered.push_back(std::move(Pictures[index]));
+    Pictures = std::move(ordered);
+    ReorderPictures();
+    if (Designer) {
+        // The selection is kept in element order, its descriptions by index.
+        Designer->SortSelection();
+        Designer->SelectionChanged();
+    }
 }
 
 void TPrintArea::ReorderPictures()

@@ -342,6 +342,8 @@ protected:
 
 private:
     void FreeElementAreas();
+    // The picture areas in the order of the definition's frames.
+    void FollowPictureOrder();
     // An icon near an element's bottom-right corner (inset along its rotation), kept inside.
     void DrawCornerIcon(QPainter& painter, TGraphicDef* element, const QImage& icon) const;
     void RemoveArea(std::vector<std::unique_ptr<TGraphicArea>>& list, int index);

@@ -328,6 +328,13 @@ void TPictureArea::MouseMove(const QPoint& pos, Qt::MouseButtons buttons)
     }
     if (designer->PictureArea_AutoStartDrag && !HitTest(pos)) {
         if (!IsPhotoDragRunning()) {
+            // The pan becomes a drag: a pan is recorded only at its release, which the drag
+            // takes, so the photo goes back to where the press found it.
+            if (PhotoMoved && Def->Backup && HoldsPhoto()) {
+                Def->Photo->SetHCenter(Def->Backup->Photo->HCenter);
+                Def->Photo->SetVCenter(Def->Backup->Photo->VCenter);
+                PhotoMoved = false;
+            }
             CancelDragOverPage = !PhotoMoveMode;
             DragStarting = true;
             StartPhotoDrag();
@@ -401,9 +408,18 @@ std::unique_ptr<TPhotoFileDragObject> TPictureArea::CreatePhotoDragObject()
         return nullptr;
     auto drag = std::make_unique<TPhotoFileDragObject>(PrintArea);
     drag->Data->FromDesigner = true;
+    // The photo under the hand goes first, also from a frame that cannot be selected (a fixed
+    // layout's): without it the drag carried nothing and no frame took it.
+    std::vector<TPictureArea*> areas;
+    if (HoldsPhoto())
+        areas.push_back(this);
     for (IDesignerArea* selected : designer->Selection()) {
         auto* area = selected->IsGraphicArea() ? AsPictureArea(static_cast<TGraphicArea*>(selected)) : nullptr;
-        if (!area || !area->HoldsPhoto())
+        if (area && area != this)
+            areas.push_back(area);
+    }
+    for (TPictureArea* area : areas) {
+        if (!area->HoldsPhoto())
             continue;
         const TPhotoDef& photo = *area->GetDef()->Photo;
         drag->Data->AddFile(photo.File, photo.OriginalFileName, photo.SourceFileName, photo.IsTempFile ? 1 : 0, 1);

@@ -84,6 +84,9 @@ void TProductDesigner::SetPageDef(TPageDef* page, int printAreaIndex)
     const TAreaDef* shown = PageArea ? PageArea->GetAreaDef() : nullptr;
     if (shown == page)
         return;
+    // A gesture's copy of the page belongs to the page shown: kept, it would outlive a document
+    // replaced meanwhile (its frames' links name that document).
+    FreeStateBefore();
     SetHoverArea(nullptr);
     CurrentPrintArea = nullptr;
     CurrentPrintAreaIndex = -1;

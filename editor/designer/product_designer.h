@@ -295,9 +295,11 @@ public:
     QString PictureArea_EmptyText;
     // Shown in an empty text frame ("Your title", "Your text"); the owner may replace it.
     QString LabelArea_EmptyText;
-    // Photos may be dragged out of frames, and photos and decorations dropped onto them.
-    bool PictureArea_AutoStartDrag = false;
-    bool PictureArea_AutoDragDrop = false;
+    // Photos may be dragged out of frames, and photos and decorations dropped onto them (a
+    // photo dropped on another frame trades places with its photo); both on unless an owner
+    // switches them off.
+    bool PictureArea_AutoStartDrag = true;
+    bool PictureArea_AutoDragDrop = true;
     // Cursor ids of the drag cursor table: over a frame, over its photo (open hand) and while
     // the photo is panned (closed hand).
     int PictureArea_Cursor = 0;

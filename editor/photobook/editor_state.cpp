@@ -266,6 +266,9 @@ std::unique_ptr<TPhotoBookEditingContext> TPhotoBookBase::CreateEditingContext()
         context->Element = element;
         const TPrintDef* area = element->GetPrintDef();
         context->AreaIndex = area ? area->GetListIndex() : -1;
+        // Described by position, so the designer selects it again after the step's pages were
+        // replaced by copies.
+        context->Elements.Add(std::make_unique<TMultiElementInformation>(element));
     } else if (m_designer && FDesignerAttached) {
         context->AreaIndex = m_designer->CurrentPrintAreaIndex();
     }
@@ -275,8 +278,9 @@ std::unique_ptr<TPhotoBookEditingContext> TPhotoBookBase::CreateEditingContext()
 
 void TPhotoBookBase::StoreEditingContext()
 {
-    if (FUndoBuffer)
-        FUndoBuffer->StoreRedoContext(CreateEditingContext());
+    if (!FUndoBuffer)
+        return;
+    FUndoBuffer->StoreRedoContext(m_viewBeforeUndo ? std::move(m_viewBeforeUndo) : CreateEditingContext());
 }
 
 void TPhotoBookBase::RestoreEditingContext(TUndoBuffer* /*buffer*/, TEditingContext* context)

@@ -288,6 +288,8 @@ void TPhotoBookBase::Init(bool showView, bool loadDocument)
         if (showView)
             SetupView();
         FInitialized = true;
+        // The layout and background transfers offered depend on the kind of document bound.
+        RefreshTransferActionVisibility();
     } catch (...) {
         finish();
         throw;
@@ -425,6 +427,12 @@ void TPhotoBookBase::DropPageEditors()
 
 void TPhotoBookBase::AttachPageControls(const TPageControls& controls)
 {
+    // The links speak to the designer and the strip they were made for: a controller that
+    // outlives its page (the wizard's) must not reach the freed ones through them.
+    if (controls.ProductDesigner != m_controls.ProductDesigner)
+        m_designer.reset();
+    if (controls.PageThumbView != m_controls.PageThumbView)
+        m_thumbs.reset();
     m_controls = controls;
     if (controls.BackgroundCellWidth > 0)
         FBackgroundCellWidth = controls.BackgroundCellWidth;

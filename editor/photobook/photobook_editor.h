@@ -199,8 +199,9 @@ public:
     void PutIntoCart(TWOCMessage& message);
     bool AddBaseProductToCart();
     // Another document is to take the editor's place: a changed document is offered for saving
-    // (the customer's answer is final, so leaving the page does not ask again).
-    void SaveAndClose();
+    // (the customer's answer is final, so leaving the page does not ask again). False when the
+    // customer cancelled (or the save did not happen): the document stays.
+    bool SaveAndClose();
     // A new photo book prepares its cover (raises code 1 "BP20.PBB.EPBC" in debug mode for a
     // document that is not new).
     void PrepareNewBookCover();
@@ -831,11 +832,16 @@ private:
     void DropPageEditors();
 
     std::unique_ptr<IEditorDesigner> m_designer;
+    // The view as the customer saw it before an undo detached the designer: the undone step's
+    // redo context.
+    std::unique_ptr<TPhotoBookEditingContext> m_viewBeforeUndo;
     IPhotoBookPage* m_page = nullptr;
     IEditorTemplateViews* m_templateViews = nullptr;
     std::shared_ptr<TPopupPoints> m_popupPoints;
     std::vector<QPointer<QMenu>> m_designerMenus;
     std::map<QByteArray, QPointer<QAction>> m_designerSeparators;
+    // The picture menu's frame shape entries, in shape order.
+    std::vector<QPointer<QAction>> m_shapeItems;
     std::unique_ptr<IEditorPageThumbs> m_thumbs;
     // Areas painted since the last copy into the current thumbnail, copied once the paint is over.
     std::vector<QPointer<QWidget>> m_thumbCopies;

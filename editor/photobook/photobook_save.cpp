@@ -433,12 +433,13 @@ void TPhotoBookBase::QueryLeave(TWOCMessage& message)
     FAskToSave = true;
 }
 
-void TPhotoBookBase::SaveAndClose()
+bool TPhotoBookBase::SaveAndClose()
 {
-    if (FDocument && FModified)
-        (void)AskSaveChanges(0);
+    if (FDocument && FModified && AskSaveChanges(0) == kAnswerCancel)
+        return false;
     FModified = false;
     FAskToSave = false;
+    return true;
 }
 
 bool TPhotoBookBase::AddBaseProductToCart()

@@ -72,11 +72,15 @@ void TPhotoBookBase::ActionUndoExecute()
     // A change already in progress holds pages the undo would replace.
     if (!FUndoBuffer || !FUndoBuffer->CanUndo() || FChangeLocked)
         return;
+    // The redo context is the view now: the bracket detaches the designer (no selection then).
+    m_viewBeforeUndo = CreateEditingContext();
     const bool bracketed = BeginDocumentChange();
     try {
         FUndoBuffer->Undo();
+        m_viewBeforeUndo.reset();
         SyncLinkedPictures(ContextPageIndex(FUndoBuffer->GetCommands().GetItem(FUndoBuffer->GetPosition() + 1), false));
     } catch (...) {
+        m_viewBeforeUndo.reset();
         if (bracketed)
             FinishDocumentChange();
         throw;

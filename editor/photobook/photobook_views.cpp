@@ -375,8 +375,6 @@ void TPhotoBookBase::ConnectEvents()
             m_designerOwner = std::make_unique<TEditorDesignerOwner>(*this);
         designer->SetOwner(m_designerOwner.get());
         BuildDesignerMenus();
-        // Photos dragged off the page leave the designer as a photo drag.
-        designer->PictureArea_AutoStartDrag = true;
     }
     if (TAreaThumbView* strip = m_controls.PageThumbView) {
         strip->OnGetCaption = [this](TAreaThumbView*, int index, QString& caption) {
@@ -450,6 +448,7 @@ QString TPhotoBookBase::PageThumbCaption(int index) const
     FDocument->GetPageCaption(index, source.DocumentPageName, false);
     source.MultiPageDesignedProduct = IsMultiPageDesignedProduct();
     source.TitleText = LanguageTextOrKey("Title");
+    source.CalendarStartMonth = CalendarCaptionStartMonth(*FDocument, ActiveProductInfo().Product);
     return GetPageCaption(source, index);
 }
 

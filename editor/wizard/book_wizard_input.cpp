@@ -232,8 +232,9 @@ int TWizardBookInput::SetUpCover(TPhotoBookDef& book)
         };
         if (linked) {
             // A separate title page: the cover shows the photo, the title page the photo, the
-            // title and the cover background. The cover keeps its layout: its frame is linked.
-            fill(*cover, QString(), false, false);
+            // title and the cover background. The cover keeps its layout (its frame is linked);
+            // a title field of its own shows the customer's title, not the template's.
+            fill(*cover, title, false, false);
             if (TPageDef* titlePage = book.Pages.GetItem(1); titlePage && titlePage->PrintDefs.Count() > 0)
                 fill(*titlePage, title, true, false);
             return 2;

@@ -312,9 +312,12 @@ QImage TWizardPreviewBook::Cover(const QSize& size, const QString& photo, const 
         // title page keeps its own: its frame is the title page's too.
         if (CoverTakesPhotoLayout(*original))
             TakeCoverLayoutForPhoto(*cover, m_editor.FCoverLayouts, photo);
-        // A cover linked to a title page shows the photo; the title goes onto the title page.
+        // A cover linked to a title page shows the photo, and the title in a field of its own
+        // (the title page shows it too).
         if (CoverLinksTitlePage(*original)) {
-            PutCoverPhotoAndTitle(*cover, photo, QString(), rightToLeft);
+            PutCoverPhotoAndTitle(*cover, photo, CoverTitleOrProposed(title), rightToLeft);
+            FitFrontTitle(*cover, m_editor.GetFontAttrList(), m_app != nullptr && m_app->IsFontCompatibilityCheckOn(),
+                          rightToLeft);
         } else {
             PutCoverPhotoAndTitle(*cover, photo, CoverTitleOrProposed(title), rightToLeft);
             const bool fits = FitFrontTitle(*cover, m_editor.GetFontAttrList(),

@@ -323,4 +323,13 @@ void DetachDocument(const TPictureReferenceList& references, TMultiPageDef* docu
         std::rethrow_exception(failure);
 }
 
+void ForgetFrameInReferences(const TPictureReferenceList& references, const TPictureDef* frame)
+{
+    if (frame == nullptr)
+        return;
+    for (TPictureReference* reference : references)
+        if (reference != nullptr && !reference->IsLocked() && reference->Picture == frame)
+            reference->Picture = nullptr;
+}
+
 } // namespace woc

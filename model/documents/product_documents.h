@@ -131,5 +131,8 @@ public:
 void AttachDocument(const TPictureReferenceList& references, TMultiPageDef* document);
 // Resolves every reference again after the rearrangement.
 void DetachDocument(const TPictureReferenceList& references, TMultiPageDef* document);
+// The frame leaves its document for good: the references that name it no longer do (the next
+// rearrangement would read it). A locked reference finds its frame by position and is left.
+void ForgetFrameInReferences(const TPictureReferenceList& references, const TPictureDef* frame);
 
 } // namespace woc

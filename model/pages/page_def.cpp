@@ -460,16 +460,11 @@ void TPageDef::DeletePrintDef(int index)
 {
     if (index < 0 || index >= PrintDefs.Count())
         return;
-    // The document's references (its linked pictures) must not go on naming the area's frames:
-    // the next rearrangement would read them. Only pointers are compared; a locked reference
-    // finds its frame by position.
+    // The document's references (its linked pictures) must not go on naming the area's frames.
     if (TMultiPageDef* document = GetDocument()) {
         const TPrintDef* area = PrintDefs.GetItem(index);
-        for (TPictureReference* reference : document->PictureReferences)
-            if (reference != nullptr && !reference->IsLocked() && reference->Picture != nullptr)
-                for (int f = 0; f < area->PictureDefs.Count(); ++f)
-                    if (reference->Picture == area->PictureDefs.GetItem(f))
-                        reference->Picture = nullptr;
+        for (int f = 0; f < area->PictureDefs.Count(); ++f)
+            ForgetFrameInReferences(document->PictureReferences, area->PictureDefs.GetItem(f));
     }
     PrintDefs.Delete(index);
     if (GetDocument() && !OnPrintDefDeleted)

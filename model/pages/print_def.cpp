@@ -6,6 +6,8 @@
 #include "foundation/xml/xml_doc.h"
 #include "imaging/files/exif_helpers.h"
 #include "imaging/formats/picture_budget.h"
+#include "model/documents/multi_page_def.h"
+#include "model/documents/product_documents.h"
 #include "model/elements/deco_def.h"
 #include "model/elements/picture_mask.h"
 #include "model/elements/vector_graphic.h"
@@ -548,6 +550,9 @@ void TPrintDef::DeletePictureDef(int index)
 {
     if (index < 0 || index >= PictureDefs.Count())
         return;
+    // A linked picture must not go on naming the frame (the cover links to a page's photo).
+    if (TMultiPageDef* document = GetDocument())
+        ForgetFrameInReferences(document->PictureReferences, PictureDefs.GetItem(index));
     PictureDefs.Delete(index);
     if (OnPictureDefDeleted)
         OnPictureDefDeleted(this, index);

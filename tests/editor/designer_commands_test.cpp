@@ -3,6 +3,9 @@
 // changes and the fit mode of a new photo.
 #include "editor/commands/designer_commands.h"
 
+#include "common/demo_book.h"
+#include "model/documents/product_documents.h"
+
 #include "model/documents/multi_page_def.h"
 #include "model/elements/label_def.h"
 #include "model/elements/photo_def.h"
@@ -11,6 +14,8 @@
 #include "model/pages/print_def.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -273,6 +278,76 @@ TEST_F(DesignerCommandsTest, SetPhotoPutsFileInFrameAndUndoEmptiesIt)
     EXPECT_TRUE(Print(0)->OstrevoEnabled);
     Buffer.Undo();
     EXPECT_TRUE(Frame(0, 0)->Photo->File.isEmpty());
+}
+
+// Where a frame lies in the document's print areas: (page, print area, index), all -1 when it
+// lies in none. Only pointers are compared: a link may name a freed frame.
+std::array<int, 3> PlaceOf(const TMultiPageDef& document, const TPictureDef* frame)
+{
+    for (int p = 0; p < document.Pages.Count(); ++p) {
+        const TPageDef* page = document.Pages.GetItem(p);
+        for (int a = 0; a < page->PrintDefs.Count(); ++a)
+            for (int f = 0; f < page->PrintDefs.GetItem(a)->PictureDefs.Count(); ++f)
+                if (page->PrintDefs.GetItem(a)->PictureDefs.GetItem(f) == frame)
+                    return {p, a, f};
+    }
+    return {-1, -1, -1};
+}
+
+// Deleting the frame the demo book's cover links to (with the editor's Delete: a page group
+// around the removal) and undoing it: every link names a frame of the book or none after each
+// step, the undo brings the frame back with its link, and the next command still runs.
+TEST(PictureLinkTest, ARemovedLinkedFrameComesBackWithItsLinkOnUndo)
+{
+    std::unique_ptr<TPhotoBookDef> book = test::LoadDemoBook();
+    TUndoBuffer buffer(100);
+    TPictureReference* link = nullptr;
+    for (TPictureReference* candidate : {book->LinkedPicture1.get(), book->LinkedPicture2.get()})
+        if (candidate && candidate->GetPicture() && PlaceOf(*book, candidate->GetPicture())[0] > 0)
+            link = candidate;
+    ASSERT_NE(link, nullptr) << "the demo book links its cover to a frame of an inner page";
+    const std::array<int, 3> place = PlaceOf(*book, link->GetPicture());
+    TPageDef* page = book->Pages.GetItem(place[0]);
+    TPrintDef* print = page->PrintDefs.GetItem(place[1]);
+    const int frames = print->PictureDefs.Count();
+    const auto linksHold = [&] {
+        for (const TPictureReference* reference : {book->LinkedPicture1.get(), book->LinkedPicture2.get()})
+            if (reference->Picture != nullptr && PlaceOf(*book, reference->Picture)[0] < 0)
+                return false;
+        return true;
+    };
+    const auto remove = [&] {
+        TUndoGroup group(buffer, TPageChangingCommand::CreateFor(book.get(), false, "Delete image area",
+                                                                 page->PrintDefs.GetItem(place[1]), page, &buffer,
+                                                                 nullptr));
+        ExecuteCommand(std::make_unique<TGraphicRemoveCommand>(
+            book.get(), page->PrintDefs.GetItem(place[1])->PictureDefs.GetItem(place[2]), &buffer, nullptr));
+    };
+
+    remove();
+    EXPECT_EQ(page->PrintDefs.GetItem(place[1])->PictureDefs.Count(), frames - 1);
+    EXPECT_TRUE(linksHold()) << "a link names the removed frame";
+    // Every command locks the links first; one naming a freed frame stopped them all.
+    TPictureDef* other = nullptr;
+    for (int p = book->Pages.Count() - 1; p > 0 && other == nullptr; --p)
+        for (int a = 0; a < book->Pages.GetItem(p)->PrintDefs.Count() && other == nullptr; ++a)
+            other = book->Pages.GetItem(p)->PrintDefs.GetItem(a)->PictureDefs.GetItem(0);
+    ASSERT_NE(other, nullptr);
+    EXPECT_NO_THROW(ExecuteCommand(std::make_unique<TPictureMoveCommand>(book.get(), other, paOutside, 1, 0, &buffer,
+                                                                         nullptr)));
+    buffer.Undo();
+
+    for (const char* step : {"undo", "undo after redo"}) {
+        SCOPED_TRACE(step);
+        buffer.Undo();
+        TPictureDef* back = book->Pages.GetItem(place[0])->PrintDefs.GetItem(place[1])->PictureDefs.GetItem(place[2]);
+        ASSERT_EQ(book->Pages.GetItem(place[0])->PrintDefs.GetItem(place[1])->PictureDefs.Count(), frames);
+        EXPECT_EQ(link->GetPicture(), back) << "the link follows the frame back";
+        EXPECT_TRUE(linksHold());
+        buffer.Redo();
+        EXPECT_EQ(book->Pages.GetItem(place[0])->PrintDefs.GetItem(place[1])->PictureDefs.Count(), frames - 1);
+        EXPECT_TRUE(linksHold());
+    }
 }
 
 } // namespace

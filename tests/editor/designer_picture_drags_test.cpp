@@ -177,6 +177,36 @@ TEST_F(DesignerPictureDragTest, APhotoDragThroughTheControllerExchangesAndAlways
     }
 }
 
+// A photo Shift-dragged out of a frame the press cannot select (a fixed layout's) onto another:
+// the drag carries the photo, the photos are exchanged as one undo step.
+TEST_F(DesignerPictureDragTest, AShiftDragFromAFixedFrameExchangesThePhotos)
+{
+    Designer.PictureArea_AutoStartDrag = true;
+    Designer.PictureArea_AutoDragDrop = true;
+    Fill(0, 0, "a.png");
+    Fill(0, 2, "b.png");
+    Frame(0, 0)->Fixed = true;
+    Designer.SetPageDef(Page());
+    TPrintArea* print = PrintArea(0);
+    const QPointF before(Frame(0, 0)->Photo->HCenter, Frame(0, 0)->Photo->VCenter);
+    const QPoint centre = Area(0, 0)->GetBounds().center();
+    Modifiers = Qt::ShiftModifier;
+    QTest::mousePress(print, Qt::LeftButton, Qt::ShiftModifier, centre);
+    QTest::mouseMove(print, centre + QPoint(0, Area(0, 0)->GetBounds().height()));
+    Modifiers = Qt::NoModifier;
+    ASSERT_TRUE(TDragController::Instance().IsActive());
+    const QPoint end = Area(0, 2)->GetBounds().center();
+    QTest::mouseMove(print, end);
+    QTest::mouseRelease(print, Qt::LeftButton, Qt::NoModifier, end);
+
+    EXPECT_EQ(Frame(0, 2)->Photo->File, File("a.png"));
+    EXPECT_EQ(Frame(0, 0)->Photo->File, File("b.png"));
+    ASSERT_EQ(Buffer.GetCount(), 1);
+    Buffer.Undo();
+    EXPECT_EQ(Frame(0, 0)->Photo->File, File("a.png"));
+    EXPECT_EQ(QPointF(Frame(0, 0)->Photo->HCenter, Frame(0, 0)->Photo->VCenter), before);
+}
+
 TEST_F(DesignerPictureDragTest, AFrameGoneDuringItsDragStillEndsThePhotoDrag)
 {
     Designer.PictureArea_AutoStartDrag = true;

@@ -345,8 +345,9 @@ def centre(box):
     return box["x"] + box["width"] // 2, box["y"] + box["height"] // 2
 
 
-def drag(start, end, steps=16):
-    """Presses at start, moves to end in steps (as a hand does) and releases there. A step that
+def drag(start, end, steps=16, hold=None):
+    """Presses at start, moves to end in steps (as a hand does) and releases there, with the key
+    `hold` (say "shift") held down from before the press until after the release. A step that
     would not move the pointer is left out: a --sync move waits for a motion that never comes."""
     move = move_to(*start)
     if move:
@@ -355,6 +356,8 @@ def drag(start, end, steps=16):
         # The pointer rests where the last click may have been: a press there within the double
         # click time (400 ms) would be a double click, so the hand pauses first.
         time.sleep(0.6)
+    if hold:
+        xdotool("keydown", hold)
     xdotool("mousedown", "1")
     last = tuple(start)
     for i in range(1, steps + 1):
@@ -363,6 +366,8 @@ def drag(start, end, steps=16):
             xdotool("mousemove", "--sync", *point)
             last = point
     xdotool("mouseup", "1")
+    if hold:
+        xdotool("keyup", hold)
 
 
 def outside_photos(work, source_root, names):

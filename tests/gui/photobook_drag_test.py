@@ -4,7 +4,9 @@ next-page button shows an inner page; a photo of the page's picture view, presse
 with the mouse onto a frame of the page, goes into the frames of that area; Ctrl+Z takes it out again and
 Ctrl+Y puts it back; a frame moved by the arrow keys and let go is selected again by Ctrl+Z; a frame
 clicked, copied with Ctrl+C and pasted with Ctrl+V is one more frame on the page, which Ctrl+Z
-takes away; a large zoom and back to "Whole page size" leaves no scrolled margin; the
+takes away; with Shift held, a photo dragged from its frame onto another frame trades places with
+that frame's photo, and one dragged onto the next page's thumbnail in the page strip moves to that
+page, each undone by Ctrl+Z; a large zoom and back to "Whole page size" leaves no scrolled margin; the
 photo book wizard, started from the navigation bar, shows the photos of the folder the page
 showed, and "Add all" takes them; no sanitizer report. The test socket only finds controls and
 reads what they hold.
@@ -32,6 +34,11 @@ def frames(client):
 def frame_file(client, index):
     shown = frames(client)
     return os.path.basename(shown[index]["file"]) if index < len(shown) else None
+
+
+def overlap(one, other):
+    return (one["x"] < other["x"] + other["width"] and other["x"] < one["x"] + one["width"]
+            and one["y"] < other["y"] + other["height"] and other["y"] < one["y"] + one["height"])
 
 
 def wait_idle(client, process):
@@ -111,6 +118,77 @@ def run(args, work):
         xdotool("key", "--clearmodifiers", "ctrl+z")
         h.wait_until(lambda: len(frames(client)) == count and copies() == held, 30,
                      "Ctrl+Z to take the pasted frame away (%d frames)" % len(frames(client)), process)
+
+        # Shift held, a photo pressed in its frame and dragged onto another frame of the page:
+        # the two photos trade places as one step, which Ctrl+Z takes back.
+        def photos():
+            return [os.path.basename(f["file"]) for f in frames(client)]
+        def pairs():
+            shown = frames(client)
+            return shown, [(a, b) for a in range(len(shown)) for b in range(a + 1, len(shown))
+                           if not overlap(shown[a], shown[b])]
+        shown, pair = pairs()
+        for _ in range(3):  # the next pages by their button, to one with two frames side by side
+            if pair:
+                break
+            name = text_of(client, "PageNameLabel")
+            h.click_control(client, click, "NextPageButton")
+            h.wait_until(lambda: text_of(client, "PageNameLabel") != name, 30, "the next page", process)
+            wait_idle(client, process)
+            shown, pair = pairs()
+        check(pair, "no page has two frames side by side: %s" % shown)
+        a, b = pair[0]
+        # Frames left empty get photos of the picture view dragged in, each another one.
+        for index in (a, b):
+            if frames(client)[index]["file"]:
+                continue
+            taken = set(photos())
+            cell = [c for c in client.find("MyPicImageView")["cells"] if os.path.basename(c["file"]) not in taken][0]
+            drag(centre(cell), centre(frames(client)[index]))
+            h.wait_until(lambda: frame_file(client, index) == os.path.basename(cell["file"]), 30,
+                         "%s in the frame" % os.path.basename(cell["file"]), process)
+            wait_idle(client, process)
+        shown = frames(client)
+        check(photos()[a] != photos()[b], "the two frames show the same photo: %s" % photos())
+        before = photos()
+        swapped = list(before)
+        swapped[a], swapped[b] = before[b], before[a]
+        drag(centre(shown[a]), centre(shown[b]), hold="shift")
+        h.wait_until(lambda: photos() == swapped, 30,
+                     "the Shift-dragged photo to trade places (the frames show %s, were %s)" % (photos(), before),
+                     process)
+        wait_idle(client, process)
+        xdotool("key", "--clearmodifiers", "ctrl+z")
+        h.wait_until(lambda: photos() == before, 30, "Ctrl+Z to put the photos back (they show %s)" % photos(),
+                     process)
+        wait_idle(client, process)
+
+        # Shift-dragged onto the next page's thumbnail in the page strip: the photo leaves this
+        # page's frames and the next page, shown by a click on its thumbnail, holds it; Ctrl+Z
+        # there puts the page back as it was.
+        items = client.find("PageThumbView")["items"]
+        current = [i for i, item in enumerate(items) if item["selected"]]
+        check(current and current[0] + 1 < len(items), "no page after the shown one in the strip: %s" % items)
+        moved = before[a]
+        drag(centre(shown[a]), centre(items[current[0] + 1]), hold="shift")
+        h.wait_until(lambda: before.count(moved) - photos().count(moved) == 1, 30,
+                     "the photo %s to leave the page (it shows %s)" % (moved, photos()), process)
+        wait_idle(client, process)
+        click(*centre(client.find("PageThumbView")["items"][current[0] + 1]))
+        h.wait_until(lambda: client.find("PageThumbView")["items"][current[0] + 1]["selected"], 30,
+                     "the next page shown", process)
+        wait_idle(client, process)
+        h.wait_until(lambda: moved in photos(), 30, "%s on the next page (it shows %s)" % (moved, photos()), process)
+        xdotool("key", "--clearmodifiers", "ctrl+z")
+        h.wait_until(lambda: moved not in photos() or client.find("PageThumbView")["items"][current[0]]["selected"],
+                     30, "Ctrl+Z to take %s off the next page" % moved, process)
+        wait_idle(client, process)
+        click(*centre(client.find("PageThumbView")["items"][current[0]]))
+        h.wait_until(lambda: client.find("PageThumbView")["items"][current[0]]["selected"], 30,
+                     "the page shown again", process)
+        wait_idle(client, process)
+        h.wait_until(lambda: photos() == before, 30, "the page as it was (it shows %s, was %s)" % (photos(), before),
+                     process)
 
         # A large zoom widens the designer beyond its box; "Whole page size", the last entry,
         # fits it again at once, the scrolled content with it.

@@ -8,20 +8,26 @@ server (with_xvfb.py) against a demo lab server of the test's own (tools/labserv
   first leaves it out again; "Add selection" reads "You have chosen 20 photo(s) for your photo book."; the notice of the book
   not filled is confirmed, the cover's title typed, the book created and the wizard closed; the
   book carries the title;
-- on the photo book page the folder tree is opened to the pictures folder (a click on the
-  home folder, Right, a click on "Pictures"), and the photo the wizard left out is pressed in the
+- on the photo book page the photos tab shows the folder chosen in the wizard (its tree on
+  "Pictures"), and the photo the wizard left out is pressed in the
   picture view, dragged stepwise onto a frame of a page and let go there: that frame shows it,
   and the page has no more frames than before; the book then shows the dragged photo and the
   wizard's twenty (the one the drop replaced may be gone);
 - the page's "Order" asks to save the new book, Yes and a name typed into the file dialog save
   it, and the cart shows the book's row; the order road follows: login at the lab, the store
   search, the overview with the terms ticked, "Confirm order", the upload, the confirmation
-  with the lab's order number; OK leads back.
+  with the lab's order number; OK leads back;
+- "Photo book" in the navigation bar once more: the wizard makes a second book, titled anew, that
+  shows its own title; "Save as..." and a name save it;
+- a frame of that book moved with the Right key, then a second start hands over the demo slide
+  show: the save question comes first, Yes writes the changed book into its file, and the show
+  opens.
 
 The lab's side: the order it was asked to start names the book's article, the book's file and,
 in the book's picture folder, one picture for each photo the book shows (wherever they are
 placed) besides the cover's preview; the lab lists that order finished, and every one of those
-files arrived. No sanitizer report. The test socket only finds controls, reads them and waits.
+files arrived, together no heavier than the photos the book shows. No sanitizer report. The test
+socket only finds controls, reads them and waits.
 
   photobook_order_test.py --program PATH --source-root DIR --labserver PATH [--xclick PATH]
 """
@@ -37,7 +43,7 @@ import gui_harness as h  # noqa: E402
 import order_road_test as road  # noqa: E402
 from gui_harness import centre, drag, xdotool  # noqa: E402
 from photobook_drag_test import frames, wait_idle  # noqa: E402
-from photobook_tools_test import answer_file_dialog  # noqa: E402
+from photobook_tools_test import answer_file_dialog, choose_in_menu  # noqa: E402
 
 WIZARD = "PhotobookWizard3/"
 FORMAT = "Photo book A4 landscape"
@@ -49,6 +55,8 @@ SAMPLES = ("Beach_01.jpg", "Beach_02.jpg", "Beach_03.jpg", "Harbour_01.jpg", "Ha
 PHOTOS = tuple("Summer_%02d.jpg" % (i + 1) for i in range(PHOTO_COUNT))
 TITLE = "Summer by the sea"
 BOOK_NAME = "Summer.pbf"
+SECOND_TITLE = "Second Book"
+SECOND_NAME = "Second.pbf"
 VIEW = "FramePhotoBook/MyPicImageView"
 
 check = road.check
@@ -105,7 +113,7 @@ def first_shown(client, view):
     return min(laid_out, key=lambda item: (item[1]["y"], item[1]["x"]))[0]
 
 
-def make_book(client, click, process):
+def make_book(client, click, process, title=TITLE):
     """The wizard from the navigation bar, as far as the book on the photo book page; returns the
     photos put into it and the photo left out."""
     h.click_control(client, click, "XNFAction_StartPhotobookWizard")
@@ -158,8 +166,8 @@ def make_book(client, click, process):
     wait_idle(client, process)
     h.click_control(client, click, WIZARD + "CoverTextEdit")
     xdotool("key", "--clearmodifiers", "ctrl+a", "BackSpace")
-    xdotool("type", "--delay", "40", TITLE)
-    h.wait_until(lambda: text_of(client, WIZARD + "CoverTextEdit") == TITLE, 30, "the typed title", process)
+    xdotool("type", "--delay", "40", title)
+    h.wait_until(lambda: text_of(client, WIZARD + "CoverTextEdit") == title, 30, "the typed title", process)
     h.click_control(client, click, WIZARD + "CreateButton")
     client.wait_visible(WIZARD + "ReadyButton", 120, process)
     h.click_control(client, click, WIZARD + "ReadyButton")
@@ -189,10 +197,12 @@ def book_content(client, click, process):
 
 
 def drag_into_frame(client, click, process, home, dragged):
-    """The folder tree opened to the pictures folder; the photo the wizard left out dragged from
-    the picture view onto the first photo of the inner pages. Returns the photo it replaced."""
-    h.click_tree_folder(client, click, "MyPicTreeView", (os.path.basename(home), "Pictures"), process)
-    h.wait_until(lambda: len(cells(client, VIEW)) == len(PHOTOS), 60, "the customer's photos on the page", process)
+    """The photos tab on the folder chosen in the wizard (its tree on "Pictures"); the photo the
+    wizard left out dragged from the picture view onto the first photo of the inner pages.
+    Returns the photo it replaced."""
+    h.wait_until(lambda: len(cells(client, VIEW)) == len(PHOTOS), 60,
+                 "the customer's photos on the page (the tree is on %r)" % text_of(client, "MyPicTreeView"), process)
+    check(text_of(client, "MyPicTreeView") == "Pictures", "the page's tree is on %r" % text_of(client, "MyPicTreeView"))
     wait_idle(client, process)
     check(first_shown(client, VIEW) == dragged, "the page's picture view shows %s first, the wizard showed %s"
           % (first_shown(client, VIEW), dragged))
@@ -290,6 +300,76 @@ def check_lab(lab, number, placed):
     arrived = sorted(line.split()[1] for line in lab.get("/wipe/control/uploads").splitlines()
                      if line.startswith(session + " ") and int(line.split()[2]) > 0)
     check(arrived == sorted([book] + pictures), "the lab received %s" % arrived)
+    return session
+
+
+def check_upload_sizes(lab, session, home, placed):
+    """The photos went as they are: the pictures the lab received weigh what the customer's
+    photos in the book weigh (a frame that shows a photo whole sends the photo itself, one that
+    shows a part sends that part at the lab's quality), not a multiple of it."""
+    sizes = {line.split()[1]: int(line.split()[2]) for line in lab.get("/wipe/control/uploads").splitlines()
+             if line.startswith(session + " ")}
+    received = [size for name, size in sizes.items() if name.endswith(".jpg") and not name.endswith("/CoverPreview.jpg")]
+    folder = os.path.join(home, "Pictures")
+    originals = [os.path.getsize(os.path.join(folder, name)) for _page, name in placed]
+    print("received %s bytes for photos of %s bytes" % (sorted(received), sorted(originals)), flush=True)
+    check(len(received) == len(originals), "%d pictures for %d photos" % (len(received), len(originals)))
+    check(sum(received) <= 1.05 * sum(originals), "the lab received %d bytes for photos of %d bytes"
+          % (sum(received), sum(originals)))
+    check(max(received) <= 1.05 * max(originals), "a picture of %d bytes for photos of at most %d bytes"
+          % (max(received), max(originals)))
+
+
+def second_book(client, click, process, home):
+    """After the order: "Photo book" again, the wizard makes a second book with its own title, and
+    "Save as..." saves it under a name. Returns the book's file."""
+    make_book(client, click, process, SECOND_TITLE)
+    _placed, texts = book_content(client, click, process)
+    check(SECOND_TITLE in texts and TITLE not in texts,
+          "the second book's texts are %s, not its title %r" % (texts, SECOND_TITLE))
+    book = os.path.join(home, SECOND_NAME)
+    choose_in_menu(client, click, "SaveMenuButton", "SaveMenu", "Save as...", process)
+    answer_file_dialog(client, book, process)
+    h.wait_until(lambda: os.path.isfile(book), 60, "the second book saved", process)
+    h.wait_until(lambda: (text_of(client, "ECLabel1") or "").endswith(SECOND_NAME), 30,
+                 "the saved name in the page's title", process)
+    return book
+
+
+def page_with_filled_frames(client, click, process, count):
+    """The first page from the cover on that shows `count` filled frames, shown; returns them."""
+    while text_of(client, "PageNameLabel") != "Cover":
+        h.click_control(client, click, "PreviousPageButton")
+        wait_idle(client, process)
+    for _ in range(30):
+        wait_idle(client, process)
+        filled = [f for f in frames(client) if f["file"]]
+        if len(filled) >= count:
+            return filled
+        check(client.find("NextPageButton")["enabled"], "no page shows %d filled frames" % count)
+        h.click_control(client, click, "NextPageButton")
+    raise h.HarnessError("no page shows %d filled frames" % count)
+
+
+def handed_over_show_saves_the_change(client, click, process, folder, home, socket_path, book):
+    """A frame of the saved book moved with the Right key; a second start hands over the slide
+    show: the save question, Yes, and the moved frame is in the book's file."""
+    first = page_with_filled_frames(client, click, process, 1)[0]
+    click(*centre(first))
+    h.wait_until(lambda: any(f["selected"] for f in frames(client)), 30, "the frame selected", process)
+    before = h.content_of(book)
+    xdotool("key", "--delay", "100", "Right", "Right", "Right")
+    wait_idle(client, process)
+    h.open_document(folder, home, socket_path, "DemoSlideShow.ppd")
+    client.wait_visible("FormInfoBox", 120, process)
+    question = text_of(client, "FormInfoBox/Browser") or ""
+    check(any(q in question for q in ("save changes", "keep the changes", "needs to be saved")),
+          "the message on the hand-over reads %r" % question)
+    h.click_control(client, click, "FormInfoBox/YesButton")
+    client.wait_visible("DVDNextPageButton", 180, process)
+    check(not visible(client, "FormInfoBox"), "asked again: %r" % text_of(client, "FormInfoBox/Browser"))
+    # The saved book is stored protected: the moved frame shows as a file written anew.
+    check(before and h.content_of(book) not in (b"", before), "the book's file was not saved with the change")
 
 
 def run(args, work):
@@ -318,9 +398,13 @@ def run(args, work):
                   % (sorted(names), picked, left_out))
             order_book(client, click, process, home)
             number = order_road(client, click, process)
-            check_lab(lab, number, placed)
+            session = check_lab(lab, number, placed)
+            check_upload_sizes(lab, session, home, placed)
             h.click_control(client, click, "FrameOrderConfirmation/OKButton")
             client.wait_visible("XNFAction_ViewGroup_Prints", 120, process)
+            second = second_book(client, click, process, home)
+            handed_over_show_saves_the_change(client, click, process, started.folder, home, started.socket_path,
+                                              second)
     finally:
         lab.stop()
 

@@ -50,6 +50,7 @@
 #include "editor/photobook/editor_actions.h"
 #include "controls/base/ec_button.h"
 #include "editor/commands/photobook_commands.h"
+#include "editor/photobook/editor_state.h"
 #include "editor/photobook/photobook_editor.h"
 #include "foundation/text/utf8_string_list.h"
 #include "imaging/fonts/woc_font.h"
@@ -96,6 +97,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QTest>
+#include <QWheelEvent>
 #include <QTimer>
 #include <QListWidget>
 #include <QMimeData>
@@ -219,9 +221,14 @@ TEST_F(FramePhotoBookTest, APageOnAnotherCreatorsControllerLeavesItWithoutThePag
         ASSERT_NE(page->MyPicImageView, nullptr);
         EXPECT_EQ(shared.PageControls().MyPicImageView, page->MyPicImageView);
         EXPECT_EQ(page->MyPicImageView->parentWidget(), page->ContentPage(pbbPictures));
+        // The links the view set-up makes to the page's designer and page strip.
+        shared.SetDesignerLink(MakeEditorDesigner(page->ProductDesigner));
+        shared.SetPageThumbsLink(MakeEditorPageThumbs(page->PageThumbView));
     }
     EXPECT_EQ(CurrentPhotoBookBase(), &shared);
     EXPECT_EQ(shared.Page(), nullptr) << "the controller would ask a freed page";
+    EXPECT_EQ(shared.DesignerLink(), nullptr) << "the controller would show pages in a freed designer";
+    EXPECT_EQ(shared.PageThumbsLink(), nullptr) << "the controller would count a freed page strip";
     EXPECT_EQ(shared.PageControls().MyPicImageView, nullptr);
     EXPECT_EQ(shared.PageControls().ScrollBox, nullptr);
     EXPECT_EQ(shared.PageControls().Frame, nullptr);
@@ -809,6 +816,8 @@ TEST_F(DemoBookPageTest, EnteringThePageShowsTheBooksFirstPageAndStepsThroughIts
     EXPECT_LE(QFontMetrics(page.ECLabel1->TextFont()).horizontalAdvance(caption), page.ECLabel1->width());
     EXPECT_EQ(Utf8ToWide(page.PageNameLabel->Caption()), editor->PageThumbCaption(0));
     EXPECT_FALSE(page.PageNameLabel->Caption().isEmpty());
+    // The footer's steps follow the editor's page actions, brought up to date when idle.
+    editor->UpdateActions();
     EXPECT_FALSE(page.PreviousPageButton->isEnabled());
     EXPECT_TRUE(page.NextPageButton->isEnabled());
     // The photos tab opens on the folder of the book's pictures, under the book's own caption.
@@ -852,6 +861,7 @@ TEST_F(DemoBookPageTest, EnteringThePageShowsTheBooksFirstPageAndStepsThroughIts
     // The strip marks the shown page alone: the step takes the mark off the one before.
     ASSERT_EQ(page.PageThumbView->selectedItems().size(), 1);
     EXPECT_EQ(page.PageThumbView->selectedItems().first(), page.PageThumbView->item(1));
+    editor->UpdateActions();
     EXPECT_TRUE(page.PreviousPageButton->isEnabled());
     // Entering the page again keeps the bound book and its shown page.
     SendWOCMessage(&page, kPageRefreshMessage, 0);
@@ -896,6 +906,94 @@ TEST_F(DemoBookPageTest, EnteringThePageShowsTheBooksFirstPageAndStepsThroughIts
     EXPECT_GT(page.ZoomMachine()->FitZoom(), before);
     EXPECT_EQ(page.ZoomMachine()->FitZoom(), ExpectedFit(page));
     EXPECT_EQ(page.ProductDesigner->size(), static_cast<QScrollArea*>(page.ScrollBox)->viewport()->size());
+}
+
+// The first page of the demo book, from the shown one on, whose print area holds several frames;
+// the designer shows it. None when no later page has one.
+TPrintArea* ShowPageWithSeveralFrames(TFramePhotoBook& page)
+{
+    for (;;) {
+        for (const std::unique_ptr<TPrintArea>& area : page.ProductDesigner->GetPageArea()->PrintAreas())
+            if (area->PictureAreas().size() > 1 && area->GetPrintDef()->PictureDefs.GetItem(0)->IsOnCollagePage())
+                return area.get();
+        if (!page.NextPageButton->isEnabled())
+            return nullptr;
+        page.NextPageButtonClick();
+    }
+}
+
+// The layer entries of a photo's menu, on a page whose area holds several frames: the frames
+// change their drawing order as one undo step, and their areas stay (the menu that runs the
+// entry belongs to one of them).
+TEST_F(DemoBookPageTest, ALayerEntryOfAPhotosMenuReordersTheFramesAndKeepsTheirAreas)
+{
+    TFramePhotoBook page(App);
+    Enter(page);
+    TPhotoBookBase* editor = page.Editor();
+    TProductDesigner* designer = page.ProductDesigner;
+    struct TCase {
+        const char* entry;
+        int at; // where the first frame goes: from the end (-1) or the start (0)
+    };
+    for (const TCase& c : {TCase{"In the foreground", -1}, TCase{"One layer forward", 1}, TCase{"In the background", 0}}) {
+        SCOPED_TRACE(c.entry);
+        TPrintArea* area = ShowPageWithSeveralFrames(page);
+        ASSERT_NE(area, nullptr) << "the demo book has a page with several frames in one area";
+        TPrintDef* print = area->GetPrintDef();
+        const int count = print->PictureDefs.Count();
+        const int from = c.at == 0 ? count - 1 : 0;
+        QStringList files;
+        for (int i = 0; i < count; ++i)
+            files << print->PictureDefs.GetItem(i)->Photo->File;
+        TGraphicArea* frameArea = area->PictureAreas()[size_t(from)].get();
+        TGraphicDef* frame = frameArea->GetDef();
+        designer->SelectArea(frameArea, false, -1);
+        designer->ShowAreaPopupMenu(frameArea, designer->mapToGlobal(QPoint(10, 10)));
+        QMenu* menu = frameArea->PopupMenu;
+        ASSERT_NE(menu, nullptr);
+        QAction* entry = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text() == QString::fromLatin1(c.entry))
+                entry = action;
+        ASSERT_NE(entry, nullptr);
+        ASSERT_TRUE(entry->isEnabled());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+        QCoreApplication::processEvents();
+
+        const int now = c.at < 0 ? count - 1 : c.at;
+        EXPECT_EQ(print->PictureDefs.GetItem(now), frame);
+        ASSERT_EQ(area->PictureAreas().size(), size_t(count));
+        EXPECT_EQ(area->PictureAreas()[size_t(now)].get(), frameArea) << "the frame keeps its area";
+        for (int i = 0; i < count; ++i)
+            EXPECT_EQ(area->PictureAreas()[size_t(i)]->GetDef(), print->PictureDefs.GetItem(i)) << i;
+        EXPECT_EQ(designer->GetSelectedArea(), frameArea);
+
+        editor->ActionUndoExecute();
+        TPrintArea* again = ShowPageWithSeveralFrames(page);
+        ASSERT_NE(again, nullptr);
+        QStringList restored;
+        for (int i = 0; i < again->GetPrintDef()->PictureDefs.Count(); ++i)
+            restored << again->GetPrintDef()->PictureDefs.GetItem(i)->Photo->File;
+        EXPECT_EQ(restored, files) << "the undo gives the old order back";
+    }
+}
+
+// A controller made by another creator (the wizard's, owned by the main window) outlives the
+// page that showed its book: afterwards a document change finds no designer, not the freed one.
+TEST_F(DemoBookPageTest, AControllerThatOutlivesItsPageLeavesThePagesDesignerAlone)
+{
+    TPhotoBookBase shared(std::make_unique<TEditorApplication>(App));
+    {
+        TFramePhotoBook page(App);
+        Enter(page);
+        ASSERT_EQ(page.Editor(), &shared);
+        ASSERT_NE(shared.DesignerLink(), nullptr);
+        ASSERT_NE(shared.PageThumbsLink(), nullptr);
+    }
+    EXPECT_EQ(shared.DesignerLink(), nullptr);
+    EXPECT_EQ(shared.PageThumbsLink(), nullptr);
+    EXPECT_FALSE(shared.BeginDocumentChange()) << "no designer to detach";
 }
 
 // A page is dragged along the strip with the mouse: the drag carries the pressed page, the strip
@@ -951,6 +1049,174 @@ TEST_F(DemoBookPageTest, APageDraggedAlongTheStripMovesThereAsOneUndoStep)
     EXPECT_EQ(editor->FDocument->Pages.GetItem(2), moved);
     EXPECT_EQ(editor->FUndoBuffer->GetCount(), steps + 1);
     EXPECT_EQ(strip->currentRow(), 2);
+}
+
+// The first page from the current one on whose print area two frames show photos, shown; its
+// print area, or none.
+TPrintArea* ShowPageWithTwoPhotosInOneArea(TFramePhotoBook& page)
+{
+    for (;;) {
+        for (const std::unique_ptr<TPrintArea>& area : page.ProductDesigner->GetPageArea()->PrintAreas()) {
+            int filled = 0;
+            for (const std::unique_ptr<TGraphicArea>& frame : area->PictureAreas())
+                filled += frame->GetDef()->Photo && !frame->GetDef()->Photo->File.isEmpty() ? 1 : 0;
+            if (filled >= 2)
+                return area.get();
+        }
+        if (!page.NextPageButton->isEnabled())
+            return nullptr;
+        page.NextPageButtonClick();
+    }
+}
+
+// The frames of a print area that show photos.
+std::vector<TGraphicArea*> FilledFrames(TPrintArea& area)
+{
+    std::vector<TGraphicArea*> frames;
+    for (const std::unique_ptr<TGraphicArea>& frame : area.PictureAreas())
+        if (frame->GetDef()->Photo && !frame->GetDef()->Photo->File.isEmpty())
+            frames.push_back(frame.get());
+    return frames;
+}
+
+// A Shift-press on the frame's photo, the pointer out of the frame (which starts the photo's
+// drag), onto `to` of `target` and released there, as the customer's hand does it.
+void ShiftDragPhoto(TPrintArea& print, TGraphicArea& frame, QWidget& target, QPoint to)
+{
+    const QPoint from = frame.GetBounds().center();
+    QTest::mousePress(&print, Qt::LeftButton, Qt::ShiftModifier, from);
+    QTest::mouseMove(&print, QPoint(from.x(), frame.GetBounds().bottom() + 4));
+    QTest::mouseMove(&target, to);
+    QTest::mouseRelease(&target, Qt::LeftButton, Qt::ShiftModifier, to);
+    if (TDragController::Instance().IsActive())
+        TDragController::Instance().CancelDrag();
+}
+
+// The page as the program shows it, on the screen where a drag finds its targets: a photo
+// Shift-dragged out of its frame onto another frame trades places with that frame's photo as one
+// undo step, which Ctrl+Z takes back.
+TEST_F(DemoBookPageTest, AShiftDraggedPhotoTradesPlacesWithTheFrameItIsDroppedOn)
+{
+    TFramePhotoBook page(App);
+    Enter(page);
+    page.setGeometry(QRect(QPoint(0, 0), page.screen()->availableSize()));
+    QCoreApplication::processEvents();
+    TPhotoBookBase* editor = page.Editor();
+    TPrintArea* print = ShowPageWithTwoPhotosInOneArea(page);
+    ASSERT_NE(print, nullptr) << "the demo book has a page with two photos in one area";
+    QCoreApplication::processEvents();
+    std::vector<TGraphicArea*> frames = FilledFrames(*print);
+    TGraphicDef* first = frames[0]->GetDef();
+    TGraphicDef* second = frames[1]->GetDef();
+    const QString a = first->Photo->File;
+    const QString b = second->Photo->File;
+    ASSERT_NE(a, b);
+    const int steps = editor->FUndoBuffer->GetCount();
+
+    ShiftDragPhoto(*print, *frames[0], *print, frames[1]->GetBounds().center());
+
+    print = ShowPageWithTwoPhotosInOneArea(page);
+    ASSERT_NE(print, nullptr);
+    frames = FilledFrames(*print);
+    EXPECT_EQ(frames[0]->GetDef()->Photo->File, b);
+    EXPECT_EQ(frames[1]->GetDef()->Photo->File, a);
+    ASSERT_EQ(editor->FUndoBuffer->GetCount(), steps + 1) << "one step, no pan before it";
+    EXPECT_EQ(editor->FUndoBuffer->GetUndoCaption(), QStringLiteral("Exchange pictures"));
+
+    editor->ActionUndoExecute();
+    print = ShowPageWithTwoPhotosInOneArea(page);
+    ASSERT_NE(print, nullptr);
+    frames = FilledFrames(*print);
+    EXPECT_EQ(frames[0]->GetDef()->Photo->File, a);
+    EXPECT_EQ(frames[1]->GetDef()->Photo->File, b);
+    EXPECT_FALSE(TDragController::Instance().IsActive());
+}
+
+// A photo Shift-dragged out of its frame onto another page's thumbnail in the strip moves there
+// as one undo step: the other page shows it, its frame leaves the page it was on; Ctrl+Z puts
+// both back.
+TEST_F(DemoBookPageTest, AShiftDraggedPhotoDroppedOnAnotherPagesThumbnailMovesThere)
+{
+    TFramePhotoBook page(App);
+    Enter(page);
+    page.setGeometry(QRect(QPoint(0, 0), page.screen()->availableSize()));
+    QCoreApplication::processEvents();
+    TPhotoBookBase* editor = page.Editor();
+    TPrintArea* print = ShowPageWithTwoPhotosInOneArea(page);
+    ASSERT_NE(print, nullptr) << "the demo book has a page with two photos in one area";
+    const int from = editor->GetCurrentPageIndex();
+    ASSERT_GE(from, 2);
+    const int to = from - 1;
+    TAreaThumbView* strip = page.PageThumbView;
+    strip->scrollToItem(strip->item(to), QAbstractItemView::PositionAtCenter);
+    QCoreApplication::processEvents();
+    const QPoint thumb = strip->visualItemRect(strip->item(to)).center();
+    ASSERT_TRUE(strip->viewport()->rect().contains(thumb));
+    const auto photos = [&](int pageIndex) {
+        QStringList files;
+        const TPageDef* shown = editor->FDocument->Pages.GetItem(pageIndex);
+        for (int i = 0; i < shown->PrintDefs.Count(); ++i)
+            for (int j = 0; j < shown->PrintDefs.GetItem(i)->PictureDefs.Count(); ++j)
+                if (const QString file = shown->PrintDefs.GetItem(i)->PictureDefs.GetItem(j)->Photo->File; !file.isEmpty())
+                    files << QFileInfo(file).fileName();
+        return files;
+    };
+    const QStringList source = photos(from);
+    const QStringList target = photos(to);
+    TGraphicArea* frame = FilledFrames(*print)[0];
+    const QString moved = QFileInfo(frame->GetDef()->Photo->File).fileName();
+    const int steps = editor->FUndoBuffer->GetCount();
+
+    ShiftDragPhoto(*print, *frame, *strip->viewport(), thumb);
+
+    QStringList left = source;
+    left.removeOne(moved);
+    EXPECT_EQ(photos(from), left);
+    EXPECT_TRUE(photos(to).contains(moved)) << photos(to).join(QLatin1Char(' ')).toStdString();
+    ASSERT_EQ(editor->FUndoBuffer->GetCount(), steps + 1);
+    EXPECT_EQ(editor->FUndoBuffer->GetUndoCaption(), QStringLiteral("Move picture"));
+
+    editor->ActionUndoExecute();
+    EXPECT_EQ(photos(from), source);
+    EXPECT_EQ(photos(to), target);
+}
+
+// A photo zoomed by the wheel in its selected frame, Ctrl+Z and Ctrl+Y: the redo shows the zoom
+// with the frame selected again, as it was when the customer undid it.
+TEST_F(DemoBookPageTest, TheRedoOfAWheelZoomSelectsItsFrameAgain)
+{
+    TFramePhotoBook page(App);
+    Enter(page);
+    TPhotoBookBase* editor = page.Editor();
+    TProductDesigner* designer = page.ProductDesigner;
+    TPrintArea* print = ShowPageWithTwoPhotosInOneArea(page);
+    ASSERT_NE(print, nullptr);
+    TGraphicArea* frame = FilledFrames(*print)[0];
+    const int frameIndex = frame->GetDef()->GetListIndex();
+    const int printIndex = print->GetPrintDef()->GetListIndex();
+    const QString file = frame->GetDef()->Photo->File;
+    designer->SelectArea(frame, false, -1);
+    const double size = frame->GetDef()->Photo->HSize;
+    const int steps = editor->FUndoBuffer->GetCount();
+    const QPoint at = print->mapTo(designer, frame->GetBounds().center());
+    QWheelEvent wheel(at, designer->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(designer, &wheel);
+    ASSERT_EQ(editor->FUndoBuffer->GetCount(), steps + 1);
+    ASSERT_GT(frame->GetDef()->Photo->HSize, size);
+    const double zoomed = frame->GetDef()->Photo->HSize;
+
+    editor->ActionUndoExecute();
+    editor->ActionRedoExecute();
+    QCoreApplication::processEvents();
+
+    const auto* selected = dynamic_cast<TGraphicArea*>(designer->GetSelectedArea());
+    ASSERT_NE(selected, nullptr) << "no frame selected after the redo";
+    EXPECT_EQ(selected->GetDef()->GetListIndex(), frameIndex);
+    ASSERT_NE(selected->GetDef()->GetPrintDef(), nullptr);
+    EXPECT_EQ(selected->GetDef()->GetPrintDef()->GetListIndex(), printIndex);
+    EXPECT_EQ(selected->GetDef()->Photo->File, file);
+    EXPECT_DOUBLE_EQ(selected->GetDef()->Photo->HSize, zoomed);
 }
 
 // Every book format of the demo catalogue starts a new book from its template, with its page's
@@ -1165,6 +1431,7 @@ TEST_F(DemoBookPageTest, TheDemoPosterShowsARowPerChoiceBelowItsProduct)
     EXPECT_EQ(ActiveProductInfo().Product->Level, 3);
     // The poster's one page in the designer (a single page counts as no page of a book).
     EXPECT_EQ(page.ProductDesigner->GetCurrentPageDef(), page.Editor()->FDocument->Pages.GetItem(0));
+    page.Editor()->UpdateActions();
     EXPECT_FALSE(page.PreviousPageButton->isEnabled());
     EXPECT_FALSE(page.NextPageButton->isEnabled());
     // The size in the page's row, the paper in a second row right of it whose list is the next.
@@ -1693,6 +1960,69 @@ TEST_F(DemoBookPageTest, GoingToTheCartPutsTheOpenedProductIntoTheCartOnce)
     App.Cart.reset();
 }
 
+// A show opened from a file while another opened show is edited: the products module's first
+// item, whose document the editor shows, lives until the editor has taken the new one (it was
+// freed under the editor, and the page's next entry read its pages).
+TEST_F(DemoBookPageTest, AProductFileOpenedOverAnotherKeepsTheShownDocumentUntilTheEditorTakesTheNew)
+{
+    App.Cart = TOwnedPtr<TCart>(std::make_unique<TCart>(nullptr, 1, 0, false).release(), [](TCart* c) { delete c; });
+    SetCartItemAccess({
+        [](const TCartItemData* item) { return item->Product; },
+        [](const TCartItemData* item) { return item->DocumentFileName; },
+        [](const TCartItemData* item) { return item->TemporaryDocument; },
+        [](TCartItemData* item, bool flag) { item->SetTemporaryDocument(flag); },
+        [](const TCartItemData*) { return false; },
+        [](const TCartItemData* item) { return dynamic_cast<const TProductCartItemData*>(item) != nullptr; },
+    });
+    InstallDVDShowEditors();
+    TBaseProducts& products = ProductPanel();
+    const QString show = DemoDataPath(QStringLiteral("Documents/DemoSlideShow.ppd"));
+    {
+        TFramePhotoBook page(App);
+        TProductItem* product = nullptr;
+        ASSERT_TRUE(App.Products->FindByFullId("DVD.SlideShow", product) && product != nullptr);
+        for (int opened = 0; opened < 2; ++opened) {
+            SCOPED_TRACE(opened);
+            products.OpenProductDocument(
+                product, show, LoadMultiPageDef(show, TXMLNode(), product->GetDocumentClass(), 0, 0.8f, false));
+            ASSERT_NE(products.Item, nullptr);
+            Enter(page);
+            ASSERT_NE(page.Editor()->FDocument, nullptr);
+            EXPECT_EQ(page.Editor()->FDocument.get(), products.Item->Document.get());
+            page.Editor()->ShowPageEditor(1);
+        }
+    }
+    products.Item = nullptr;
+    products.OwnedItem.reset();
+    ActiveProductInfo().Clear();
+    SetCartItemAccess({});
+    App.Cart.reset();
+}
+
+// The layout and background transfers are those of the document bound: a book's halves, another
+// product's whole page.
+TEST_F(DemoBookPageTest, TheTransfersOfferedAreThoseOfTheBoundDocument)
+{
+    TFramePhotoBook page(App);
+    for (const bool book : {false, true}) {
+        SCOPED_TRACE(book);
+        ActiveProductInfo().InitWithDocumentFile(
+            book ? DemoBookPath() : DemoDataPath(QStringLiteral("Documents/DemoPoster.ppd")), false);
+        Enter(page);
+        ASSERT_EQ(page.Editor()->IsPhotoBook(), book);
+        const TActionStates states = page.Editor()->Actions().States();
+        for (const TEditorAction halves : {TEditorAction::ActionAssignLayoutLeft, TEditorAction::ActionAssignLayoutRight,
+                                           TEditorAction::ActionAssignLayoutBothSides,
+                                           TEditorAction::ActionAssignBackgroundLeft,
+                                           TEditorAction::ActionAssignBackgroundRight,
+                                           TEditorAction::ActionAssignBackgroundBothSides}) {
+            SCOPED_TRACE(EditorActionSpec(halves).Name);
+            EXPECT_EQ(states[halves].Visible, book);
+        }
+        EXPECT_EQ(states[TEditorAction::ActionTransferLayout].Visible, !book);
+    }
+}
+
 // The prices the order interface would give, per catalogue node.
 class TNodePrices : public IPriceSource {
 public:
@@ -1793,13 +2123,34 @@ TEST_F(DemoBookPageTest, ThePriceFollowsThePageCountAndTheTitleTheSavedFile)
     ASSERT_EQ(editor->Page(), &page);
     editor->Page()->UpdatePriceDisplay();
     EXPECT_EQ(page.PriceLabel->WideCaption(), book->DisplayName + u' ' + FormatPrice(true, false, 29.5f));
+    // The title line ends with the price where the product's name keeps its room: a narrow page
+    // leaves it to the tool column's label, a wider one shows it again.
+    EXPECT_FALSE(page.PriceLabel2->isHidden());
+    EXPECT_EQ(page.PriceLabel2->WideCaption(), page.PriceLabel->WideCaption());
+    const QSize wide = page.size();
+    page.resize(560, wide.height());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(page.PriceLabel2->isHidden());
+    EXPECT_TRUE(page.ECLabel1->WideCaption().startsWith(book->DisplayName)) << page.ECLabel1->WideCaption().toStdString();
+    page.resize(wide);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(page.PriceLabel2->isHidden());
+    EXPECT_LE(page.ECLabel1->geometry().right(), page.PriceLabel2->x());
 
     // Save as: the title follows the new file.
     const QString renamed = TempPath(QStringLiteral("Renamed.pbf"));
     EXPECT_TRUE(editor->SavePhotoBookAs(false, renamed));
     const QString caption = page.ECLabel1->WideCaption();
     EXPECT_TRUE(caption.startsWith(book->DisplayName + QStringLiteral(" - "))) << caption.toStdString();
-    EXPECT_EQ(caption, book->DisplayName + QStringLiteral(" - Renamed.pbf"));
+    // The price at the line's end may shorten the file's name in its middle, its end stays.
+    const QString file = caption.mid(book->DisplayName.size() + 3);
+    EXPECT_TRUE(file == QStringLiteral("Renamed.pbf") ||
+                (file.startsWith(u'R') && file.contains(QChar(0x2026)) && file.endsWith(QStringLiteral(".pbf"))))
+        << caption.toStdString();
+    if (!page.PriceLabel2->isHidden()) {
+        EXPECT_EQ(page.PriceLabel2->WideCaption(), page.PriceLabel->WideCaption());
+        EXPECT_LE(page.ECLabel1->geometry().right(), page.PriceLabel2->x());
+    }
 
     book->Children->GetItem(0)->Xchg = nullptr;
     book->Children->GetItem(1)->Xchg = nullptr;

@@ -34,6 +34,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -113,6 +114,13 @@ public:
     void OpenCollageFile(const QString& file) override { Calls << "OpenCollageFile " + file; }
     void OpenPhotoProductFile(const QString& file) override { Calls << "OpenPhotoProductFile " + file; }
     bool EditCartItemOfFile(const QString&) override { return false; }
+    // The customer's answer to the save question of the edited document: keep it (cancel) or not.
+    bool KeepEdited = false;
+    bool SaveAndCloseEditedDocument() override
+    {
+        Calls << "SaveAndCloseEditedDocument";
+        return !KeepEdited;
+    }
     bool IsCartEmpty() override { return true; }
     void RemoveMarkedCartItems() override { Calls << "RemoveMarkedCartItems"; }
     void ClearCartRemovalMarks() override { Calls << "ClearCartRemovalMarks"; }
@@ -492,6 +500,41 @@ TEST_F(MainFormTest, ASecondStartWithAPhotoBookOpensItInTheRunningInstance)
     EXPECT_EQ(SendWOCMessage(form.get(), CopyDataMessage(), 0, reinterpret_cast<intptr_t>(&data)), 1);
     EXPECT_EQ(received, (QStringList{QString::number(kActOpenPhotobook), book, QStringLiteral("CmdLineCall")}));
     EXPECT_TRUE(host->Calls.contains("AddAndEditPhotobookRef " + book));
+}
+
+// A document handed over by a second start while the photo book page edits another: the edited
+// one is offered for saving first, and a cancel keeps it in the page.
+TEST_F(MainFormTest, ADocumentHandedOverOnTheBookPageOffersTheEditedOneForSavingFirst)
+{
+    struct TCase {
+        const char* name;
+        int32_t action;
+        const char* file;
+        const char* opened;
+    };
+    const TCase cases[] = {
+        {"photo product", kActOpenPhotoProduct, "Show.ppd", "OpenPhotoProductFile "},
+        {"collage", kActOpenPhotoCollage, "Poster.pcf", "OpenCollageFile "},
+    };
+    for (const TCase& c : cases) {
+        const QString file = folder.filePath(QString::fromLatin1(c.file));
+        {
+            QFile out(file);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write("<x/>");
+        }
+        for (const bool keep : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (keep ? ", cancelled" : ", answered"));
+            Dispatch(kActEditPhotobook, {});
+            host->EditedFile = folder.filePath(QStringLiteral("Edited.pbf"));
+            host->KeepEdited = keep;
+            host->Calls.clear();
+            Dispatch(c.action, {file, QStringLiteral("CmdLineCall")});
+            const QStringList expected = keep ? QStringList{"SaveAndCloseEditedDocument"}
+                                              : QStringList{"SaveAndCloseEditedDocument", c.opened + file};
+            EXPECT_EQ(host->Calls.filter(QRegularExpression("^(SaveAndClose|Open)")), expected);
+        }
+    }
 }
 
 TEST_F(MainFormTest, ACutOffDocumentIsToldInsteadOfNothing)

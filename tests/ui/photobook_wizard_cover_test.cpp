@@ -19,7 +19,12 @@
 #include "imaging/server/image_server.h"
 #include "model/documents/photo_book_def.h"
 #include "model/documents/product_documents.h"
+#include "model/elements/label_def.h"
 #include "model/layout/quillmar.h"
+#include "model/pages/page_def.h"
+#include "model/pages/print_def.h"
+#include "foundation/text/utf8_string_list.h"
+#include "foundation/text/utf8_text.h"
 #include "ui_fixture.h"
 
 #include <QFile>
@@ -234,6 +239,49 @@ TEST_F(PhotobookWizardCoverTest, TheBuildTellsHowManyPhotoFilesCouldNotBeRead)
     for (const TAskedDialog& dialog : asked)
         told += dialog.Text.contains(QLatin1String("2 incorrect photo files could not be inserted."));
     EXPECT_EQ(told, 1);
+}
+
+// The title typed on the wizard's cover page reaches the new book, whichever layout mode made its
+// pages (the automatic one left the template's title in place).
+TEST_F(PhotobookWizardCoverTest, TheTypedTitleReachesTheNewBookInEitherLayoutMode)
+{
+    ASSERT_TRUE(m_files.isValid());
+    const QString photo = Photo(QStringLiteral("photo.jpg"), QSize(480, 320));
+    const QString title = QStringLiteral("Summer at the lake 2026");
+    for (const int mode : {1, 0}) {
+        SCOPED_TRACE(mode == 1 ? "automatic layout" : "one layout for all pages");
+        ActiveProductInfo().Clear();
+        ActiveProductInfo().InitWithNewProduct("PhotoBooks.A4Landscape");
+        TFramePhotoBook page(App);
+        page.resize(1100, 760);
+        page.show();
+        SendWOCMessage(&page, kPageRefreshMessage, 0);
+        TPhotoBookBase& editor = *page.Editor();
+        ASSERT_NE(editor.GetPhotoBookDef(), nullptr);
+        TEditorWizardHost host(App, editor);
+        auto* input = dynamic_cast<TWizardBookInput*>(host.BookInput());
+        ASSERT_NE(input, nullptr);
+        input->SetLayoutMode(mode);
+        input->SetPageLayout(-1);
+        input->SetCoverPicture(photo);
+        input->SetCoverText(WideToUtf8(title));
+        input->SetPictures(QStringList(8, photo));
+        std::vector<TAskedDialog> asked;
+        InstallScriptedDialogs(App, asked, {kMrYes, kMrYes});
+        host.BuildBook();
+
+        // The cover, or the title page a linked cover hands its title to.
+        QStringList texts;
+        const TPhotoBookDef& book = *editor.GetPhotoBookDef();
+        for (int p = 0; p < std::min(2, book.Pages.Count()); ++p)
+            for (int a = 0; a < book.Pages.GetItem(p)->PrintDefs.Count(); ++a) {
+                const TPrintDef* area = book.Pages.GetItem(p)->PrintDefs.GetItem(a);
+                for (int l = 0; l < area->LabelDefs.Count(); ++l)
+                    texts << area->LabelDefs.GetItem(l)->Text->GetWideText().trimmed();
+            }
+        EXPECT_TRUE(texts.contains(title)) << texts.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_FALSE(texts.contains(QStringLiteral("My holidays"))) << texts.join(QStringLiteral(" | ")).toStdString();
+    }
 }
 
 } // namespace

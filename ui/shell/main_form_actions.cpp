@@ -602,8 +602,10 @@ void TMainForm::OpenDocument(int32_t action, const QStringList& args)
             return;
         if (!collage && !m_host->CheckProductAllowed(product))
             return;
-        if (collage && !m_host->EditedDocumentFile().isEmpty())
-            m_host->SaveAndCloseEditedDocument();
+        // The document handed over takes the edited one's place: a changed one is offered for
+        // saving first, as leaving the page does, and stays when the customer cancels.
+        if (!m_host->SaveAndCloseEditedDocument())
+            return;
         if (!m_host->EditCartItemOfFile(file))
             open(file);
         return;

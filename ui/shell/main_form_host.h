@@ -53,7 +53,9 @@ public:
     virtual bool CatalogueHolds(const QByteArray& productId);
     // The file the photo book editor has open; empty when none.
     virtual QString EditedDocumentFile();
-    virtual void SaveAndCloseEditedDocument();
+    // A changed document in the photo book editor is offered for saving before another takes
+    // its place; false when the customer keeps it (cancelled).
+    virtual bool SaveAndCloseEditedDocument();
     virtual void ClearSkipMark();
     virtual void OpenPhotobookFile(const QString& fileName, bool templateFile);
     virtual void OpenPhotobookWithDialog(QWidget* owner);
