@@ -878,11 +878,12 @@ void TPhotobookWizard3::BuildBottom()
     int x = kClientWidth - kGap - bw;
     CancelButton = MakeButton(BackgroundPanel, "CancelButton", "Bottom_Blank", Tr("Cancel"), QRect(x, y, bw, 28),
                               "Grey");
-    ReadyButton = MakeButton(BackgroundPanel, "ReadyButton", "Bottom_Blank", Tr("Close window"),
+    // The way forward is the window's green main button, on every page and at the end.
+    ReadyButton = MakeButton(BackgroundPanel, "ReadyButton", "GreenRight", Tr("Close window"),
                              QRect(x - 30, y, bw + 30, 28), "Green");
     x -= bw + kGap;
-    NextButton = MakeButton(BackgroundPanel, "NextButton", "Bottom_Blank", Tr("Next"), QRect(x, y, bw, 28), "Green");
-    CreateButton = MakeButton(BackgroundPanel, "CreateButton", "Bottom_Blank", Tr("Next"), QRect(x, y, bw, 28),
+    NextButton = MakeButton(BackgroundPanel, "NextButton", "GreenRight", Tr("Next"), QRect(x, y, bw, 28), "Green");
+    CreateButton = MakeButton(BackgroundPanel, "CreateButton", "GreenRight", Tr("Next"), QRect(x, y, bw, 28),
                               "Green");
     x -= bw + kGap;
     BackButton = MakeButton(BackgroundPanel, "BackButton", "Bottom_Blank", Tr("Back"), QRect(x, y, bw, 28), "Grey");
