@@ -507,7 +507,6 @@ void TPhotobookWizard3::BuildPhotosTab()
     TreeView->setObjectName(QStringLiteral("TreeView"));
     TreeView->setEditTriggers(QAbstractItemView::NoEditTriggers); // folder names cannot be edited here
     TreeView->AutoContextMenus = false;
-    TreeView->ShowWholeNames();
     SetBounds(TreeView, QRect(0, 0, 170, browser->height()));
     SetAlign(TreeView, alLeft);
     Splitter = new TECSplitter(browser);
@@ -1923,22 +1922,13 @@ void TPhotobookWizard3::SetUpPhotosPage()
             choice->hide();
         LayoutOstrevoRadioClick();
     }
-    // The folder tree serves this page now: it opens the folder the user looked at last, and
-    // the photos tab shows the application's photo source.
+    // The folder tree serves this page now: it opens the folder the user looked at last (else the
+    // customer's pictures folder), and the photos tab shows the application's photo source.
     if (TWOCApp* app = App()) {
         ITreeViewServer* server = app->GetTreeViewServer();
         if (server && server->BoundTreeView() != TreeView)
             m_formerTree = server->BoundTreeView();
         app->RegisterTreeView(TreeView, true);
-        // A tree on no folder (the desktop above the folders, or none chosen yet) opens the
-        // customer's pictures folder, not the folder the program runs in.
-        const QFileInfo shown(TreeView->GetSelectedPath());
-        if (server && (!shown.isAbsolute() || !shown.isDir())) {
-            QString pictures = app->RegConfig ? Utf8ToWide(app->RegConfig->Value("MyPicturesPath")) : QString();
-            if (pictures.isEmpty() || !QFileInfo(pictures).isDir())
-                pictures = GetPicturesFolder();
-            server->OpenFolder(pictures);
-        }
     }
     FollowPictureSource();
     if (m_host)
