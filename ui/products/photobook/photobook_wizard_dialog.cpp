@@ -1982,9 +1982,13 @@ void TPhotobookWizard3::StoreInput(TWizardPage page)
     }
     m_host->StoreInput(page);
 }
-// The finish page names the size and price the gauge showed last.
+// The finish page names the book made: its pages (not the range its format allows), and the
+// price the gauge showed last.
 QString TPhotobookWizard3::SizeName() const
 {
+    if (const int pages = m_host ? m_host->BuiltPageCount() : 0; pages > 0 && m_wizard
+        && m_wizard->CurrentPage() == TWizardPage::Finish)
+        return QStringLiteral("%1 %2").arg(pages).arg(LanguageTextOrKey("pages"));
     if (m_fillCount && !m_fillCount->Book().Options.empty())
         return m_fillCount->SizeName();
     return m_host ? m_host->SizeName() : QString();
