@@ -218,6 +218,35 @@ void TECHtmlCheckBox::SetCaption(const QByteArray& caption)
     BuildPage();
 }
 
+void TECHtmlCheckBox::SetStyle(const QByteArray& name)
+{
+    if (name == m_styleName)
+        return;
+    m_styleName = name;
+    ApplyStyle();
+}
+
+void TECHtmlCheckBox::ApplyStyle()
+{
+    const auto* style = GetStyleDataAs<TECHTMLViewerStyle>("html_viewer", m_styleName);
+    if (m_styleName.isEmpty() || !style)
+        return;
+    if (style->Font.Style)
+        ApplyStyleFont(this, style->Font);
+    // The caption's links in the design's link colour, as every other link of the windows.
+    SetLinkColor(SkinColor(style->HotSpotColor));
+    PlaceParts();
+}
+
+void TECHtmlCheckBox::SetLinkColor(const QColor& color)
+{
+    if (color == m_linkColor)
+        return;
+    m_linkColor = color;
+    if (m_box)
+        BuildPage();
+}
+
 void TECHtmlCheckBox::SetCheckboxVAlign(THTMLVAlignment alignment)
 {
     if (alignment == m_alignment && m_box)
@@ -265,8 +294,13 @@ void TECHtmlCheckBox::BuildPage()
         m_label->show();
     }
     // The caption cell of the page; the box is a real check box beside it. A caption may be the
-    // lab's text, laid out as rich text like any page.
-    m_label->setText(HtmlForTextLayout(Utf8ToWide(m_caption)));
+    // lab's text, laid out as rich text like any page; a label takes its links' colour from the
+    // page's style sheet, not from its palette.
+    QString text = HtmlForTextLayout(Utf8ToWide(m_caption));
+    if (m_linkColor.isValid())
+        text = QStringLiteral("<html><head><style>a { color: %1; }</style></head><body>%2</body></html>")
+                   .arg(m_linkColor.name(), text);
+    m_label->setText(text);
     PlaceParts();
 }
 
