@@ -31,13 +31,14 @@ ITreeViewServer* TAppViewServices::MakeTreeViewServer()
 void TAppViewServices::OfferCustomerFoldersOnly()
 {
     // The folders the program runs on (its program, data and temporary folders) are no photo
-    // sources; the lab's sample photos in the data folder are.
+    // sources; the lab's sample photos in the data folder are, and so are the photos of the
+    // documents it ships (a shipped book or show opened shows its own photos' folder).
     const QString data = m_app.Resources != nullptr ? m_app.Resources->GetDataFolderPath() : QString();
     QStringList own{GetExeFolder()};
     QStringList samples;
     if (!data.isEmpty()) {
         own << data;
-        samples << QDir(data).filePath(QStringLiteral("Samples"));
+        samples << QDir(data).filePath(QStringLiteral("Samples")) << QDir(data).filePath(QStringLiteral("Documents"));
     }
     try {
         own << GetTempFolder();

@@ -285,7 +285,7 @@ def run(args, work):
         # The question whether to move them to the trash: Yes.
         h.wait_until(lambda: (client.find("FormInfoBox") or {}).get("visible"), 30, "the trash question", process)
         h.click_control(client, click, "FormInfoBox/YesButton")
-        trash = os.path.join(home, "data", "Trash", "files")
+        trash = os.path.join(home, ".local", "share", "Trash", "files")
         h.wait_until(lambda: os.path.isdir(trash) and sorted(os.listdir(trash)) == sorted(PHOTOS), 30,
                      "the photos in the user's trash", process)
         check(not any(os.path.exists(os.path.join(photos, name)) for name in PHOTOS), "a photo is still in its folder")

@@ -823,9 +823,10 @@ void TFramePhotoBook::ShowPictureFolderOf(const TMultiPageDef* document)
     } catch (const std::exception& error) {
         LogMessage(QByteArray("The photos tab's tree: ") + error.what());
     }
-    // A document the lab ships keeps its photos among the program's own folders: those are not
-    // the customer's, and the photos tab stays on the customer's folder.
-    if (folder.isEmpty() || IsInsideHiddenFolders(folder, TWOCShellTreeView::ProgramFolders, {}))
+    // Photos among the program's own folders are not the customer's: the photos tab stays on the
+    // customer's folder; a document the lab ships shows its own photos.
+    if (folder.isEmpty() ||
+        IsInsideHiddenFolders(folder, TWOCShellTreeView::ProgramFolders, TWOCShellTreeView::SampleFolders))
         return;
     try {
         // Through the application's folder tree, which remembers the folder: the wizard and the
