@@ -26,6 +26,18 @@ function(woc_target_defaults target)
   endif()
 endfunction()
 
+# A program of tools/ that a person runs by hand (a writer of the demo data, a picture to look
+# at): no test runs it, its regenerate_ or _png target builds it when asked. The build compiles it
+# with everything only so that it keeps compiling, which a two-core machine cannot spare the time
+# for (scripts/test turns this off there).
+option(WOC_BUILD_HAND_TOOLS "Build the tools run by hand with everything" ON)
+function(woc_add_hand_tool target)
+  add_executable(${target} ${ARGN})
+  if(NOT WOC_BUILD_HAND_TOOLS)
+    set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+  endif()
+endfunction()
+
 # A unity build compiles each target's sources in batches: the headers every file includes (Qt,
 # the project's own) are read once per batch instead of once per file, which is most of a clean
 # build's time. Files go together only where they define no name of internal linkage twice

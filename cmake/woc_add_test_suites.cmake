@@ -19,13 +19,26 @@ foreach(line IN LISTS lines)
     math(EXPR cases_${suite} "${cases_${suite}} + 1")
   endif()
 endforeach()
+# The measured seconds of the entries (see woc_test_suites.cmake).
+if(SECONDS_FILE AND EXISTS "${SECONDS_FILE}")
+  file(STRINGS "${SECONDS_FILE}" timed REGEX "^${PREFIX}[.]")
+  foreach(line IN LISTS timed)
+    if(line MATCHES "^${PREFIX}[.]([^ ]+) +([0-9]+)$")
+      set("seconds_${CMAKE_MATCH_1}" "${CMAKE_MATCH_2}")
+    endif()
+  endforeach()
+endif()
 set(script "")
 foreach(suite IN LISTS suites)
-  # The case count is the suite's cost until ctest has timed it: larger suites start first.
+  # Costlier suites start first: the measured seconds, else the case count.
+  set(cost "${cases_${suite}}")
+  if(DEFINED "seconds_${suite}")
+    set(cost "${seconds_${suite}}")
+  endif()
   string(APPEND script
     "add_test([==[${PREFIX}.${suite}]==] [==[${EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
     "set_tests_properties([==[${PREFIX}.${suite}]==] PROPERTIES TIMEOUT ${TIMEOUT}"
-    " COST ${cases_${suite}} ENVIRONMENT [==[${ENVIRONMENT}]==])\n")
+    " COST ${cost} ENVIRONMENT [==[${ENVIRONMENT}]==])\n")
 endforeach()
 if(script STREQUAL "")
   message(FATAL_ERROR "${EXECUTABLE} lists no test suite")

@@ -10,6 +10,25 @@
 
 set(WOC_TEST_SUITES_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/woc_add_test_suites.cmake")
 
+# ctest starts the costliest entries first, so that on two cores no long one starts last while the
+# other core idles; it learns an entry's time only when no COST is given, and a fresh clone (CI)
+# has learnt none. The cost is the entry's seconds on two cores as tests/test_seconds.txt lists
+# them (scripts/test-seconds writes it from a run); an entry not listed costs its case count.
+set(WOC_TEST_SECONDS_FILE "${PROJECT_SOURCE_DIR}/tests/test_seconds.txt")
+
+# The listed seconds of the entry `name` into `out` (empty when it is not listed).
+function(woc_test_seconds name out)
+  file(STRINGS "${WOC_TEST_SECONDS_FILE}" lines REGEX "^[^#]")
+  set(seconds "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^([^ ]+) +([0-9]+)$" AND CMAKE_MATCH_1 STREQUAL name)
+      set(seconds "${CMAKE_MATCH_2}")
+      break()
+    endif()
+  endforeach()
+  set(${out} "${seconds}" PARENT_SCOPE)
+endfunction()
+
 # woc_add_test_suites(TARGET [TIMEOUT seconds] [ENVIRONMENT var=value...])
 function(woc_add_test_suites target)
   cmake_parse_arguments(ARG "" "TIMEOUT" "ENVIRONMENT" ${ARGN})
@@ -25,6 +44,7 @@ function(woc_add_test_suites target)
             -D "CTEST_FILE=${ctest_file}"
             -D "TIMEOUT=${ARG_TIMEOUT}"
             -D "ENVIRONMENT=${ARG_ENVIRONMENT}"
+            -D "SECONDS_FILE=${WOC_TEST_SECONDS_FILE}"
             -P "${WOC_TEST_SUITES_SCRIPT}"
     VERBATIM)
   # ctest reads the list when it runs; until the first build it is missing and ctest says so.

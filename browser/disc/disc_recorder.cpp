@@ -557,13 +557,10 @@ void TDiscRecorder::EraseMedium()
                                         : QStringLiteral("An error was encountered while deleting CD.");
         const int code = outcome.Ok ? kEraseDone : kEraseFailed;
         HandOver(d.get());
-        QMetaObject::invokeMethod(
-            this,
-            [this, text, code] {
-                TakeOver(d.get());
-                Q_EMIT EraseFinished(text, code);
-            },
-            Qt::QueuedConnection);
+        PostCall(this, [this, text, code] {
+            TakeOver(d.get());
+            Q_EMIT EraseFinished(text, code);
+        });
     });
     d->EraseThread->start();
 }

@@ -778,8 +778,7 @@ void TImageViewEx::StartOrientationScan()
         // A queued call rather than an event of our own: every event filter of the program reads
         // an event before the view could take the list over.
         HandOver(list.get());
-        QMetaObject::invokeMethod(
-            view, [view, list, generation] { view->OrientationScanDone(list, generation); }, Qt::QueuedConnection);
+        PostCall(view, [view, list, generation] { view->OrientationScanDone(list, generation); });
     });
 }
 

@@ -4,6 +4,7 @@
 #include "app/core/modal_dialogs.h"
 #include "controls/geometry/control_geometry.h"
 #include "foundation/log/log.h"
+#include "foundation/messages/handover.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "imaging/files/image_utils.h"
@@ -161,9 +162,7 @@ protected:
             const int index = job.Index;
             const uint32_t generation = Generation;
             TSlideShowForm* form = Form;
-            QMetaObject::invokeMethod(
-                Form, [form, index, image, generation] { form->StoreSlide(index, image, generation); },
-                Qt::QueuedConnection);
+            PostCall(Form, [form, index, image, generation] { form->StoreSlide(index, image, generation); });
         }
     }
 

@@ -5,6 +5,7 @@
 #include "editor/designer/ec_product_designer.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/log/log.h"
+#include "foundation/messages/handover.h"
 #include "foundation/threads/woc_thread.h"
 #include "imaging/files/image_utils.h"
 #include "imaging/fonts/woc_font.h"
@@ -214,13 +215,10 @@ private:
         if (View == nullptr)
             return;
         QPointer<TAreaThumbView> view(View);
-        QMetaObject::invokeMethod(
-            View,
-            [view, source, generation, thumb] {
-                if (view)
-                    view->ReceiveThumb(source, generation, thumb);
-            },
-            Qt::QueuedConnection);
+        PostCall(View, [view, source, generation, thumb] {
+            if (view)
+                view->ReceiveThumb(source, generation, thumb);
+        });
     }
 
     std::unique_ptr<ILayoutRenderer> Renderer;

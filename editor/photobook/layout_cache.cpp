@@ -3,6 +3,7 @@
 #include "foundation/errors/woc_error.h"
 #include "foundation/files/path_macros.h"
 #include "foundation/log/log.h"
+#include "foundation/messages/handover.h"
 #include "foundation/messages/messages.h"
 #include "foundation/threads/woc_thread.h"
 #include "imaging/files/image_utils.h"
@@ -234,7 +235,7 @@ public:
             switch (Trim) {
             case TTrim::None:
                 Trim = TTrim::Requested;
-                QMetaObject::invokeMethod(MainReceiver.get(), [this] { TrimForThread(); }, Qt::QueuedConnection);
+                PostCall(MainReceiver.get(), [this] { TrimForThread(); });
                 return TStep::Blocked;
             case TTrim::Requested:
                 return TStep::Blocked;
@@ -261,13 +262,10 @@ public:
                 QPointer<QObject> window = b->Window;
                 const intptr_t wParam = b->WParam;
                 const intptr_t lParam = b->LParam;
-                QMetaObject::invokeMethod(
-                    MainReceiver.get(),
-                    [window, wParam, lParam] {
-                        if (window)
-                            PostWOCMessage(window.data(), kPreloadReadyMessage, wParam, lParam);
-                    },
-                    Qt::QueuedConnection);
+                PostCall(MainReceiver.get(), [window, wParam, lParam] {
+                    if (window)
+                        PostWOCMessage(window.data(), kPreloadReadyMessage, wParam, lParam);
+                });
             }
         }
         if (!Pending.empty() && Pending.front() == id)

@@ -1,7 +1,8 @@
 #include "editor/wizard/user_input.h"
 
+#include "foundation/messages/handover.h"
+
 #include <QCollator>
-#include <QMetaObject>
 
 #include <algorithm>
 #include <chrono>
@@ -210,9 +211,7 @@ void TComputeFillCountThread::Execute()
             const bool warn = m_warnWhenFull.exchange(false);
             if (m_receiver && m_publish) {
                 TPublish publish = m_publish;
-                QMetaObject::invokeMethod(
-                    m_receiver.data(), [publish, notPlaced, filled, warn] { publish(notPlaced, filled, warn); },
-                    Qt::QueuedConnection);
+                PostCall(m_receiver.data(), [publish, notPlaced, filled, warn] { publish(notPlaced, filled, warn); });
             }
         }
         m_abort.store(false);

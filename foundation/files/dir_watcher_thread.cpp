@@ -2,6 +2,7 @@
 
 #include "foundation/files/file_utils.h"
 #include "foundation/log/log.h"
+#include "foundation/messages/handover.h"
 #include "foundation/messages/messages.h"
 
 #include <QCoreApplication>
@@ -217,14 +218,11 @@ void TDirWatcherThread::Execute()
         QPointer<QObject> treeView = m_treeView;
         const bool useTreeView = !m_treeView.isNull();
         const int message = m_message;
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [target, treeView, useTreeView, message] {
-                QObject* receiver = useTreeView ? treeView.data() : target.data();
-                if (receiver)
-                    PostWOCMessage(receiver, message, 0, 0);
-            },
-            Qt::QueuedConnection);
+        PostCall(QCoreApplication::instance(), [target, treeView, useTreeView, message] {
+            QObject* receiver = useTreeView ? treeView.data() : target.data();
+            if (receiver)
+                PostWOCMessage(receiver, message, 0, 0);
+        });
     }
 }
 

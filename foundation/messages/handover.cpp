@@ -54,15 +54,12 @@ bool CallInThreadAndWait(QObject* context, const std::function<void()>& call)
     // Owned by the queued call alone, so that it goes with the call, in the receiving thread.
     TCallEnd end(state.get(), std::make_unique<TCallTicket>(state));
     HandOver(state.get());
-    QMetaObject::invokeMethod(
-        context,
-        [end = std::move(end), &call] {
-            TakeOver(end.Token);
-            call();
-            std::lock_guard guard(end.Ticket->State->Lock);
-            end.Ticket->State->Ran = true;
-        },
-        Qt::QueuedConnection);
+    PostCall(context, [end = std::move(end), &call] {
+        TakeOver(end.Token);
+        call();
+        std::lock_guard guard(end.Ticket->State->Lock);
+        end.Ticket->State->Ran = true;
+    });
 
     std::unique_lock guard(state->Lock);
     state->Changed.wait(guard, [&] { return state->Finished; });

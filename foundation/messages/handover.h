@@ -15,10 +15,11 @@ extern "C" void AnnotateIgnoreWritesBegin(const char* file, int line);
 extern "C" void AnnotateIgnoreWritesEnd(const char* file, int line);
 #endif
 
+#include <QMetaObject>
+#include <QObject>
+
 #include <functional>
 #include <utility>
-
-class QObject;
 
 namespace woc {
 
@@ -38,6 +39,30 @@ inline void TakeOver([[maybe_unused]] const void* token)
 {
 #if defined(__SANITIZE_THREAD__)
     __tsan_acquire(const_cast<void*>(token));
+#endif
+}
+
+// Queues `call` to run in the thread of `context` (dropped when `context` goes first), from any
+// thread: everything the calling thread did before comes before the call. The call object's making
+// is kept off the tool's record, as an event's is (NewPostedEvent): the receiving thread reads it
+// after Qt's queue lock, which the tool cannot see, and a report naming Qt's queuing frames could
+// only be told apart while the maker's history was still kept.
+template <class F>
+void PostCall(QObject* context, F&& call)
+{
+#if defined(__SANITIZE_THREAD__)
+    HandOver(context);
+    AnnotateIgnoreWritesBegin(__FILE__, __LINE__);
+    QMetaObject::invokeMethod(
+        context,
+        [context, call = std::forward<F>(call)]() mutable {
+            TakeOver(context);
+            call();
+        },
+        Qt::QueuedConnection);
+    AnnotateIgnoreWritesEnd(__FILE__, __LINE__);
+#else
+    QMetaObject::invokeMethod(context, std::forward<F>(call), Qt::QueuedConnection);
 #endif
 }
 

@@ -1,5 +1,6 @@
 #include "foundation/ui/file_usage_db.h"
 
+#include "foundation/messages/handover.h"
 #include "foundation/messages/messages.h"
 
 #include <QCoreApplication>
@@ -217,16 +218,13 @@ void TFileUsageDB::RequestRebuildOnMainThread()
     if (m_rebuildRequested)
         return;
     m_rebuildRequested = true;
-    QMetaObject::invokeMethod(
-        m_context.get(),
-        [this] {
-            {
-                std::lock_guard guard(m_lock);
-                m_rebuildRequested = false;
-            }
-            Rebuild();
-        },
-        Qt::QueuedConnection);
+    PostCall(m_context.get(), [this] {
+        {
+            std::lock_guard guard(m_lock);
+            m_rebuildRequested = false;
+        }
+        Rebuild();
+    });
 }
 
 std::unique_lock<std::mutex> TFileUsageDB::LockedIndex()
@@ -359,7 +357,7 @@ void TFileUsageDB::RepaintListeners()
             repaint(view.data());
         } else {
             QWidget* target = view.data();
-            QMetaObject::invokeMethod(target, [target, repaint] { repaint(target); }, Qt::QueuedConnection);
+            PostCall(target, [target, repaint] { repaint(target); });
         }
     }
 }

@@ -486,7 +486,10 @@ std::array<int32_t, 3> BoxRadii(double sigma)
 
 // The loops that divide: built for AVX2 as well and chosen by the processor at run time. Without
 // FMA in the set, each value is computed with the same operations in the same order either way.
-#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+// Not under the thread checker: the choice is an ifunc whose resolver the dynamic linker runs when
+// it loads the library, and the instrumented resolver then calls into the tool's runtime before it
+// is set up (the process ends before main).
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define WOC_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define WOC_VECTOR_CLONES

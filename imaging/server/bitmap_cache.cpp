@@ -1419,7 +1419,7 @@ void TPreloadFSBMThread::NotifyRequesters()
         return;
     }
     HandOver(notices.get());
-    QMetaObject::invokeMethod(app, post, Qt::QueuedConnection);
+    PostCall(app, post);
 }
 
 bool TPreloadFSBMThread::IsStillWanted(TPreloadEntry& request)

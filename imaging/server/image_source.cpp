@@ -1,6 +1,7 @@
 #include "imaging/server/image_source.h"
 
 #include "foundation/log/log.h"
+#include "foundation/messages/handover.h"
 #include "foundation/messages/progress.h"
 #include "foundation/messages/messages.h"
 #include "imaging/files/image_utils.h"
@@ -517,7 +518,7 @@ void TImageSource::AddFoundFiles(TScanHDThread* sender, std::vector<std::pair<QS
         // when the source (its window) is gone first.
         if (published >= handOver && !stopped()) {
             handOver = published * 2;
-            QMetaObject::invokeMethod(Window.get(), [this] { DispatchChanges(); }, Qt::QueuedConnection);
+            PostCall(Window.get(), [this] { DispatchChanges(); });
         }
     };
 

@@ -99,9 +99,15 @@ protected:
         s.Post("/xml", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content("<answer>" + req.body + "</answer>", "text/xml");
         });
-        ASSERT_TRUE(lab.Start());
+        // "/redirect/<status>/<where>": a redirect with that status to RedirectTarget(where).
+        const auto redirect = [this](const httplib::Request& req, httplib::Response& res) {
+            res.set_redirect(RedirectTarget(req.matches[2]), std::stoi(req.matches[1]));
+        };
+        s.Post(R"(/redirect/(\d+)/(\w+))", redirect);
+        s.Get(R"(/redirect/(\d+)/(\w+))", redirect);
 
-        // The other server: whatever reaches it was sent where it must not go.
+        // The other server: whatever reaches it was sent where it must not go. It starts first:
+        // the lab's handlers read its port on the lab's threads.
         other.Server().set_logger([this](const httplib::Request& req, const httplib::Response&) {
             std::lock_guard lock(otherLock);
             otherRequests.push_back(req.method + " " + req.path + " " + req.body);
@@ -113,6 +119,7 @@ protected:
             res.set_content("<ok/>", "text/xml");
         });
         ASSERT_TRUE(other.Start());
+        ASSERT_TRUE(lab.Start());
     }
 
     void TearDown() override
@@ -121,6 +128,20 @@ protected:
         lab.Stop();
         other.Stop();
         SetINARequestTimeout(previousDeadline);
+    }
+
+    // Where the lab's redirects point. The routes are all in place before the servers start (a
+    // route added later is read by the server's threads unordered with its writing); the ports
+    // are known only then, so they are read here, when a redirect is asked for.
+    std::string RedirectTarget(const std::string& where) const
+    {
+        if (where == "elsewhere")
+            return other.Url("/steal").toStdString();
+        if (where == "otherName") // another host name is another server
+            return "http://localhost:" + std::to_string(lab.Port()) + "/xml";
+        if (where == "otherScheme")
+            return "https://127.0.0.1:" + std::to_string(lab.Port()) + "/xml";
+        return "/xml"; // "within"
     }
 
     std::vector<std::string> OtherRequests()
@@ -245,27 +266,14 @@ TEST_F(INAHostileServerTest, ATrickleEndsAtTheDeadlineWithAClearReason)
 TEST_F(INAHostileServerTest, APostIsRedirectedOnlyToItsOwnServer)
 {
     TWatchdog watchdog(120, "redirects");
-    const std::string elsewhere = other.Url("/steal").toStdString();
-    const std::string sameServerOtherName =
-        "http://localhost:" + std::to_string(lab.Port()) + "/xml"; // another host name is another server
-    const std::string sameHostOtherScheme = "https://127.0.0.1:" + std::to_string(lab.Port()) + "/xml";
-    struct Case {
-        int status;
-        std::string to;
-    };
-    const std::vector<Case> cases{{301, elsewhere}, {302, elsewhere}, {303, elsewhere}, {307, elsewhere},
-                                  {308, elsewhere}, {307, sameServerOtherName}, {307, sameHostOtherScheme}};
-    for (size_t i = 0; i < cases.size(); ++i) {
-        const std::string path = "/r" + std::to_string(i);
-        const Case c = cases[i];
-        lab.Server().Post(path, [c](const httplib::Request&, httplib::Response& res) { res.set_redirect(c.to, c.status); });
-    }
+    const char* const refused[] = {"/redirect/301/elsewhere", "/redirect/302/elsewhere",   "/redirect/303/elsewhere",
+                                   "/redirect/307/elsewhere", "/redirect/308/elsewhere",   "/redirect/307/otherName",
+                                   "/redirect/307/otherScheme"};
     TINA ina;
-    for (size_t i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE(std::to_string(cases[i].status) + " to " + cases[i].to);
+    for (const char* path : refused) {
+        SCOPED_TRACE(path);
         try {
-            ina.PostXML(lab.Url(("/r" + std::to_string(i)).c_str()),
-                        "<login><password>S3cret-Pw</password><session>SESS-42</session></login>");
+            ina.PostXML(lab.Url(path), "<login><password>S3cret-Pw</password><session>SESS-42</session></login>");
             ADD_FAILURE() << "the redirect was followed";
         } catch (const EINAException& e) {
             EXPECT_TRUE(e.Message().contains("redirect of a post to another server refused")) << e.Message().constData();
@@ -278,19 +286,15 @@ TEST_F(INAHostileServerTest, APostIsRedirectedOnlyToItsOwnServer)
     file.write(QByteArray(2048, 'p'));
     file.close();
     TWOCUploadInfo upload;
-    upload.URL = lab.Url("/r3");
+    upload.URL = lab.Url("/redirect/307/elsewhere");
     upload.FileName = photo;
     upload.Fields = {{"session", "SESS-42"}};
     EXPECT_THROW(ina.UploadFile(upload), EWOCException);
     EXPECT_TRUE(OtherRequests().empty()) << OtherRequests().front();
 
     // A redirect within the server is followed, and a download may come from anywhere.
-    lab.Server().Post("/within", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/xml", 307); });
-    lab.Server().Get("/away", [elsewhere](const httplib::Request&, httplib::Response& res) {
-        res.set_redirect(elsewhere, 302);
-    });
-    EXPECT_EQ(ina.PostXML(lab.Url("/within"), "<c/>")->readAll(), "<answer><c/></answer>");
-    const std::unique_ptr<QBuffer> fetched = ina.DownloadToStream(lab.Url("/away"), true);
+    EXPECT_EQ(ina.PostXML(lab.Url("/redirect/307/within"), "<c/>")->readAll(), "<answer><c/></answer>");
+    const std::unique_ptr<QBuffer> fetched = ina.DownloadToStream(lab.Url("/redirect/302/elsewhere"), true);
     ASSERT_TRUE(fetched);
     EXPECT_EQ(fetched->data(), "<ok/>");
 }

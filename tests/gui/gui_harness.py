@@ -26,7 +26,6 @@ import socket
 import struct
 import subprocess
 import tempfile
-import threading
 import time
 import types
 
@@ -138,14 +137,13 @@ def start_program(folder, home, socket_path, extra=(), prefix=()):
     """The program started; `prefix` is a command that starts it in turn (it must end by running
     the program in its own process, so the process is the program's)."""
     exe = os.path.join(folder, "photoorder")
-    process = subprocess.Popen([*prefix, exe, UPDATER_TOKEN, *extra], cwd=home, env=environment(home, socket_path),
-                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    # Read all along: a full pipe would stop the program in its next write, and a process it
-    # started keeps the pipe open after it ended.
-    process.errors = []
-    process.error_reader = threading.Thread(target=lambda: process.errors.extend(iter(lambda: process.stderr.read1(65536), b"")),
-                                            daemon=True)
-    process.error_reader.start()
+    # Its standard error goes into a file beside the home: a pipe would not end with the program,
+    # since a program it starts for the session (the device detector) keeps it open.
+    with tempfile.NamedTemporaryFile(dir=os.path.dirname(os.path.abspath(home)), prefix="stderr-",
+                                     delete=False) as errors:
+        process = subprocess.Popen([*prefix, exe, UPDATER_TOKEN, *extra], cwd=home,
+                                   env=environment(home, socket_path), stdout=subprocess.DEVNULL, stderr=errors)
+    process.error_file = errors.name
     return process
 
 
@@ -196,11 +194,11 @@ def stop_program(process, timeout=60):
         except subprocess.TimeoutExpired:
             process.kill()
             process.wait()
-    reader = getattr(process, "error_reader", None)
-    if reader is None:
+    path = getattr(process, "error_file", None)
+    if path is None:
         return process.stderr.read().decode("utf-8", "replace") if process.stderr else ""
-    reader.join(10)
-    return b"".join(process.errors).decode("utf-8", "replace")
+    with open(path, "rb") as errors:
+        return errors.read().decode("utf-8", "replace")
 
 
 def check_clean_end(process, errors, who="the program"):
@@ -503,6 +501,17 @@ def add_folder_as_prints(client, click, process, captions=DEMO_PHOTO_FOLDER):
     click_control(client, click, "AddPicturesButton")
 
 
+def work_folder(prefix):
+    """A temporary work folder (a context manager giving its path) in /var/tmp rather than /tmp:
+    the program's folder tree watches every folder on the way to the customer's home and reads the
+    tree again whenever a subfolder comes or goes in one of them, and the tests running beside (and
+    everything else on the machine) make and remove folders in /tmp all along, so the program spent
+    a walk of its pages reading its tree again (ten minutes instead of two). The path stays short:
+    the program's local sockets lie below the home, within the 107 bytes a socket's path may take."""
+    parent = "/var/tmp" if os.access("/var/tmp", os.W_OK | os.X_OK) else None
+    return tempfile.TemporaryDirectory(prefix=prefix, dir=parent)
+
+
 def test_main(run, add_arguments=None, prefix="woc-gui-"):
     """The entry of a GUI test: the program, source tree and click helper arguments and those
     `add_arguments(parser)` adds; `run(args, work)` with a temporary work folder; prints "passed"
@@ -516,7 +525,7 @@ def test_main(run, add_arguments=None, prefix="woc-gui-"):
     args = parser.parse_args()
     if not os.environ.get("DISPLAY"):
         raise SystemExit("run under an X server (with_xvfb.py)")
-    with tempfile.TemporaryDirectory(prefix=prefix) as work:
+    with work_folder(prefix) as work:
         try:
             run(args, work)
         except HarnessError as e:

@@ -12,7 +12,6 @@ import argparse
 import os
 import subprocess
 import sys
-import tempfile
 import time
 import urllib.parse
 import urllib.request
@@ -275,7 +274,7 @@ def main():
     out = os.path.abspath(args.out)
     os.makedirs(out, exist_ok=True)
     failed = 0
-    with tempfile.TemporaryDirectory(prefix="woc-shots-") as work:
+    with h.work_folder("woc-shots-") as work:
         folder, lab = prepare_walk(args, work)
         home = h.prepare_home(work)
         socket_path = os.path.join(work, "gui.sock")

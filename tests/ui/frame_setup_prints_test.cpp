@@ -453,10 +453,15 @@ TEST_F(FrameSetupPrintsTest, TheFolderTreeRenamesNoFolder)
     TWOCShellTreeView* tree = page->TreeView;
     tree->SelectPath(home.path() + QStringLiteral("/Holiday"));
     QCoreApplication::processEvents();
-    QTreeWidgetItem* node = tree->currentItem();
-    ASSERT_NE(node, nullptr);
-    ASSERT_EQ(node->text(0), QStringLiteral("Holiday"));
-    tree->scrollToItem(node);
+    // The tree watches the folders it opened (the temporary folder among them, where other
+    // programs write): a change there makes it read them again with new rows, the selection kept.
+    // So no row is held across the event loop.
+    const auto holiday = [tree] {
+        QTreeWidgetItem* node = tree->currentItem();
+        return node != nullptr && node->text(0) == QStringLiteral("Holiday") ? node : nullptr;
+    };
+    ASSERT_NE(holiday(), nullptr);
+    tree->scrollToItem(holiday());
     tree->setFocus();
     const auto editorShown = [tree] {
         const QList<QLineEdit*> editors = tree->findChildren<QLineEdit*>();
@@ -466,12 +471,14 @@ TEST_F(FrameSetupPrintsTest, TheFolderTreeRenamesNoFolder)
     QCoreApplication::processEvents();
     EXPECT_FALSE(editorShown()) << "F2";
     QTest::keyClick(tree, Qt::Key_Escape);
-    const QRect place = tree->visualItemRect(node);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, place.center());
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, place.center());
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(editorShown()) << "a second click";
+    // A click on the selected row starts its editor only after the double-click time, and the
+    // next click closes an open one: each click is looked at on its own.
+    for (const char* click : {"a click on the selected folder", "a second click"}) {
+        ASSERT_NE(holiday(), nullptr) << click;
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(holiday()).center());
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        EXPECT_FALSE(editorShown()) << click;
+    }
     EXPECT_TRUE(QDir(home.path()).exists(QStringLiteral("Holiday")));
 }
 

@@ -15,6 +15,7 @@
 #include "controls/xnf/xnf_viewer.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/log/log.h"
+#include "foundation/messages/handover.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "foundation/text/utf8_text.h"
@@ -351,10 +352,10 @@ void TImageImportFrame::StartScan(const QString& root)
             return;
         std::lock_guard guard(held->Lock);
         if (TImageImportFrame* page = held->Page)
-            QMetaObject::invokeMethod(page, [page, generation, folder, name, size] {
+            PostCall(page, [page, generation, folder, name, size] {
                 if (page->m_scan && page->m_scan->Generation == generation)
                     Guarded("TImageImportFrame.FileFound", [&] { page->FileFound(folder, name, size); });
-            }, Qt::QueuedConnection);
+            });
     };
     thread->OnScanDone = [sink, generation](TScanHDThread*) {
         const auto held = sink.lock();
@@ -362,10 +363,10 @@ void TImageImportFrame::StartScan(const QString& root)
             return;
         std::lock_guard guard(held->Lock);
         if (TImageImportFrame* page = held->Page)
-            QMetaObject::invokeMethod(page, [page, generation] {
+            PostCall(page, [page, generation] {
                 if (page->m_scan && page->m_scan->Generation == generation)
                     page->ScanFinished();
-            }, Qt::QueuedConnection);
+            });
     };
     m_scan->Thread = std::move(thread);
     m_scan->Thread->Resume();

@@ -20,6 +20,7 @@
 #include "foundation/files/path_macros.h"
 #include "foundation/log/debug_config.h"
 #include "foundation/log/log.h"
+#include "foundation/messages/handover.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "foundation/messages/progress.h"
@@ -267,8 +268,7 @@ TMainForm::TMainForm(TWOCApp& app, TOptions options, QWidget* parent)
         m_paintRateProbe = true;
         TRenderEngine::SetPaintRateProbe(
             [this](TRenderEngine*) {
-                QMetaObject::invokeMethod(this, [this] { SetCaption(WideToUtf8(PaintRateCaption(TRenderEngine::GetPaintRate()))); },
-                                          Qt::QueuedConnection);
+                PostCall(this, [this] { SetCaption(WideToUtf8(PaintRateCaption(TRenderEngine::GetPaintRate()))); });
             },
             this, nullptr);
     }

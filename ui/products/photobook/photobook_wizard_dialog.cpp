@@ -32,6 +32,7 @@
 #include "foundation/text/date_format.h"
 #include "foundation/files/file_utils.h"
 #include "foundation/text/utf8_text.h"
+#include "foundation/messages/handover.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "foundation/ui/drag_object.h"
@@ -1220,9 +1221,9 @@ void TPhotobookWizard3::PrepareFillCount()
     // The worker ends before the display goes (see the destructor): its queued reports find it.
     TWizardFillCount* display = m_fillCount.get();
     options.Progress = [display](int shown, int expected, int notPlaced, bool final) {
-        QMetaObject::invokeMethod(
-            display, [display, shown, expected, notPlaced, final] { display->ShowAutomatic(shown, expected, notPlaced, final); },
-            Qt::QueuedConnection);
+        PostCall(display, [display, shown, expected, notPlaced, final] {
+            display->ShowAutomatic(shown, expected, notPlaced, final);
+        });
     };
     TComputeFillCountThread::TPass pass = m_host->MakeFillCountPass(options);
     if (!pass)
