@@ -768,6 +768,8 @@ void TBaseProducts::NewProductItem(TProductItem* product, const QString& fileNam
                                    std::unique_ptr<TMultiPageDef> document)
 {
     FreeExtraPanels();
+    if (OwnedItem)
+        m_replacedItems.push_back(std::move(OwnedItem));
     OwnedItem = CreateProductCartItem(product);
     Item = OwnedItem.get();
     if (Item == nullptr)
@@ -855,6 +857,15 @@ void TBaseProducts::OpenInEditor(TProductItem* product, int mode)
     else if (TWOCApp* app = GetWOCApp())
         TEditorApplication(*app).EditCartItem(Item, mode != 0);
     FitDesigner(product, true);
+    ReleaseReplacedItems();
+}
+
+void TBaseProducts::ReleaseReplacedItems()
+{
+    const TPhotoBookBase* editor = Editor != nullptr ? Editor : CurrentPhotoBookBase();
+    std::erase_if(m_replacedItems, [editor](const std::unique_ptr<TProductCartItemData>& item) {
+        return editor == nullptr || !item->Document || editor->FDocument.get() != item->Document.get();
+    });
 }
 
 void TBaseProducts::EditProduct(int mode, TProductItem* product)

@@ -236,6 +236,10 @@ private:
     const TProductCartItemData* m_savedItem = nullptr;
     TProductItem* m_savedProduct = nullptr;
     std::unique_ptr<IEditorApplication> m_application;
+    // Items a newer one replaced while the editor still showed their document: kept until the
+    // editor edits another (their document is the editor's, its pages the designer's).
+    std::vector<std::unique_ptr<TProductCartItemData>> m_replacedItems;
+    void ReleaseReplacedItems();
 };
 
 // The process-wide module, made on first use.

@@ -288,6 +288,8 @@ void TPhotoBookBase::Init(bool showView, bool loadDocument)
         if (showView)
             SetupView();
         FInitialized = true;
+        // The layout and background transfers offered depend on the kind of document bound.
+        RefreshTransferActionVisibility();
     } catch (...) {
         finish();
         throw;

@@ -242,6 +242,11 @@ void TPhotoBookBase::AssignLayoutToSide(int side)
     const std::unique_ptr<TLayoutDragObject> drag = LayoutStartDrag();
     if (!drag)
         return;
+    // The view's layouts are made anew when a drop re-filters them: both halves take a copy that
+    // outlives the first drop.
+    TPrintDef chosen(nullptr);
+    chosen.Assign(drag->Layout, 0);
+    drag->Layout = &chosen;
     const int width = page->width();
     const int height = page->height();
     const auto printCount = [page] {

@@ -509,7 +509,10 @@ void TLabelDef::WriteXML(const TXMLNode& node, bool writeVersion)
         const TXMLNode text = TXMLNode(node).AddChild("text");
         for (int i = 0; i < Text->Count(); ++i)
             SetAttrWideStr(TXMLNode(text).AddChild("paragraph"), "value", Text->GetWide(i));
-        // The computed lines are for the lab's renderer; they are never read back.
+        // The computed lines are for the lab's renderer; they are never read back. They are laid
+        // out from the text as it is now: the text is changed in many places (emptied, set by a
+        // calendar's year), and stale lines would have the lab print a text that is gone.
+        UpdateLines();
         const TXMLNode lines = TXMLNode(node).AddChild("lines");
         for (int i = 0; i < Lines->Count(); ++i)
             SetAttrWideStr(TXMLNode(lines).AddChild("line"), "value", Lines->GetWide(i));

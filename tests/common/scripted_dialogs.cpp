@@ -1,5 +1,6 @@
 #include "common/scripted_dialogs.h"
 
+#include "app/core/app_message_box.h"
 #include "foundation/ui/form_utils.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +12,13 @@ namespace woc::test {
 
 namespace {
 
-using TScript = std::function<int()>;
+using TChoice = std::function<int(const TAskedDialog& dialog)>;
 
-TScript MakeScript(std::vector<int> answers)
+// The answers in turn, whatever the dialog (the last repeats; none: 0).
+TChoice MakeScript(std::vector<int> answers)
 {
     auto script = std::make_shared<std::vector<int>>(std::move(answers));
-    return [script]() {
+    return [script](const TAskedDialog&) {
         if (script->empty())
             return 0;
         const int answer = script->front();
@@ -41,42 +43,56 @@ void RemoveHandlerAtTestEnd()
     ::testing::UnitTest::GetInstance()->listeners().Append(new TRemoveHandlerAtTestEnd);
 }
 
-void InstallCustomButtonHandler(std::vector<TAskedDialog>& asked, TScript next)
+void InstallCustomButtonHandler(std::vector<TAskedDialog>& asked, TChoice choose)
 {
     RemoveHandlerAtTestEnd();
     SetCustomButtonDlgHandler(
-        [&asked, next](QObject*, const QByteArray& text, const TCustomButtonDlgArgs& args,
-                       const TCustomButtonRecArray& customButtons) {
+        [&asked, choose](QObject*, const QByteArray& text, const TCustomButtonDlgArgs& args,
+                         const TCustomButtonRecArray& customButtons) {
             TAskedDialog dialog{QString::fromUtf8(text), {}};
             dialog.Params.Title = args.Caption;
             dialog.Params.Kind = uint8_t(args.DlgType);
             dialog.Params.Buttons = args.Buttons;
             dialog.Params.CustomButtons = customButtons;
             asked.push_back(dialog);
-            return next();
+            return choose(asked.back());
         },
         nullptr);
 }
 
 } // namespace
 
+void InstallChoosingDialogs(TWOCApp& app, std::vector<TAskedDialog>& asked, TChoice choose)
+{
+    app.DialogCallback = [&asked, choose](const QByteArray& text, const TMessageDialogParams& params) {
+        asked.push_back({QString::fromUtf8(text), params});
+        return choose(asked.back());
+    };
+    app.DialogCallbackW = [&asked, choose](const QString& text, const TMessageDialogParams& params) {
+        asked.push_back({text, params});
+        return choose(asked.back());
+    };
+    InstallCustomButtonHandler(asked, choose);
+}
+
 void InstallScriptedDialogs(TWOCApp& app, std::vector<TAskedDialog>& asked, std::vector<int> answers)
 {
-    TScript next = MakeScript(std::move(answers));
-    app.DialogCallback = [&asked, next](const QByteArray& text, const TMessageDialogParams& params) {
-        asked.push_back({QString::fromUtf8(text), params});
-        return next();
-    };
-    app.DialogCallbackW = [&asked, next](const QString& text, const TMessageDialogParams& params) {
-        asked.push_back({text, params});
-        return next();
-    };
-    InstallCustomButtonHandler(asked, next);
+    InstallChoosingDialogs(app, asked, MakeScript(std::move(answers)));
 }
 
 void InstallScriptedCustomButtonDlg(std::vector<TAskedDialog>& asked, std::vector<int> answers)
 {
     InstallCustomButtonHandler(asked, MakeScript(std::move(answers)));
+}
+
+std::vector<int> OfferedAnswers(const TAskedDialog& dialog)
+{
+    std::vector<int> answers;
+    for (const TAppMsgDlgBtn button : dialog.Params.Buttons)
+        answers.push_back(AppMsgDlgButtonResult(button));
+    for (const TCustomButtonRec& button : dialog.Params.CustomButtons)
+        answers.push_back(button.Result);
+    return answers;
 }
 
 } // namespace woc::test

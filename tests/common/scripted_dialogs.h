@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace woc::test {
@@ -23,5 +24,13 @@ struct TAskedDialog {
 void InstallScriptedDialogs(TWOCApp& app, std::vector<TAskedDialog>& asked, std::vector<int> answers);
 // The custom-button handler alone.
 void InstallScriptedCustomButtonDlg(std::vector<TAskedDialog>& asked, std::vector<int> answers);
+
+// The modal results of the buttons a recorded dialog offered, in their order (its custom buttons
+// after its standard ones); none when it named no button.
+std::vector<int> OfferedAnswers(const TAskedDialog& dialog);
+// Both dialog callbacks and the custom-button handler answer each dialog with `choose`, which
+// sees the dialog as it is recorded (its buttons included).
+void InstallChoosingDialogs(TWOCApp& app, std::vector<TAskedDialog>& asked,
+                            std::function<int(const TAskedDialog& dialog)> choose);
 
 } // namespace woc::test

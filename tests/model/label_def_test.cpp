@@ -219,6 +219,35 @@ TEST_F(LabelDefTest, WordWrapOffSurvivesSaveAndLoad)
     EXPECT_FALSE(fromOlder.WordWrap);
 }
 
+// The lab prints the written lines: they are those of the text as written, also when the text
+// was changed without a new layout (emptied, or set by a calendar's year).
+TEST_F(LabelDefTest, TheWrittenLinesAreThoseOfTheTextAsItIsNow)
+{
+    const struct {
+        const char* Name;
+        QStringList Text;
+        QStringList Lines;
+    } cases[] = {
+        {"emptied", {}, {}},
+        {"given another text", {"Summer 2027"}, {"Summer 2027"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto label = Label(50, 20, {"The harbour at first light"});
+        ASSERT_FALSE(label->IsLinesEmpty());
+        label->Text->Clear();
+        for (const QString& paragraph : c.Text)
+            label->Text->AddWide(paragraph);
+        auto doc = TXMLDocument::Parse("<root/>");
+        const TXMLNode node = doc->DocumentElement().AddChild("label_def");
+        label->WriteXML(node, false);
+        QStringList written;
+        for (const TXMLNode& line : node.FindChild("lines").ChildNodes())
+            written << line.GetAttribute("value");
+        EXPECT_EQ(written, c.Lines);
+    }
+}
+
 TEST_F(LabelDefTest, LineOriginsFollowTheAlignment)
 {
     auto label = Label(50, 20, {"Hello wonderful world"});

@@ -1950,6 +1950,69 @@ TEST_F(DemoBookPageTest, GoingToTheCartPutsTheOpenedProductIntoTheCartOnce)
     App.Cart.reset();
 }
 
+// A show opened from a file while another opened show is edited: the products module's first
+// item, whose document the editor shows, lives until the editor has taken the new one (it was
+// freed under the editor, and the page's next entry read its pages).
+TEST_F(DemoBookPageTest, AProductFileOpenedOverAnotherKeepsTheShownDocumentUntilTheEditorTakesTheNew)
+{
+    App.Cart = TOwnedPtr<TCart>(std::make_unique<TCart>(nullptr, 1, 0, false).release(), [](TCart* c) { delete c; });
+    SetCartItemAccess({
+        [](const TCartItemData* item) { return item->Product; },
+        [](const TCartItemData* item) { return item->DocumentFileName; },
+        [](const TCartItemData* item) { return item->TemporaryDocument; },
+        [](TCartItemData* item, bool flag) { item->SetTemporaryDocument(flag); },
+        [](const TCartItemData*) { return false; },
+        [](const TCartItemData* item) { return dynamic_cast<const TProductCartItemData*>(item) != nullptr; },
+    });
+    InstallDVDShowEditors();
+    TBaseProducts& products = ProductPanel();
+    const QString show = DemoDataPath(QStringLiteral("Documents/DemoSlideShow.ppd"));
+    {
+        TFramePhotoBook page(App);
+        TProductItem* product = nullptr;
+        ASSERT_TRUE(App.Products->FindByFullId("DVD.SlideShow", product) && product != nullptr);
+        for (int opened = 0; opened < 2; ++opened) {
+            SCOPED_TRACE(opened);
+            products.OpenProductDocument(
+                product, show, LoadMultiPageDef(show, TXMLNode(), product->GetDocumentClass(), 0, 0.8f, false));
+            ASSERT_NE(products.Item, nullptr);
+            Enter(page);
+            ASSERT_NE(page.Editor()->FDocument, nullptr);
+            EXPECT_EQ(page.Editor()->FDocument.get(), products.Item->Document.get());
+            page.Editor()->ShowPageEditor(1);
+        }
+    }
+    products.Item = nullptr;
+    products.OwnedItem.reset();
+    ActiveProductInfo().Clear();
+    SetCartItemAccess({});
+    App.Cart.reset();
+}
+
+// The layout and background transfers are those of the document bound: a book's halves, another
+// product's whole page.
+TEST_F(DemoBookPageTest, TheTransfersOfferedAreThoseOfTheBoundDocument)
+{
+    TFramePhotoBook page(App);
+    for (const bool book : {false, true}) {
+        SCOPED_TRACE(book);
+        ActiveProductInfo().InitWithDocumentFile(
+            book ? DemoBookPath() : DemoDataPath(QStringLiteral("Documents/DemoPoster.ppd")), false);
+        Enter(page);
+        ASSERT_EQ(page.Editor()->IsPhotoBook(), book);
+        const TActionStates states = page.Editor()->Actions().States();
+        for (const TEditorAction halves : {TEditorAction::ActionAssignLayoutLeft, TEditorAction::ActionAssignLayoutRight,
+                                           TEditorAction::ActionAssignLayoutBothSides,
+                                           TEditorAction::ActionAssignBackgroundLeft,
+                                           TEditorAction::ActionAssignBackgroundRight,
+                                           TEditorAction::ActionAssignBackgroundBothSides}) {
+            SCOPED_TRACE(EditorActionSpec(halves).Name);
+            EXPECT_EQ(states[halves].Visible, book);
+        }
+        EXPECT_EQ(states[TEditorAction::ActionTransferLayout].Visible, !book);
+    }
+}
+
 // The prices the order interface would give, per catalogue node.
 class TNodePrices : public IPriceSource {
 public:
