@@ -48,7 +48,7 @@
             </photo_def>
           </picture_def>
           <label_def client_h_center="74" client_v_center="92" client_h_size="120" client_v_size="12" baseline="5.63" lineheight="7.94" multi_line="true" bidi_mode="LeftToRight">
-            <font color="$000000" name="Georgia" size="20" alignment="3" wordwrap="true"/>
+            <font color="$000000" name="DejaVu Serif" size="20" alignment="3" wordwrap="true"/>
             <text>
               <paragraph value="Happy Birthday!"/>
             </text>

@@ -5,6 +5,7 @@
 #include "app/catalogue/active_product.h"
 #include "app/catalogue/product_item.h"
 #include "app/core/language_texts.h"
+#include "editor/commands/photobook_commands.h"
 #include "editor/designer/designer_areas.h"
 #include "editor/designer/product_designer.h"
 #include "editor/photobook/area_thumb_view.h"
@@ -15,13 +16,17 @@
 #include "foundation/log/log.h"
 #include "model/documents/multi_page_def.h"
 #include "model/elements/photo_def.h"
+#include "model/elements/picture_def.h"
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QListWidget>
 #include <QMenu>
 
+#include <array>
+#include <exception>
 #include <initializer_list>
 #include <map>
 
@@ -61,6 +66,12 @@ QMenu* MakeMenu(QWidget* owner, const char* name, std::initializer_list<TMenuEnt
     return menu;
 }
 
+// The frame shape entries, in shape order (square, rectangle, ellipse, circle).
+constexpr std::array<const char*, 4> kFrameShapeHandlers = {"ActionSetSquareShapeExecute", "ActionSetRectangularShapeExecute",
+                                                            "ActionSetEllipticShapeExecute", "ActionSetCircularShapeExecute"};
+constexpr std::array<const char*, 4> kFrameShapeItemNames = {"SquareShapeMenuItem", "RectangularShapeMenuItem",
+                                                             "EllipticShapeMenuItem", "CircularShapeMenuItem"};
+
 // A background of the lab's stock lies in the data folder's background pictures.
 bool IsStockBackground(const QString& file)
 {
@@ -85,6 +96,27 @@ void TPhotoBookBase::BuildDesignerMenus()
                   Item(A::ActionPictureToFront), Item(A::ActionPictureToBack), Item(A::ActionPictureLevelUp),
                   Item(A::ActionPictureLevelDown), Gap(), Item(A::ActionPictureAreaHandling)},
                  actions);
+    // The frame's shape: the four shape handlers have no action; their entries run them, the
+    // frame's present shape checked.
+    QMenu* shapes = designer->PictureArea_PopupMenu->addMenu(LanguageTextOrKey("Frame shape"));
+    shapes->setObjectName(QStringLiteral("FrameShapeMenu"));
+    shapes->menuAction()->setObjectName(QStringLiteral("FrameShapeMenuItem"));
+    auto* shapeGroup = new QActionGroup(shapes);
+    m_shapeItems.clear();
+    for (int shape = 0; shape < int(kFrameShapeHandlers.size()); ++shape) {
+        QAction* item = shapes->addAction(LanguageTextOrKey(TSetShapeCommand::CaptionFor(uint8_t(shape)).toUtf8()));
+        item->setObjectName(QLatin1String(kFrameShapeItemNames[size_t(shape)]));
+        item->setCheckable(true);
+        shapeGroup->addAction(item);
+        QObject::connect(item, &QAction::triggered, item, [this, handler = kFrameShapeHandlers[size_t(shape)]] {
+            try {
+                Actions().RunHandler(handler);
+            } catch (const std::exception& e) {
+                LogMessage(QByteArray("The frame's shape could not be changed: ") + e.what());
+            }
+        });
+        m_shapeItems.push_back(item);
+    }
     designer->LabelArea_PopupMenu =
         MakeMenu(designer, "LabelAreaPopupMenu",
                  {Item(A::ActionGraphicEdit), Item(A::ActionTextEmpty), Item(A::ActionLabelSetDefaultFont), Gap(),
@@ -98,7 +130,8 @@ void TPhotoBookBase::BuildDesignerMenus()
     // The print area: fields where the menu opened, the background and its brightness.
     QMenu* print = MakeMenu(designer, "PrintAreaPopupMenu",
                             {Item(A::ActionTextInsertFromPopup), Item(A::ActionPictureAreaInsertFromPopup),
-                             Gap("InsertBoxSeparator"), Item(A::ActionBkgndRemove), Gap("RemoveBGSeparator")},
+                             Item(A::ActionLayoutFixed), Item(A::ActionLayoutFree), Gap("InsertBoxSeparator"),
+                             Item(A::ActionBkgndRemove), Gap("RemoveBGSeparator")},
                             actions, &separators);
     QMenu* brightness = print->addMenu(LanguageTextOrKey("Brightness"));
     brightness->setObjectName(QStringLiteral("BrightnessMenu"));
@@ -122,14 +155,15 @@ void TPhotoBookBase::BuildDesignerMenus()
                                Item(A::ActionPastePage),      Gap(),
                                Item(A::ActionSwapPages),      Item(A::ActionSeparatePages),
                                Item(A::ActionJoinPages),      Gap(),
-                               Item(A::ActionEmptyLeftPageContent), Item(A::ActionEmptyRightPageContent)};
+                               Item(A::ActionEmptyLeftPageContent), Item(A::ActionEmptyRightPageContent), Gap(),
+                               Item(A::ActionLayoutFixed), Item(A::ActionLayoutFree)};
     designer->PageArea_PopupMenu = MakeMenu(designer, "PageCommandsPopupMenu", pageCommands, actions);
     m_designerSeparators.clear();
     for (const auto& [name, separator] : separators)
         m_designerSeparators[name] = separator;
     m_designerMenus = {designer->PictureArea_PopupMenu, designer->LabelArea_PopupMenu, designer->VectorArea_PopupMenu,
                        designer->BIO_PopupMenu,         designer->PrintArea_PopupMenu, brightness,
-                       designer->Common_PopupMenu,      designer->PageArea_PopupMenu};
+                       designer->Common_PopupMenu,      designer->PageArea_PopupMenu, shapes};
     if (TAreaThumbView* strip = m_controls.PageThumbView) {
         QMenu* thumbs = MakeMenu(strip, "PageThumbPopupMenu", pageCommands, actions);
         m_designerMenus.push_back(thumbs);
@@ -186,6 +220,16 @@ void TPhotoBookBase::DesignerShowPopup(IDesignerArea* area)
         background->setVisible(separators.RemoveBackground);
     if (QAction* brightness = m_designerSeparators["BrightnessMenuItem"].data())
         brightness->setVisible(separators.Brightness);
+    // A frame's shape changes where its page may be rearranged.
+    const TGraphicArea* element = designer->GetCurrentElement();
+    const auto* frame = element != nullptr ? dynamic_cast<const TPictureDef*>(element->GetDef()) : nullptr;
+    const bool shapeable = frame != nullptr && page != nullptr && !page->FixedLayout && !page->HasFixedLayoutMode();
+    const int shape = frame != nullptr ? FrameShapeOf(frame->CalculatedShape, frame->FixedImageRatio) : -1;
+    for (size_t i = 0; i < m_shapeItems.size(); ++i)
+        if (QAction* item = m_shapeItems[i].data()) {
+            item->setEnabled(shapeable);
+            item->setChecked(int(i) == shape);
+        }
     // Every menu the actions may find answers with this area and point: an action shared by two
     // menus names the first it was added to.
     QWidget* widget = print != nullptr ? static_cast<QWidget*>(print) : designer->GetPageArea();

@@ -240,6 +240,13 @@ TPopupSeparators UpdatePopupActions(const TPopupSnapshot& s, TActionStates& stat
     return {elementClipboard, !s.ElementSelected, brightness};
 }
 
+int FrameShapeOf(uint8_t calculatedShape, int64_t fixedImageRatio)
+{
+    const bool round = calculatedShape != 0;
+    const bool oneToOne = fixedImageRatio == 10000;
+    return round ? (oneToOne ? 3 : 2) : (oneToOne ? 0 : 1);
+}
+
 QMenu* GetPopupMenu(QObject* sender)
 {
     if (auto* menu = qobject_cast<QMenu*>(sender))

@@ -163,6 +163,10 @@ struct TPopupSeparators {
 // their actions.
 TPopupSeparators UpdatePopupActions(const TPopupSnapshot& s, TActionStates& states);
 
+// A picture frame's shape as the shape entries name it: 0 square, 1 rectangle, 2 ellipse,
+// 3 circle (the frame's calculated shape and its fixed 1:1 ratio, in units of 1/10000).
+int FrameShapeOf(uint8_t calculatedShape, int64_t fixedImageRatio);
+
 // The menu behind a popup action: a menu item's menu, a menu itself, the menu an action was
 // invoked from; else nullptr.
 QMenu* GetPopupMenu(QObject* sender);

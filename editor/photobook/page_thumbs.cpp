@@ -1,7 +1,9 @@
 #include "editor/photobook/page_thumbs.h"
 
+#include "app/catalogue/product_item.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/resources/ec_resource_manager.h"
+#include "model/calendar/calendar_document.h"
 
 #include <QPainter>
 
@@ -23,6 +25,16 @@ QString GetPageCaption(const TPageCaptionSource& source, int index, const QLocal
     // Page 1 is the start month; the index counts on through the year and wraps.
     const int month = (((index + source.CalendarStartMonth - 2) % 12) + 12) % 12;
     return locale.standaloneMonthName(month + 1, QLocale::LongFormat);
+}
+
+int CalendarCaptionStartMonth(const TMultiPageDef& document, const TProductItem* product)
+{
+    int month = 0;
+    if (const auto* calendar = dynamic_cast<const TCalendarDocument*>(&document))
+        month = calendar->StartMonth;
+    else if (product != nullptr)
+        month = product->CalMonth;
+    return month >= 1 && month <= 12 ? month : 1;
 }
 
 const QImage& TBitmapCache::GetCachedBitmap(const QString& name)

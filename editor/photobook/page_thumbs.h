@@ -24,6 +24,8 @@
 namespace woc {
 
 class TECResourceManager;
+class TMultiPageDef;
+class TProductItem;
 
 // ---- Captions ----
 
@@ -37,6 +39,10 @@ struct TPageCaptionSource {
 // The caption of page `index`: its own, else the document's page name; for a multi-page designed
 // product the title page and then the months from the calendar's start month.
 QString GetPageCaption(const TPageCaptionSource& source, int index, const QLocale& locale = QLocale());
+// The month the first month page is named after: a calendar document's own start month (its
+// "Start month" parameter), else the product's (which a designed calendar's start-month choice
+// sets); January when neither names a month.
+int CalendarCaptionStartMonth(const TMultiPageDef& document, const TProductItem* product);
 
 // ---- Page icons ----
 

@@ -277,6 +277,7 @@ TEditorSnapshot TPhotoBookBase::MakeSnapshot() const
     // Product, settings and the page clipboard.
     s.OwnPicturesAsBackgrounds = FOwnPicturesAsBackgrounds;
     s.BioUiActivated = AppBoolSetting("backend_img_opt_ui_activated", false);
+    s.FreeLayoutSupport = active.Product != nullptr && active.Product->FreeLayoutMode;
     if (active.Product != nullptr)
         s.BioSupport = active.Product->BackendImageOptimization == 1   ? TBioSupport::Indiv
                        : active.Product->BackendImageOptimization == 2 ? TBioSupport::All

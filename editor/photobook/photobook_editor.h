@@ -840,6 +840,8 @@ private:
     std::shared_ptr<TPopupPoints> m_popupPoints;
     std::vector<QPointer<QMenu>> m_designerMenus;
     std::map<QByteArray, QPointer<QAction>> m_designerSeparators;
+    // The picture menu's frame shape entries, in shape order.
+    std::vector<QPointer<QAction>> m_shapeItems;
     std::unique_ptr<IEditorPageThumbs> m_thumbs;
     // Areas painted since the last copy into the current thumbnail, copied once the paint is over.
     std::vector<QPointer<QWidget>> m_thumbCopies;

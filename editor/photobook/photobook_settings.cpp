@@ -452,6 +452,11 @@ int TPhotoBookBase::LoadPhotoBookSettings()
         return -1;
     }
 
+    // 1: a book of a size variant (a book of the cart is priced by the variant of its page
+    // count) is edited as its product: its files, sizes and the variant of a new page count
+    // belong to the product.
+    active.UseTopGroup();
+
     // 2-3: the reading direction, the photo properties.
     TProductItem* product = active.Product;
     const TMirroring mirroring = BookMirroring(*book);

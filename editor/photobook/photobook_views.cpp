@@ -448,6 +448,7 @@ QString TPhotoBookBase::PageThumbCaption(int index) const
     FDocument->GetPageCaption(index, source.DocumentPageName, false);
     source.MultiPageDesignedProduct = IsMultiPageDesignedProduct();
     source.TitleText = LanguageTextOrKey("Title");
+    source.CalendarStartMonth = CalendarCaptionStartMonth(*FDocument, ActiveProductInfo().Product);
     return GetPageCaption(source, index);
 }
 

@@ -222,9 +222,11 @@ void TPBPreviewBase::RenderPagePictures(TPageDef* page)
         return picture;
     };
     auto addPicture = [&](TSizeDef* element) { scene->AddPagePicture(renderPicture(element)); };
-    // A spread that is one area (a cover: back, spine, front) lies across both pages of the
-    // scene: its left half is the left page's picture and its right half the right page's.
-    if (page->HasOneDoublePageArea()) {
+    // A book's spread that is one area (a cover: back, spine, front) lies across both pages of
+    // the book's scene: its left half is the left page's picture and its right half the right
+    // page's. Another product's page spanning its one area (a canvas) is no spread: its frames
+    // are its pictures, as the designer shows them.
+    if (Editor->IsPhotoBook() && page->HasOneDoublePageArea()) {
         const QImage whole = renderPicture(page->PrintDefs.GetItem(0));
         const int half = std::max(whole.width() / 2, 1);
         scene->AddPagePicture(whole.copy(0, 0, half, whole.height()));

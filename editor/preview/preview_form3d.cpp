@@ -1,5 +1,7 @@
 #include "editor/preview/preview_form3d.h"
 
+#include "app/core/language_texts.h"
+#include "controls/base/ec_button.h"
 #include "foundation/log/log.h"
 
 #include <QEvent>
@@ -11,7 +13,8 @@
 namespace woc {
 
 TPreviewForm3D::TPreviewForm3D(QWidget* parent, TPreviewSettingReader settings)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_paintBox(new QWidget(this))
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_paintBox(new QWidget(this)),
+      m_closeButton(new TECButton(this))
 {
     setAutoFillBackground(true);
     QPalette back = palette();
@@ -19,6 +22,12 @@ TPreviewForm3D::TPreviewForm3D(QWidget* parent, TPreviewSettingReader settings)
     setPalette(back);
     m_paintBox->setGeometry(rect());
     m_paintBox->installEventFilter(this);
+    // A way out the customer sees: the window has no frame and no title bar.
+    m_closeButton->setObjectName(QStringLiteral("CloseButton"));
+    m_closeButton->SetStyle("Grey");
+    m_closeButton->SetCaption(LanguageTextOrKey("Close").toUtf8());
+    m_closeButton->OnClick = [this](QObject*) { done(1); };
+    PlaceCloseButton();
     m_preview = std::make_unique<TPBPreviewBase>(this, std::move(settings));
     m_preview->PaintBox = m_paintBox;
     // Init3D logs its own failures and draws flat afterwards; nothing else may escape here.
@@ -54,6 +63,15 @@ void TPreviewForm3D::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
     m_paintBox->setGeometry(rect());
+    PlaceCloseButton();
+}
+
+void TPreviewForm3D::PlaceCloseButton()
+{
+    // The button takes the size its caption and skin give it.
+    constexpr int kMargin = 16;
+    m_closeButton->move(width() - m_closeButton->width() - kMargin, kMargin);
+    m_closeButton->raise();
 }
 
 bool TPreviewForm3D::eventFilter(QObject* watched, QEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 // The borderless full-screen window of the 3D preview: shows the current page of its preview
-// and closes (result 1) on a click or on releasing the space bar or Escape. Enter does nothing.
+// and closes (result 1) on a click, on its "Close" button or on releasing the space bar or
+// Escape. Enter does nothing.
 
 #include "editor/preview/pb_preview.h"
 
@@ -9,6 +10,8 @@
 #include <memory>
 
 namespace woc {
+
+class TECButton;
 
 class TPreviewForm3D : public QDialog {
     Q_OBJECT
@@ -20,6 +23,7 @@ public:
 
     TPBPreviewBase& Preview() const { return *m_preview; }
     QWidget* PaintBox() const { return m_paintBox; }
+    TECButton* CloseButton() const { return m_closeButton; }
     // Full screen and modal; returns the modal result.
     int ShowFullScreen();
 
@@ -30,7 +34,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // At the top right corner, over the picture.
+    void PlaceCloseButton();
+
     QWidget* m_paintBox;
+    TECButton* m_closeButton;
     std::unique_ptr<TPBPreviewBase> m_preview;
 };
 

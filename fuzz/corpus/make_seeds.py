@@ -585,3 +585,8 @@ put('clipboard_paste', 'selection.xml',
     '<vantilo_copy_paste_list client_h_size="200" client_v_size="100" double_sided="true"><picture_def client_h_center="40" client_v_center="30" client_h_size="20" client_v_size="10"><photo_def file="/nonexistent/a.jpg"/></picture_def><label_def client_h_center="150" client_v_center="80" client_h_size="30" client_v_size="8"><text>Hello</text></label_def></vantilo_copy_paste_list>\n')
 put('clipboard_paste', 'zero-size.xml',
     '<vantilo_copy_paste_list client_h_size="0" client_v_size="100"><picture_def client_h_center="40" client_v_center="30" client_h_size="20" client_v_size="10"/></vantilo_copy_paste_list>\n')
+
+# --- A photo going to the lab as it is: its metadata taken out, its EXIF items written again
+copy_demo('jpeg_metadata_rewrite', 'Samples/Pictures/Beach_01.jpg')
+with open(os.path.join('photo_head_metadata', 'camera_head.bin'), 'rb') as f:
+    put('jpeg_metadata_rewrite', 'camera_head.bin', f.read())

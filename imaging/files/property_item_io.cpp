@@ -252,6 +252,31 @@ QByteArray EmbedPropertyItemsInJpeg(const QByteArray& jpeg, const TPropertyItemL
     }
 }
 
+QByteArray JpegWithoutMetadata(const QByteArray& jpeg)
+{
+    InitExiv2Library();
+    try {
+        Exiv2::Image::AutoPtr image =
+            Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(jpeg.constData()), long(jpeg.size()));
+        if (image.get() == nullptr || image->imageType() != Exiv2::ImageType::jpeg)
+            throw std::runtime_error("not a JPEG picture");
+        image->readMetadata();
+        // The colour profile stays: it belongs to the picture, not to where it was taken.
+        image->clearExifData();
+        image->clearIptcData();
+        image->clearXmpData();
+        image->clearXmpPacket();
+        image->clearComment();
+        image->writeMetadata();
+        Exiv2::BasicIo& io = image->io();
+        io.seek(0, Exiv2::BasicIo::beg);
+        const Exiv2::DataBuf written = io.read(io.size());
+        return QByteArray(reinterpret_cast<const char*>(written.pData_), written.size_);
+    } catch (const Exiv2::AnyError& error) {
+        throw std::runtime_error(std::string("JPEG metadata not removed: ") + error.what());
+    }
+}
+
 QByteArray PropertyTagName(uint32_t id)
 {
     if (id == PropertyTagThumbnailData)

@@ -27,6 +27,10 @@ TPropertyItemList ReadPropertyItemsFromData(const QByteArray& data);
 // that describe the layout of a TIFF picture are not carried into a JPEG. Raises
 // std::runtime_error when the data cannot be written.
 QByteArray EmbedPropertyItemsInJpeg(const QByteArray& jpeg, const TPropertyItemList& items);
+// The JPEG file's bytes without its EXIF, IPTC and XMP data and its comment; the compressed
+// picture and its colour profile as they were. Raises std::runtime_error for data that is no
+// JPEG picture or cannot be written.
+QByteArray JpegWithoutMetadata(const QByteArray& jpeg);
 
 // EXIF fields of a picture file by exiv2 key ("Exif.Image.Make"), read in one pass. Texts holds
 // each present field's text as exiv2 renders it; Numbers the first value of each present field

@@ -214,6 +214,25 @@ QString ResolveFontFamily(const QString& name)
     return resolved;
 }
 
+namespace {
+
+// The installed family a name stands for, as ResolveFontFamily, but not a generic family's default
+// face: fontconfig files a font it does not have under serif, sans-serif or monospace and draws it
+// in that family's default ("Georgia" in DejaVu Serif). Drawing may use that face; the font itself
+// is not installed.
+QString InstalledFamily(const QString& name)
+{
+    const QString family = ResolveFontFamily(name);
+    if (family.isEmpty() || QFontDatabase::families().contains(name.trimmed(), Qt::CaseInsensitive))
+        return family;
+    for (const char* generic : {"serif", "sans-serif", "monospace", "cursive", "fantasy"})
+        if (family.compare(QFontInfo(QFont(QString::fromLatin1(generic))).family(), Qt::CaseInsensitive) == 0)
+            return {};
+    return family;
+}
+
+} // namespace
+
 TGPFont GDIPlusFontFromTFont(const QString& familyName, TFontStyles style, bool raiseOnFailure, float size)
 {
     const QByteArray tag = "GDIPlusFontFromTFont";
@@ -269,7 +288,7 @@ TGPFont MakeGPFontFromTFont(const QFont& font, bool raiseOnFailure, float size)
 
 bool IsGPFontFamilyAvailable(const QString& name)
 {
-    if (!ResolveFontFamily(name).isEmpty())
+    if (!InstalledFamily(name).isEmpty())
         return true;
     LogFont("PBFont: FontFamily not available for Font \"%1\".", name);
     return false;
@@ -278,7 +297,7 @@ bool IsGPFontFamilyAvailable(const QString& name)
 bool CheckFontStyles(const QString& name, bool& regular, bool& bold, bool& italic, bool& underline)
 {
     regular = bold = italic = underline = false;
-    const QString family = ResolveFontFamily(name);
+    const QString family = InstalledFamily(name);
     if (family.isEmpty()) {
         LogFont("PBFont: FontFamily not available for Font \"%1\".", name);
         return false;

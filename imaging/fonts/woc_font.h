@@ -101,10 +101,11 @@ QString ResolveFontFamily(const QString& name);
 TGPFont GDIPlusFontFromTFont(const QString& familyName, TFontStyles style, bool raiseOnFailure, float size);
 // The same from a class-library font's family and style.
 TGPFont MakeGPFontFromTFont(const QFont& font, bool raiseOnFailure, float size);
-// True when the family is installed; otherwise logs "PBFont: FontFamily not available ...".
+// True when the family is installed (under its name or a metric-compatible alias, not only as
+// the default face of a generic family); otherwise logs "PBFont: FontFamily not available ...".
 bool IsGPFontFamilyAvailable(const QString& name);
-// True when the family is installed; the outs tell which styles it has (each missing one is
-// logged).
+// True when the family is installed (as above); the outs tell which styles it has (each missing
+// one is logged).
 bool CheckFontStyles(const QString& name, bool& regular, bool& bold, bool& italic, bool& underline);
 // The family is installed with its regular style.
 bool IsFontUsable(const QString& name, bool* bold = nullptr, bool* italic = nullptr, bool* underline = nullptr);

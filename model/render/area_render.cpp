@@ -9,6 +9,7 @@
 #include "imaging/files/exif_helpers.h"
 #include "imaging/fonts/woc_font.h"
 #include "imaging/files/image_utils_gdiplus.h"
+#include "imaging/files/property_item_io.h"
 #include "imaging/formats/picture_memory.h"
 #include "model/documents/photo_book_def.h"
 #include "model/elements/area_def.h"
@@ -19,6 +20,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QPainter>
 
 #include <atomic>
@@ -135,8 +137,8 @@ TExtractPicture LoadSourcePicture(const TPhotoDef* photo, bool writeFile, TImage
 }
 
 // Scale step: a picture finer than the resolution asks is reduced to it, and the copy rectangle
-// computed again for the new size.
-void ScaleToResolution(TAreaDef* area, const TPhotoDef* photo, const TExtractParams& params, TExtractPicture& picture,
+// computed again for the new size. True when the picture was reduced.
+bool ScaleToResolution(TAreaDef* area, const TPhotoDef* photo, const TExtractParams& params, TExtractPicture& picture,
                        QRect& copy, TExtractResult& result)
 {
     const double resolution = params.Resolution <= 0 ? 1000 : params.Resolution;
@@ -147,9 +149,11 @@ void ScaleToResolution(TAreaDef* area, const TPhotoDef* photo, const TExtractPar
     const double widthMM = GetHSizeInProductMM(area, params.DimensionMode, params.DefaultDimensionMode,
                                                params.SizeValue);
     const double ratio = widthMM > 0 ? canvas.width() / widthMM / resolution : 0;
-    result.Quality = 100;
+    // A picture that must be written goes at the lab's quality, scaled or not: quality 100 made
+    // the files about three times the size of the photos they came from.
+    result.Quality = GetOrderFilesJpgQuality();
     if (ratio <= 1)
-        return;
+        return false;
     const int newW = std::max(1, Rnd(picture.Width / ratio));
     const int newH = std::max(1, Rnd(picture.Height / ratio));
     if (params.WriteFile) {
@@ -161,7 +165,7 @@ void ScaleToResolution(TAreaDef* area, const TPhotoDef* photo, const TExtractPar
     picture.Width = newW;
     picture.Height = newH;
     copy = CalculatePhotoCopyRect(area, picture.Width, picture.Height, params.RoundingDigits, nullptr);
-    result.Quality = GetOrderFilesJpgQuality();
+    return true;
 }
 
 // Fit step: with FitToFrame the cropped picture is centred on a canvas of the frame's shape in
@@ -270,6 +274,49 @@ void SaveAsJpeg(TImageUtilsGDIPlus& utils, const TAreaDef* area, const TPhotoDef
                                         DiagnosticText(area, photo, params.FitToFrame), ChosenName(photo));
 }
 
+// The frame shows the whole photo at the size of its file, with nothing around it: the file itself
+// is that picture. Only a JPEG file whose EXIF data turn nothing goes as it is: the designer shows
+// photos as they are stored, and a lab that follows the orientation tag would turn it.
+bool IsUnchangedOriginal(const TAreaDef* area, const TPhotoDef* photo, const TExtractParams& params,
+                         const TExtractPicture& picture, const QRect& copy, bool scaled)
+{
+    if (scaled || params.Jpeg2000 || copy != QRect(0, 0, picture.Width, picture.Height))
+        return false;
+    if (params.FitToFrame && FitAspect(area, copy.width(), copy.height()) != copy.size())
+        return false;
+    QImageReader reader(photo->File);
+    if (reader.format() != "jpeg")
+        return false;
+    return GetOrientationInfo(photo->File) == nullptr;
+}
+
+// The photo file's picture as it is stored, under the target's ".jpg" name, with the metadata a
+// written picture carries: none, or with EXIF transfer the photo's EXIF data marked "fitted"
+// (unless it is marked "edited").
+void CopyOriginal(const TPhotoDef* photo, const QString& fileName, bool transferExif)
+{
+    QFile source(photo->File);
+    if (!source.open(QIODevice::ReadOnly))
+        throw EWOCException::CreateCode(kErrorLoadImage, "ExtractPictureTo", "error loading bitmap", photo->File);
+    QByteArray bytes;
+    try {
+        bytes = JpegWithoutMetadata(source.readAll());
+        if (transferExif) {
+            // The items travel on a carrier: a bitmap without pixels takes none.
+            TGPBitmap carrier(QImage(1, 1, QImage::Format_RGB32));
+            TImageUtilsGDIPlus::CopyPropertyItemsFromFile(photo->File, carrier);
+            QByteArray mark = GetEXIFManipulatorDataOfFile(photo->File);
+            SetEXIFManipulatorData(&carrier, mark == "edited" ? mark : QByteArray("fitted"));
+            bytes = EmbedPropertyItemsInJpeg(bytes, carrier.PropertyItems);
+        }
+    } catch (const std::runtime_error& e) {
+        throw EWOCException::CreateCode(kErrorSaveImage, "ExtractPictureTo", e.what(), fileName);
+    }
+    QFile target(fileName);
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate) || target.write(bytes) != bytes.size())
+        throw EWOCException::CreateCode(kErrorSaveImage, "ExtractPictureTo", "Error saving file", fileName);
+}
+
 // One attempt of the extraction.
 void ExtractCore(TAreaDef* area, QString& fileName, const TExtractParams& params, bool transferExif,
                  float& workCounter, TExtractResult& result)
@@ -295,7 +342,13 @@ void ExtractCore(TAreaDef* area, QString& fileName, const TExtractParams& params
     if (params.WriteFile)
         sourceIsochrome = TImageUtilsGDIPlus::IsGPBitmapIsochrome(picture.Image, copy.x(), copy.y(), copy.width(),
                                                                    copy.height());
-    ScaleToResolution(area, photo, params, picture, copy, result);
+    const bool scaled = ScaleToResolution(area, photo, params, picture, copy, result);
+    if (params.WriteFile && IsUnchangedOriginal(area, photo, params, picture, copy, scaled)) {
+        CopyOriginal(photo, fileName, transferExif);
+        result.PixelSize = copy.size();
+        result.PixelAreaRatio = 1;
+        return;
+    }
 
     // Crop step.
     if (params.WriteFile) {

@@ -7,6 +7,7 @@
 #include "editor/preview/render3d_presence.h"
 
 #include "common/test_util.h"
+#include "controls/base/ec_button.h"
 #include "foundation/files/path_macros.h"
 #include "foundation/log/debug_config.h"
 #include "model/documents/multi_page_def.h"
@@ -23,6 +24,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 #include <vector>
@@ -335,6 +337,35 @@ TEST_F(PBPreviewTest, PagePicturesFollowTheFramesOrWholeCollageAreasAtFourPixels
     }
 }
 
+// A canvas's page is one area across the page (marked as a double page) with one frame: the
+// scene's picture is that frame whole, not the left half of a book's spread.
+TEST_F(PBPreviewTest, ADesignedProductsPageAreaIsNoSpread)
+{
+    m_editor.AddPage(400, 300);
+    m_editor.designed = true;
+    TPageDef* page = m_editor.document->Pages.GetItem(0);
+    page->Tag = 4;
+    TPrintDef* area = page->PrintDefs.GetItem(0);
+    area->Tag = 4;
+    auto frame = std::make_unique<TPictureDef>(area);
+    frame->SetHSize(400);
+    frame->SetVSize(300);
+    area->InsertPictureDef(std::move(frame), -1);
+    m_editor.sceneFile = WriteScene(kScene);
+    std::vector<double> widths;
+    TPreviewRenderers renderers;
+    renderers.Page = [&widths](QPainter&, TSizeDef* element, double) { widths.push_back(element->GetHSize()); };
+    auto preview = std::make_unique<TPBPreviewBase>(nullptr, [](const QByteArray&, bool) { return true; }, std::move(renderers));
+    preview->Editor = &m_editor;
+    preview->Init3D();
+    ASSERT_TRUE(preview->Is3DEnabled());
+    preview->DrawPage(nullptr, 300, 200);
+    const auto& pictures = preview->Engine3D()->Scene()->PagePictures();
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0].size(), QSize(1600, 1200)) << "the whole frame at 4 pixels per millimetre";
+    EXPECT_EQ(widths, std::vector<double>{400}) << "the frame rendered, not the area";
+}
+
 TEST_F(PBPreviewTest, TheOpenBookShowsACoversBackOnTheLeftPageAndItsFrontOnTheRight)
 {
     QString folder;
@@ -468,11 +499,12 @@ TEST_F(PBPreviewTest, DrawsFlatWithoutAUsableScene)
 TEST_F(PBPreviewTest, ThreeDWindowClosesOnClickSpaceOrEscapeOnly)
 {
     m_editor.AddPage(100, 100);
-    enum class Action { Enter, Escape, Space, Click };
+    enum class Action { Enter, Escape, Space, Click, CloseButton };
     const struct {
         Action action;
         bool closes;
-    } cases[] = {{Action::Enter, false}, {Action::Escape, true}, {Action::Space, true}, {Action::Click, true}};
+    } cases[] = {{Action::Enter, false}, {Action::Escape, true}, {Action::Space, true}, {Action::Click, true},
+                 {Action::CloseButton, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.action));
         TPreviewForm3D form(nullptr, [](const QByteArray&, bool def) { return def; });
@@ -500,6 +532,16 @@ TEST_F(PBPreviewTest, ThreeDWindowClosesOnClickSpaceOrEscapeOnly)
                                 Qt::NoButton, Qt::NoModifier);
             QCoreApplication::sendEvent(form.PaintBox(), &press);
             QCoreApplication::sendEvent(form.PaintBox(), &release);
+            break;
+        }
+        case Action::CloseButton: {
+            // The frameless window's visible way out, at its top right corner over the picture.
+            TECButton* close = form.CloseButton();
+            ASSERT_TRUE(close->isVisible());
+            EXPECT_EQ(close->geometry().right(), form.width() - 17);
+            EXPECT_FALSE(close->Caption().isEmpty());
+            QTest::mouseClick(close, Qt::LeftButton, Qt::NoModifier, close->rect().center());
+            QCoreApplication::sendPostedEvents();
             break;
         }
         }

@@ -18,6 +18,7 @@
 #include "common/test_util.h"
 #include "controls/base/ec_button.h"
 #include "editor/commands/undo_buffer.h"
+#include "editor/photobook/editor_actions.h"
 #include "editor/photobook/ostrevo_actions.h"
 #include "foundation/files/path_macros.h"
 #include "foundation/resources/ec_resource_manager.h"
@@ -147,7 +148,7 @@ protected:
         editor->SetPage(&Page);
         editor->OnLoadDocument = [this](TPhotoBookBase& e) {
             auto book = std::make_unique<TPhotoBookDef>();
-            book->ProductId = "Books.Square";
+            book->ProductId = BookProductId;
             for (int i = 0; i < book->PageCountToEntryCount(Pages); ++i) {
                 auto page = std::make_unique<TPageDef>(book.get());
                 page->HSize = 200;
@@ -233,6 +234,7 @@ protected:
     TFakePhotoBookPage Page;
     int Pages = 24;
     QByteArray LabelFont = "Known";
+    QByteArray BookProductId = "Books.Square";
 
 private:
     QTemporaryDir m_program;
@@ -324,6 +326,43 @@ TEST_F(PhotoBookSettingsTest, ABookInsideTheProductsSizesIsPaddedToTheTopOfItsSi
     for (const auto& [pages, expected] : {std::pair{10, 24}, std::pair{24, 24}, std::pair{40, 40}, std::pair{60, 100}}) {
         Pages = pages;
         EXPECT_EQ(Bind()->FDocument->GetPageCount(), expected) << pages;
+    }
+}
+
+// A bound photo book puts layouts and backgrounds on a side; it has no "Apply layout" of a
+// designed product's page. The customer's own photo is a background where the lab lets it be
+// (its product allows free layouts).
+TEST_F(PhotoBookSettingsTest, ABoundBookOffersTheTransfersOfABook)
+{
+    using A = TEditorAction;
+    for (const bool ownBackgrounds : {false, true}) {
+        SCOPED_TRACE(ownBackgrounds ? "own photos as backgrounds" : "stock backgrounds only");
+        App.Settings.SetValue("pb_ownpictures_asbackgrounds", ownBackgrounds ? "1" : "0");
+        const auto editor = Bind();
+        TEditorActions& actions = editor->Actions();
+        EXPECT_FALSE(actions.Action(A::ActionTransferLayout)->isVisible());
+        for (const A shown : {A::ActionAssignLayoutLeft, A::ActionAssignLayoutRight, A::ActionAssignLayoutBothSides,
+                              A::ActionAssignBackgroundLeft, A::ActionTransferLayoutToAll})
+            EXPECT_TRUE(actions.Action(shown)->isVisible()) << actions.Action(shown)->objectName().toStdString();
+        for (const A own : {A::ActionTransferPicToBkGnd, A::ActionTransferPicToBkGndToAll})
+            EXPECT_EQ(actions.Action(own)->isVisible(), ownBackgrounds) << actions.Action(own)->objectName().toStdString();
+    }
+}
+
+// A book saved for a size variant (the cart's books are priced by the variant of their page
+// count) is edited as its product: the product's sizes, with the variant of its page count chosen.
+TEST_F(PhotoBookSettingsTest, ABookOfASizeVariantIsEditedAsItsProduct)
+{
+    for (const char* id : {"Books.Square.P42", "Books.Square"}) {
+        SCOPED_TRACE(id);
+        BookProductId = id;
+        Pages = 60;
+        ActiveProductInfo().InitWithProductId(id);
+        const auto editor = Bind();
+        EXPECT_EQ(ActiveProductInfo().ProductId, QByteArray("Books.Square"));
+        ASSERT_NE(ActiveProductInfo().Product, nullptr);
+        EXPECT_EQ(ActiveProductInfo().Product->GetFullId(), QByteArray("Books.Square"));
+        EXPECT_EQ(editor->FDocument->GetPageCount(), 100) << "padded to the top of its size";
     }
 }
 

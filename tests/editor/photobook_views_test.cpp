@@ -7,6 +7,7 @@
 #include "scripted_editor.h"
 
 #include "app/catalogue/active_product.h"
+#include "app/catalogue/product_item.h"
 #include "app/core/woc_app.h"
 #include "common/scripted_dialogs.h"
 #include "editor/designer/picture_area.h"
@@ -14,7 +15,9 @@
 #include "editor/photobook/area_thumb_view.h"
 #include "editor/photobook/editor_actions.h"
 #include "foundation/resources/ec_resource_manager.h"
+#include "foundation/xml/xml_dom.h"
 #include "imaging/server/image_server.h"
+#include "model/calendar/calendar_document.h"
 #include "model/documents/photo_book_def.h"
 #include "model/elements/label_def.h"
 #include "model/elements/photo_def.h"
@@ -28,6 +31,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -372,6 +376,61 @@ TEST_F(PhotoBookViewsTest, TheTopElementIsTheLastOneBeforeThePrintArea)
     TPictureDef* frame = Print(0)->PictureDefs.GetItem(0);
     EXPECT_EQ(Editor->GetTopElement(frame), frame);
     EXPECT_EQ(Editor->GetTopElement(nullptr), nullptr);
+}
+
+// The page strip and the page's name call the first month page after the calendar's start month:
+// a calendar document's own, a designed calendar's from its product (whose start-month choice sets
+// it). Pages are named in the program's language.
+TEST_F(PhotoBookViewsTest, MonthPagesAreNamedFromTheCalendarsStartMonth)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    auto xml = TXMLDocument::Parse("<product id=\"Wall\" calmonth=\"9\"/>");
+    TProductItem product(nullptr, 1, xml->DocumentElement());
+    // A designed product's cart item is edited.
+    int someItem = 0;
+    SetCartItemAccess({{}, {}, {}, {}, {}, [](const TCartItemData*) { return true; }});
+    ActiveProductInfo().CartItem = reinterpret_cast<TCartItemData*>(&someItem);
+    ActiveProductInfo().Product = &product;
+    const auto pages = [](TMultiPageDef& document) {
+        for (int p = 0; p < 14; ++p) {
+            auto page = std::make_unique<TPageDef>(&document);
+            Place(*page, 100, 50, 200, 100);
+            document.InsertPage(std::move(page), -1);
+        }
+    };
+    struct Case {
+        const char* Name;
+        bool CalendarDocument;
+        int Index;
+        const char* Caption;
+    };
+    const Case cases[] = {
+        {"calendar document: title", true, 0, "Title"},
+        {"calendar document: its start month", true, 1, "April"},
+        {"calendar document: the year's end", true, 9, "December"},
+        {"calendar document: the next year", true, 10, "January"},
+        {"calendar document: thirteenth month", true, 13, "April"},
+        {"designed calendar: the product's month", false, 1, "September"},
+        {"designed calendar: on", false, 5, "January"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.CalendarDocument) {
+            auto calendar = std::make_unique<TCalendarDocument>();
+            calendar->StartMonth = 4;
+            pages(*calendar);
+            Editor->FDocument = std::move(calendar);
+        } else {
+            auto designed = std::make_unique<TMultiPageDef>();
+            pages(*designed);
+            Editor->FDocument = std::move(designed);
+        }
+        EXPECT_EQ(Editor->PageThumbCaption(c.Index).toStdString(), std::string(c.Caption));
+    }
+    ActiveProductInfo().Clear();
+    SetCartItemAccess({});
+    QLocale::setDefault(before);
 }
 
 } // namespace

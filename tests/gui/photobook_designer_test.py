@@ -14,6 +14,7 @@ controls and reads what they hold.
 
 import os
 import shutil
+import subprocess
 import struct
 import sys
 import zlib
@@ -245,12 +246,14 @@ def run(args, work):
         choose_group("All effects")
         h.wait_until(lambda: decorations() == every, 30, "all %d decorations again" % every, process)
 
-        # A poster whose text is in a font the system lacks: the editor asks for another one.
+        # A poster whose text is in a font the system lacks: the editor asks for another one. The
+        # lab lists Georgia, which fontconfig would draw in its serif face: still not installed.
         with open(os.path.join(folder, "Data", "Documents", "DemoPoster.ppd"), encoding="utf-8") as shipped:
             poster = shipped.read()
-        check('name="Georgia"' in poster, "the demo poster's text font changed")
+        check('name="DejaVu Serif"' in poster, "the demo poster's text font changed")
+        lacking = "Georgia" if not font_installed("Georgia") else "Zzyzx Imaginary Serif"
         with open(os.path.join(folder, "Data", "Documents", "FontlessPoster.ppd"), "w", encoding="utf-8") as copy:
-            copy.write(poster.replace('name="Georgia"', 'name="Zzyzx Imaginary Serif"'))
+            copy.write(poster.replace('name="DejaVu Serif"', 'name="%s"' % lacking))
         h.open_document(folder, home, socket_path, "FontlessPoster.ppd")
         h.wait_until(lambda: visible(client, "SubstituteFontDialog") or visible(client, "FormInfoBox"), 120,
                      "the font question or the question about the changed book", process)
@@ -259,6 +262,13 @@ def run(args, work):
         client.wait_visible("SubstituteFontDialog", 120, process)
         h.click_control(client, click, "SubstituteFontDialog/OKButton")
         h.wait_until(lambda: not visible(client, "SubstituteFontDialog"), 30, "the font question to close", process)
+
+
+def font_installed(family):
+    """Whether fontconfig has the family under its own name (not only a face it draws it in)."""
+    listed = subprocess.run(["fc-list", ":family=%s" % family, "family"], capture_output=True, text=True,
+                            timeout=60).stdout
+    return bool(listed.strip())
 
 
 def marked_edge(pixels, page):

@@ -8,8 +8,8 @@ server (with_xvfb.py) against a demo lab server of the test's own (tools/labserv
   first leaves it out again; "Add selection" reads "You have chosen 20 photo(s) for your photo book."; the notice of the book
   not filled is confirmed, the cover's title typed, the book created and the wizard closed; the
   book carries the title;
-- on the photo book page the folder tree is opened to the pictures folder (a click on the
-  home folder, Right, a click on "Pictures"), and the photo the wizard left out is pressed in the
+- on the photo book page the photos tab shows the folder chosen in the wizard (its tree on
+  "Pictures"), and the photo the wizard left out is pressed in the
   picture view, dragged stepwise onto a frame of a page and let go there: that frame shows it,
   and the page has no more frames than before; the book then shows the dragged photo and the
   wizard's twenty (the one the drop replaced may be gone);
@@ -26,7 +26,8 @@ server (with_xvfb.py) against a demo lab server of the test's own (tools/labserv
 The lab's side: the order it was asked to start names the book's article, the book's file and,
 in the book's picture folder, one picture for each photo the book shows (wherever they are
 placed) besides the cover's preview; the lab lists that order finished, and every one of those
-files arrived. No sanitizer report. The test socket only finds controls, reads them and waits.
+files arrived, together no heavier than the photos the book shows. No sanitizer report. The test
+socket only finds controls, reads them and waits.
 
   photobook_order_test.py --program PATH --source-root DIR --labserver PATH [--xclick PATH]
 """
@@ -196,10 +197,12 @@ def book_content(client, click, process):
 
 
 def drag_into_frame(client, click, process, home, dragged):
-    """The folder tree opened to the pictures folder; the photo the wizard left out dragged from
-    the picture view onto the first photo of the inner pages. Returns the photo it replaced."""
-    h.click_tree_folder(client, click, "MyPicTreeView", (os.path.basename(home), "Pictures"), process)
-    h.wait_until(lambda: len(cells(client, VIEW)) == len(PHOTOS), 60, "the customer's photos on the page", process)
+    """The photos tab on the folder chosen in the wizard (its tree on "Pictures"); the photo the
+    wizard left out dragged from the picture view onto the first photo of the inner pages.
+    Returns the photo it replaced."""
+    h.wait_until(lambda: len(cells(client, VIEW)) == len(PHOTOS), 60,
+                 "the customer's photos on the page (the tree is on %r)" % text_of(client, "MyPicTreeView"), process)
+    check(text_of(client, "MyPicTreeView") == "Pictures", "the page's tree is on %r" % text_of(client, "MyPicTreeView"))
     wait_idle(client, process)
     check(first_shown(client, VIEW) == dragged, "the page's picture view shows %s first, the wizard showed %s"
           % (first_shown(client, VIEW), dragged))
@@ -297,6 +300,24 @@ def check_lab(lab, number, placed):
     arrived = sorted(line.split()[1] for line in lab.get("/wipe/control/uploads").splitlines()
                      if line.startswith(session + " ") and int(line.split()[2]) > 0)
     check(arrived == sorted([book] + pictures), "the lab received %s" % arrived)
+    return session
+
+
+def check_upload_sizes(lab, session, home, placed):
+    """The photos went as they are: the pictures the lab received weigh what the customer's
+    photos in the book weigh (a frame that shows a photo whole sends the photo itself, one that
+    shows a part sends that part at the lab's quality), not a multiple of it."""
+    sizes = {line.split()[1]: int(line.split()[2]) for line in lab.get("/wipe/control/uploads").splitlines()
+             if line.startswith(session + " ")}
+    received = [size for name, size in sizes.items() if name.endswith(".jpg") and not name.endswith("/CoverPreview.jpg")]
+    folder = os.path.join(home, "Pictures")
+    originals = [os.path.getsize(os.path.join(folder, name)) for _page, name in placed]
+    print("received %s bytes for photos of %s bytes" % (sorted(received), sorted(originals)), flush=True)
+    check(len(received) == len(originals), "%d pictures for %d photos" % (len(received), len(originals)))
+    check(sum(received) <= 1.05 * sum(originals), "the lab received %d bytes for photos of %d bytes"
+          % (sum(received), sum(originals)))
+    check(max(received) <= 1.05 * max(originals), "a picture of %d bytes for photos of at most %d bytes"
+          % (max(received), max(originals)))
 
 
 def second_book(client, click, process, home):
@@ -377,7 +398,8 @@ def run(args, work):
                   % (sorted(names), picked, left_out))
             order_book(client, click, process, home)
             number = order_road(client, click, process)
-            check_lab(lab, number, placed)
+            session = check_lab(lab, number, placed)
+            check_upload_sizes(lab, session, home, placed)
             h.click_control(client, click, "FrameOrderConfirmation/OKButton")
             client.wait_visible("XNFAction_ViewGroup_Prints", 120, process)
             second = second_book(client, click, process, home)

@@ -9,10 +9,11 @@ row's edit button opens the cart item in the page with its quantity; another siz
 declined on leaving, the cart keeps the item at its size and price. The demo calendar, handed over
 next, shows its document parameters
 beside its design choice; another start month picked in the "Start month" combo box draws the month
-page shown anew. "Next product" leads to the calendars' page of products, where "Add to order" of
+page shown anew, and with April chosen the first month page and its thumbnail are called April. "Next product" leads to the calendars' page of products, where "Add to order" of
 the canvas starts a new canvas in the product page, at its first size and with a page of that
-size and one empty frame; a photo of the page's picture view dragged onto it fills it, "Order" puts
-the canvas into the cart, and its row's edit button shows it again with that photo. The program
+size and one empty frame; a photo of the page's picture view dragged onto it fills it, the 3D
+preview shows that photo whole on the canvas (its sun at the right) and its "Close" button closes
+it, "Order" puts the canvas into the cart, and its row's edit button shows it again with that photo. The program
 ends cleanly (session end) while the product page shows the cart's canvas. No sanitizer report.
 
   product_panel_test.py --program PATH --source-root DIR [--xclick PATH]
@@ -23,8 +24,10 @@ import shutil
 import subprocess
 import sys
 
+sys.dont_write_bytecode = True  # the imported tests leave no cache in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import gui_harness as h  # noqa: E402
+from photobook_designer_test import read_png  # noqa: E402
 
 
 def check(condition, text):
@@ -115,7 +118,7 @@ def run(args, work):
         poster_in_cart(client, click, process)
         calendar_parameter(client, click, folder, home, socket_path, work, process)
         canvas_from_product_list(client, click, process)
-        photo_onto_canvas(client, click, process)
+        photo_onto_canvas(client, click, process, work)
         client.close()
     finally:
         errors = h.stop_program(process)
@@ -239,7 +242,21 @@ def canvas_row(client):
     return None
 
 
-def photo_onto_canvas(client, click, process):
+def canvas_in_3d(client, click, process, work):
+    """The canvas's 3D preview shows the photo as the designer does, whole: the sun at its right
+    (the photo's yellow) is on the canvas; the window's Close button closes it."""
+    h.click_control(client, click, "ProductsPreviewButton")
+    client.wait_visible("PreviewForm3D", 60, process)
+    h.wait_until(lambda: client.request(cmd="idle")["idle"], 60, "the program to be idle", process)
+    path = os.path.join(work, "canvas_3d.png")
+    check(client.request(cmd="screenshot", name="PreviewForm3D", path=path).get("ok"), "no picture of the 3D preview")
+    sun = sum(1 for row in read_png(path) for r, g, b in row if r > 230 and 170 < g < 230 and b < 140)
+    check(sun > 500, "the 3D canvas shows %d pixels of the photo's sun" % sun)
+    h.click_control(client, click, "PreviewForm3D/CloseButton")
+    h.wait_until(lambda: not visible(client, "PreviewForm3D"), 30, "the 3D preview to close", process)
+
+
+def photo_onto_canvas(client, click, process, work):
     """The new canvas's page is one frame: a photo of the page's picture view dragged onto it
     fills it, and "Order" puts the canvas with that photo into the cart (its row's edit button
     shows it again)."""
@@ -254,6 +271,7 @@ def photo_onto_canvas(client, click, process):
     def shown():
         return [os.path.basename(f["file"].replace("\\", "/")) for f in frames(client) if f["file"]]
     h.wait_until(lambda: shown() == [photo], 30, "%s on the canvas (it shows %r)" % (photo, shown()), process)
+    canvas_in_3d(client, click, process, work)
 
     h.click_control(client, click, "CartButton")
     client.wait_visible("FrameOrderMain", 60, process)
@@ -298,6 +316,19 @@ def calendar_parameter(client, click, folder, home, socket_path, work, process):
     h.wait_until(lambda: text_of(client, combo) not in (month, None), 30,
                  "another start month than %r" % month, process)
     h.wait_until(lambda: shot(client, work, "after") != before, 30, "the month page drawn anew", process)
+
+    # April chosen from the top of the list: the first month page and its thumbnail in the page
+    # strip are called April, the next one May.
+    h.click_control(client, click, combo)
+    keys("Home", "Down", "Down", "Down", "Return")
+    h.wait_until(lambda: text_of(client, combo) == "April", 30,
+                 "April as start month (the box reads %r)" % text_of(client, combo), process)
+
+    def strip():
+        return [item["text"] for item in (client.find("PageThumbView") or {}).get("items", [])]
+    h.wait_until(lambda: text_of(client, "PageNameLabel") == "April", 30,
+                 "the first month page called April (it is %r)" % text_of(client, "PageNameLabel"), process)
+    h.wait_until(lambda: strip()[1:3] == ["April", "May"], 30, "the page strip's months (%r)" % strip(), process)
 
 
 def main():

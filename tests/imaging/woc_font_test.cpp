@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
 
@@ -130,6 +131,26 @@ TEST_F(Fonts, WindowsNamesResolveToTheirMetricAliases)
     EXPECT_FALSE(families.contains(QStringLiteral("left over")));
     EXPECT_TRUE(families.contains(QStringLiteral("DejaVu Sans")));
     EXPECT_TRUE(families.contains(QStringLiteral("Liberation Sans")));
+}
+
+// A font fontconfig only files under a generic family is drawn in that family's default face,
+// nothing like it: it counts as missing (the editor then offers a substitute), though a text in
+// it still draws.
+TEST_F(Fonts, AFontKnownOnlyAsAGenericFamilyIsNotInstalled)
+{
+    for (const char* name : {"Georgia", "Garamond"}) {
+        SCOPED_TRACE(name);
+        if (QFontDatabase::families().contains(QLatin1String(name), Qt::CaseInsensitive))
+            continue; // this machine has it
+        EXPECT_FALSE(IsGPFontFamilyAvailable(QLatin1String(name)));
+        EXPECT_FALSE(IsFontUsable(QLatin1String(name)));
+        EXPECT_FALSE(ResolveFontFamily(QLatin1String(name)).isEmpty());
+    }
+    // The generic families' own faces and the metric twins count as installed.
+    for (const char* name : {"DejaVu Serif", "DejaVu Sans", "Times New Roman", "Arial"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(IsGPFontFamilyAvailable(QLatin1String(name)));
+    }
 }
 
 TEST_F(Fonts, DrawingFontsAndTheirFailures)

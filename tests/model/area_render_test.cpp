@@ -208,8 +208,92 @@ TEST_F(AreaRenderTest, FitToFrameAddsBackgroundBands)
     EXPECT_TRUE(Near(written.pixel(200, 100), Qt::red));
     EXPECT_TRUE(Near(written.pixel(20, 100), Qt::blue)) << "left band";
     EXPECT_TRUE(Near(written.pixel(380, 100), Qt::blue)) << "right band";
-    EXPECT_EQ(result.Quality, 100) << "an unscaled picture is written at quality 100";
-    EXPECT_EQ(FirstLuminanceQuantizer(target), 1) << "the file is encoded at quality 100";
+    EXPECT_EQ(result.Quality, 90) << "an unscaled picture is written at the order quality too";
+    EXPECT_EQ(FirstLuminanceQuantizer(target), 3) << "the file is encoded at quality 90";
+}
+
+// A JPEG file's compressed picture: from its start-of-scan marker on (empty for no JPEG file).
+QByteArray ScanData(const QByteArray& jpeg)
+{
+    const qsizetype start = jpeg.indexOf(QByteArray("\xFF\xDA", 2));
+    return start < 0 ? QByteArray() : jpeg.mid(start);
+}
+
+// The JPEG file with an EXIF segment whose orientation item says how to turn the picture.
+QByteArray WithOrientation(const QByteArray& jpeg, uint16_t orientation)
+{
+    // Little-endian TIFF header, one IFD of one SHORT item (tag 274), no next IFD.
+    QByteArray tiff("II*\0", 4);
+    tiff += QByteArray("\x08\0\0\0", 4);
+    tiff += QByteArray("\x01\0", 2);
+    tiff += QByteArray("\x12\x01\x03\0\x01\0\0\0", 8);
+    tiff += char(orientation & 0xFF);
+    tiff += char(orientation >> 8);
+    tiff += QByteArray(2, '\0');
+    tiff += QByteArray(4, '\0');
+    const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
+    const int length = int(body.size()) + 2;
+    QByteArray segment("\xFF\xE1", 2);
+    segment += char(length >> 8);
+    segment += char(length & 0xFF);
+    return jpeg.left(2) + segment + body + jpeg.mid(2);
+}
+
+// An order picture that shows the whole photo at its own size, nothing around it, is the photo
+// file itself; everything else is written at the lab's quality.
+TEST_F(AreaRenderTest, AnOrderPictureTheFrameShowsWholeIsThePhotoFileItself)
+{
+    const QString jpeg = Picture("photo.jpg", 400, 300, Qt::red, Qt::blue);
+    QFile source(jpeg);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray original = source.readAll();
+    source.close();
+    const QString turned = dir.filePath("turned.jpg");
+    {
+        QFile file(turned);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(WithOrientation(original, 6));
+    }
+    const QString png = dir.filePath("photo.png");
+    ASSERT_TRUE(QImage(jpeg).save(png));
+    struct Case {
+        const char* name;
+        QString file;
+        double px, pw, ph; // the photo's left, width and height in the 40 x 30 mm frame
+        bool fit;
+        bool copied;
+        QSize size;
+    };
+    const Case cases[] = {
+        {"the whole photo", jpeg, 0, 40, 30, false, true, {400, 300}},
+        {"the whole photo fitted into a frame of its shape", jpeg, 0, 40, 30, true, true, {400, 300}},
+        {"a part of the photo", jpeg, -10, 50, 37.5, false, false, {320, 240}},
+        {"a PNG file", png, 0, 40, 30, false, false, {400, 300}},
+        {"a JPEG file the lab would turn", turned, 0, 40, 30, false, false, {400, 300}},
+    };
+    SetOrderFilesJpgQuality(77);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto frame = Frame(40, 30, c.file, c.px, 0, c.pw, c.ph);
+        ASSERT_TRUE(frame->Photo->Valid);
+        QString target = dir.filePath(QStringLiteral("order_%1.jpg").arg(int(&c - cases)));
+        TExtractParams params;
+        params.FitToFrame = c.fit;
+        TWOCError error;
+        float work = 0;
+        TExtractResult result;
+        ExtractPictureTo(frame.get(), target, params, error, work, result);
+        EXPECT_FALSE(HasWOCError(error));
+        EXPECT_EQ(result.PixelSize, c.size);
+        EXPECT_EQ(QImageReader(target).size(), c.size);
+        QFile written(target);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        QFile from(c.file);
+        ASSERT_TRUE(from.open(QIODevice::ReadOnly));
+        EXPECT_EQ(ScanData(written.readAll()) == ScanData(from.readAll()), c.copied) << "the compressed picture";
+        if (!c.copied)
+            EXPECT_EQ(FirstLuminanceQuantizer(target), 7) << "written at the order quality";
+    }
 }
 
 TEST_F(AreaRenderTest, Jpeg2000OutputComesWithAThumbnail)

@@ -146,7 +146,7 @@ TEST_F(MultiPageDefFile, DemoBookLabelsCarryTheirTexts)
     const TPrintDef* cover = book->Pages.GetItem(0)->PrintDefs.GetItem(0);
     ASSERT_EQ(cover->LabelDefs.Count(), 1);
     EXPECT_EQ(cover->LabelDefs.GetItem(0)->Text->GetWide(0), QStringLiteral("Summer 2026"));
-    EXPECT_EQ(cover->LabelDefs.GetItem(0)->Font->GetName(), QByteArray("Georgia"));
+    EXPECT_EQ(cover->LabelDefs.GetItem(0)->Font->GetName(), QByteArray("DejaVu Serif"));
     EXPECT_EQ(cover->Decorations.Count(), 1);
 
     // The page-number labels reach the halves of the spread from the document elements.

@@ -50,6 +50,7 @@
 #include "editor/photobook/editor_actions.h"
 #include "controls/base/ec_button.h"
 #include "editor/commands/photobook_commands.h"
+#include "editor/photobook/editor_state.h"
 #include "editor/photobook/photobook_editor.h"
 #include "foundation/text/utf8_string_list.h"
 #include "imaging/fonts/woc_font.h"
@@ -220,9 +221,14 @@ TEST_F(FramePhotoBookTest, APageOnAnotherCreatorsControllerLeavesItWithoutThePag
         ASSERT_NE(page->MyPicImageView, nullptr);
         EXPECT_EQ(shared.PageControls().MyPicImageView, page->MyPicImageView);
         EXPECT_EQ(page->MyPicImageView->parentWidget(), page->ContentPage(pbbPictures));
+        // The links the view set-up makes to the page's designer and page strip.
+        shared.SetDesignerLink(MakeEditorDesigner(page->ProductDesigner));
+        shared.SetPageThumbsLink(MakeEditorPageThumbs(page->PageThumbView));
     }
     EXPECT_EQ(CurrentPhotoBookBase(), &shared);
     EXPECT_EQ(shared.Page(), nullptr) << "the controller would ask a freed page";
+    EXPECT_EQ(shared.DesignerLink(), nullptr) << "the controller would show pages in a freed designer";
+    EXPECT_EQ(shared.PageThumbsLink(), nullptr) << "the controller would count a freed page strip";
     EXPECT_EQ(shared.PageControls().MyPicImageView, nullptr);
     EXPECT_EQ(shared.PageControls().ScrollBox, nullptr);
     EXPECT_EQ(shared.PageControls().Frame, nullptr);
@@ -810,6 +816,8 @@ TEST_F(DemoBookPageTest, EnteringThePageShowsTheBooksFirstPageAndStepsThroughIts
     EXPECT_LE(QFontMetrics(page.ECLabel1->TextFont()).horizontalAdvance(caption), page.ECLabel1->width());
     EXPECT_EQ(Utf8ToWide(page.PageNameLabel->Caption()), editor->PageThumbCaption(0));
     EXPECT_FALSE(page.PageNameLabel->Caption().isEmpty());
+    // The footer's steps follow the editor's page actions, brought up to date when idle.
+    editor->UpdateActions();
     EXPECT_FALSE(page.PreviousPageButton->isEnabled());
     EXPECT_TRUE(page.NextPageButton->isEnabled());
     // The photos tab opens on the folder of the book's pictures, under the book's own caption.
@@ -853,6 +861,7 @@ TEST_F(DemoBookPageTest, EnteringThePageShowsTheBooksFirstPageAndStepsThroughIts
     // The strip marks the shown page alone: the step takes the mark off the one before.
     ASSERT_EQ(page.PageThumbView->selectedItems().size(), 1);
     EXPECT_EQ(page.PageThumbView->selectedItems().first(), page.PageThumbView->item(1));
+    editor->UpdateActions();
     EXPECT_TRUE(page.PreviousPageButton->isEnabled());
     // Entering the page again keeps the bound book and its shown page.
     SendWOCMessage(&page, kPageRefreshMessage, 0);
@@ -1422,6 +1431,7 @@ TEST_F(DemoBookPageTest, TheDemoPosterShowsARowPerChoiceBelowItsProduct)
     EXPECT_EQ(ActiveProductInfo().Product->Level, 3);
     // The poster's one page in the designer (a single page counts as no page of a book).
     EXPECT_EQ(page.ProductDesigner->GetCurrentPageDef(), page.Editor()->FDocument->Pages.GetItem(0));
+    page.Editor()->UpdateActions();
     EXPECT_FALSE(page.PreviousPageButton->isEnabled());
     EXPECT_FALSE(page.NextPageButton->isEnabled());
     // The size in the page's row, the paper in a second row right of it whose list is the next.
@@ -2113,13 +2123,34 @@ TEST_F(DemoBookPageTest, ThePriceFollowsThePageCountAndTheTitleTheSavedFile)
     ASSERT_EQ(editor->Page(), &page);
     editor->Page()->UpdatePriceDisplay();
     EXPECT_EQ(page.PriceLabel->WideCaption(), book->DisplayName + u' ' + FormatPrice(true, false, 29.5f));
+    // The title line ends with the price where the product's name keeps its room: a narrow page
+    // leaves it to the tool column's label, a wider one shows it again.
+    EXPECT_FALSE(page.PriceLabel2->isHidden());
+    EXPECT_EQ(page.PriceLabel2->WideCaption(), page.PriceLabel->WideCaption());
+    const QSize wide = page.size();
+    page.resize(560, wide.height());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(page.PriceLabel2->isHidden());
+    EXPECT_TRUE(page.ECLabel1->WideCaption().startsWith(book->DisplayName)) << page.ECLabel1->WideCaption().toStdString();
+    page.resize(wide);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(page.PriceLabel2->isHidden());
+    EXPECT_LE(page.ECLabel1->geometry().right(), page.PriceLabel2->x());
 
     // Save as: the title follows the new file.
     const QString renamed = TempPath(QStringLiteral("Renamed.pbf"));
     EXPECT_TRUE(editor->SavePhotoBookAs(false, renamed));
     const QString caption = page.ECLabel1->WideCaption();
     EXPECT_TRUE(caption.startsWith(book->DisplayName + QStringLiteral(" - "))) << caption.toStdString();
-    EXPECT_EQ(caption, book->DisplayName + QStringLiteral(" - Renamed.pbf"));
+    // The price at the line's end may shorten the file's name in its middle, its end stays.
+    const QString file = caption.mid(book->DisplayName.size() + 3);
+    EXPECT_TRUE(file == QStringLiteral("Renamed.pbf") ||
+                (file.startsWith(u'R') && file.contains(QChar(0x2026)) && file.endsWith(QStringLiteral(".pbf"))))
+        << caption.toStdString();
+    if (!page.PriceLabel2->isHidden()) {
+        EXPECT_EQ(page.PriceLabel2->WideCaption(), page.PriceLabel->WideCaption());
+        EXPECT_LE(page.ECLabel1->geometry().right(), page.PriceLabel2->x());
+    }
 
     book->Children->GetItem(0)->Xchg = nullptr;
     book->Children->GetItem(1)->Xchg = nullptr;

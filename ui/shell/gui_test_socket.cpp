@@ -534,6 +534,13 @@ QString EffectOf(const TAreaDef* def)
     return QStringLiteral("(unnamed)");
 }
 
+// Whether a frame is an ellipse or a circle (its calculated shape), not a rectangle.
+bool IsRoundFrame(const TAreaDef* def)
+{
+    const auto* frame = dynamic_cast<const TPictureDef*>(def);
+    return frame != nullptr && frame->CalculatedShape != 0;
+}
+
 // Where a frame's photo lies in it (centre and size, in the model's millimetres): moving and
 // zooming the photo inside its frame changes these, not the frame's place.
 QJsonArray PhotoPlace(const TPhotoDef* photo)
@@ -564,7 +571,8 @@ QJsonArray DesignerFrames(const TProductDesigner& designer)
                                       {QStringLiteral("selected"), designer.IsSelected(area.get())},
                                       {QStringLiteral("file"), file},
                                       {QStringLiteral("photo"), PhotoPlace(def != nullptr ? def->Photo.get() : nullptr)},
-                                      {QStringLiteral("effect"), EffectOf(def)}});
+                                      {QStringLiteral("effect"), EffectOf(def)},
+                                      {QStringLiteral("round"), IsRoundFrame(def)}});
         }
     return frames;
 }

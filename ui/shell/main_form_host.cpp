@@ -166,8 +166,10 @@ bool TMainFormHost::RunPhotobookWizard(bool implicitMode)
     std::unique_ptr<TPhotoBookBase> own(made ? editor : nullptr);
     QPointer<TPhotoBookBase> alive(editor);
     const bool result = StartWizard(m_app, *editor, editor->PriceModel(), !implicitMode);
-    // A book made with a new format lives on in the photo book page's editor.
-    if (result || !alive)
+    // A book made with a new format lives on in the photo book page's editor; so does an editor a
+    // photo book page took on meanwhile (a format chosen shows the page), also when the wizard
+    // was cancelled: the page goes on working with it.
+    if (result || !alive || editor->Page() != nullptr)
         (void)own.release();
     return result;
 }

@@ -321,6 +321,13 @@ void TFramePhotoBook::BuildTitleAndChoices(int centreLeft, int centreWidth)
     ECLabel1->SetStyle(PickStyle("label", "PageTitle", "Standard"));
     SetBounds(ECLabel1, QRect(centreLeft, 8, centreWidth, 28));
     SetAnchors(ECLabel1, akLeft | akTop | akRight);
+    // The price at the title's end, as wide as it reads (UpdatePriceDisplay places it).
+    PriceLabel2 = new TECLabel(BackgroundPanel);
+    PriceLabel2->setObjectName(QStringLiteral("PriceLabel2"));
+    PriceLabel2->SetStyle(PickStyle("label", "BG01_Text_Bold", "Standard"));
+    SetBounds(PriceLabel2, QRect(centreLeft + centreWidth, 12, 0, 22));
+    SetAnchors(PriceLabel2, akTop | akRight);
+    PriceLabel2->hide();
     // The band of choices: empty and hidden until a product with choices shows.
     CustomizerBand = new QWidget(BackgroundPanel);
     CustomizerBand->setObjectName(QStringLiteral("CustomizerBand"));
@@ -404,13 +411,8 @@ void TFramePhotoBook::BuildPageFooter(int centreLeft, int centreWidth, int toolC
     PriceLabel->WordWrap = true;
     SetBounds(PriceLabel, QRect(4, 0, toolColumnWidth - 8, 36));
     PriceLabel->hide();
+    // The page steps run the editor's page actions (BindToolColumn).
     PreviewButton = MakePreviewButton(FooterPBPage, "PreviewButton", centreWidth);
-    PreviousPageButton->OnClick = [this](QObject*) {
-        Guarded("TFramePhotoBook.PreviousPageButtonClick", [this] { PreviousPageButtonClick(); });
-    };
-    NextPageButton->OnClick = [this](QObject*) {
-        Guarded("TFramePhotoBook.NextPageButtonClick", [this] { NextPageButtonClick(); });
-    };
 }
 
 // The controller (the current one, or one made here and owned) takes the page's controls, the
@@ -599,16 +601,45 @@ void TFramePhotoBook::BuildPicturePage()
     splitter->SetStyle(PickStyle("splitter", "Standard", "Standard"));
     SetBounds(splitter, QRect(0, 250, page->width(), 4));
     SetAlign(splitter, alTop);
-    // Under the photos the slider that zooms them (the lab may switch it off: active_zoom_slider).
+    // Above the photos the bar that offers to turn the photos whose camera says how to (the
+    // bar shows and hides this panel).
+    InfoBarPlaceholderPanel = new TECPanel(page);
+    InfoBarPlaceholderPanel->setObjectName(QStringLiteral("InfoBarPlaceholderPanel"));
+    SetBounds(InfoBarPlaceholderPanel, QRect(0, 254, page->width(), 0));
+    SetAlign(InfoBarPlaceholderPanel, alTop);
+    InfoBarPlaceholderPanel->hide();
+    // At the foot the photos go into the product: the selected ones (all without a selection),
+    // or all of them. The editor's actions run them (BindToolColumn).
+    // The content box keeps its width: the page's own is not laid out yet.
+    const int pageWidth = ContentBox->width();
+    auto* addPanel = new TECPanel(page);
+    addPanel->setObjectName(QStringLiteral("AddImagesPanel"));
+    SetBounds(addPanel, QRect(0, page->height() - 38, pageWidth, 38));
+    SetAlign(addPanel, alBottom);
+    const int buttonWidth = (pageWidth - 12) / 2;
+    AddImagesButton = new TECButton(addPanel);
+    AddImagesButton->setObjectName(QStringLiteral("AddImagesButton"));
+    AddImagesButton->SetStyle(PickStyle("button", "Green", "Grey"));
+    SetBounds(AddImagesButton, QRect(4, 4, buttonWidth, 30));
+    SelectAllImagesButton = new TECButton(addPanel);
+    SelectAllImagesButton->setObjectName(QStringLiteral("SelectAllImagesButton"));
+    SelectAllImagesButton->SetStyle(PickStyle("button", "Grey", "Bottom_Blank"));
+    SetBounds(SelectAllImagesButton, QRect(8 + buttonWidth, 4, buttonWidth, 30));
+    // Under the photos the slider that zooms them (the lab may switch it off: active_zoom_slider)
+    // and how many photos the buttons take.
     auto* zoomPanel = new TECPanel(page);
     zoomPanel->setObjectName(QStringLiteral("ImageViewZoomPanel"));
-    SetBounds(zoomPanel, QRect(0, page->height() - 26, page->width(), 26));
+    SetBounds(zoomPanel, QRect(0, page->height() - 38 - 26, pageWidth, 26));
     SetAlign(zoomPanel, alBottom);
     ImageViewZoomSlider = new TECZoomSlider(zoomPanel);
     ImageViewZoomSlider->setObjectName(QStringLiteral("ImageViewZoomSlider"));
     ImageViewZoomSlider->SetStyle(PickStyle("panel", "SliderTrack", "Standard"));
     ImageViewZoomSlider->SetButtonStyle(PickStyle("button", "SliderThumb", "Grey"));
     SetBounds(ImageViewZoomSlider, QRect(8, 4, 160, 18));
+    SelectionCountLabel = new TECLabel(zoomPanel);
+    SelectionCountLabel->setObjectName(QStringLiteral("SelectionCountLabel"));
+    SelectionCountLabel->SetStyle(PickStyle("label", "Standard", "Standard"));
+    SetBounds(SelectionCountLabel, QRect(176, 3, pageWidth - 184, 20));
     MyPicImageView = new TImageViewEx(page);
     MyPicImageView->setObjectName(QStringLiteral("MyPicImageView"));
     SetAlign(MyPicImageView, alClient);
@@ -649,6 +680,8 @@ void TFramePhotoBook::BuildPicturePage()
     if (app != nullptr)
         MyPicImageView->SetFormatSet(QString::fromUtf8(app->GetImageFormatSet()));
     MyPicTreeView->SetImageView(MyPicImageView);
+    if (app != nullptr)
+        app->AddRotationBar(InfoBarPlaceholderPanel, MyPicImageView);
     // Both take the common thumbnail look (its arrangement is the one the grouping needs).
     for (TImageViewEx* view : {MyPicImageView, ImportImageView}) {
         TPlainThumbnailView look(*view);
@@ -672,6 +705,9 @@ void TFramePhotoBook::BuildPictureMenu()
     ThumbPopupMenu = new QMenu(this);
     ThumbPopupMenu->setObjectName(QStringLiteral("ThumbPopupMenu"));
     ThumbPopupMenu->addActions({actions.Action(A::ActionInsertSelectedPictures), actions.Action(A::ActionSelectAllThumbs)});
+    // The lab may let the customer's own picture be a page's background (shown only then).
+    ThumbPopupMenu->addActions(
+        {actions.Action(A::ActionTransferPicToBkGnd), actions.Action(A::ActionTransferPicToBkGndToAll)});
     RemoveSelectedMenuItem = ThumbPopupMenu->addAction(TranslateCaption("Remove selected pictures"));
     RemoveSelectedMenuItem->setObjectName(QStringLiteral("RemoveSelectedMenuItem"));
     // The view's own Delete key does the same; the menu only names it.
@@ -703,6 +739,8 @@ void TFramePhotoBook::BuildPictureMenu()
 
 void TFramePhotoBook::ThumbPopupMenuPopup(bool onClipboard)
 {
+    // The editor's entries as the right click's selection allows them.
+    m_editor->UpdateActions();
     RemoveSelectedMenuItem->setVisible(onClipboard);
     RemoveSelectedMenuItem->setEnabled(onClipboard && ImportImageView->GetSelectedCount() > 0);
     if (TBaseImageTransformations* turns = FindBaseImageTransformations())
@@ -824,10 +862,7 @@ void TFramePhotoBook::BuildDVDFooter(int width)
     DVDImageUpButton->setToolTip(TranslateText("Move up"));
     DVDImageDownButton = MakeIconButton(DVDImageOrderPanel, "DVDImageDownButton", "ArrowDown", QRect(44, 2, 40, 32));
     DVDImageDownButton->setToolTip(TranslateText("Move down"));
-    DVDImageUpButton->OnClick = [this](QObject*) { Guarded("TFramePhotoBook.ActionDVDImageUp", [this] { MoveDVDImages(true); }); };
-    DVDImageDownButton->OnClick = [this](QObject*) {
-        Guarded("TFramePhotoBook.ActionDVDImageDown", [this] { MoveDVDImages(false); });
-    };
+    // They run the editor's DVD order actions (BindToolColumn).
     DVDPictureCountLabel = new TECLabel(DVDControlsPanel);
     DVDPictureCountLabel->setObjectName(QStringLiteral("DVDPictureCountLabel"));
     DVDPictureCountLabel->SetStyle(PickStyle("label", "BG01_Text", "Standard"));
@@ -965,10 +1000,14 @@ TFramePhotoBook::~TFramePhotoBook()
         delete m_editor;
         return;
     }
-    // A controller made by another creator outlives the page: it forgets the page's controls.
+    // A controller made by another creator outlives the page: it forgets the page's controls
+    // and the links it made to its designer and page strip (a page made later binds its own).
     if (CurrentPhotoBookBase() == m_editor && m_editor != nullptr) {
-        if (m_editor->PageControls().Frame == this)
+        if (m_editor->PageControls().Frame == this) {
             m_editor->AttachPageControls({});
+            m_editor->SetDesignerLink(nullptr);
+            m_editor->SetPageThumbsLink(nullptr);
+        }
         if (QWidget* source = m_editor->PictureSource(); source != nullptr && (source == this || isAncestorOf(source)))
             m_editor->SetPictureSource(nullptr);
         ForgetEditorHooks();
@@ -1211,10 +1250,9 @@ void TFramePhotoBook::UpdatePageControls()
     const TMultiPageDef* document = m_editor->FDocument.get();
     const int count = document != nullptr ? document->Pages.Count() : 0;
     const int index = m_editor->GetCurrentPageIndex();
-    PreviousPageButton->setEnabled(index > 0 && index < count);
-    NextPageButton->setEnabled(index >= 0 && index < count - 1);
-    DVDPreviousPageButton->setEnabled(PreviousPageButton->isEnabled());
-    DVDNextPageButton->setEnabled(NextPageButton->isEnabled());
+    // The designer footer's steps follow their actions.
+    DVDPreviousPageButton->setEnabled(index > 0 && index < count);
+    DVDNextPageButton->setEnabled(index >= 0 && index < count - 1);
     DVDPreviewButton->setEnabled(count > 0);
     PageNameLabel->SetWideCaption(index >= 0 && index < count ? m_editor->PageThumbCaption(index) : QString());
     PreviewButton->setEnabled(count > 0);
@@ -1244,8 +1282,9 @@ void TFramePhotoBook::NextPageButtonClick()
 
 void TFramePhotoBook::FrameResize()
 {
-    // The file name in the title is cut to the title's width.
-    UpdateProductCaption();
+    // The file name in the title is cut to the title's width; the price beside it shows where the
+    // wider page makes room for it.
+    PlaceTitlePrice(m_titlePrice);
     FitDesignerContent();
     if (m_editor->FDocument && m_editor->FDocument->IsValidPageIndex(m_editor->GetCurrentPageIndex()))
         m_zoom->UpdateZoomList(false);

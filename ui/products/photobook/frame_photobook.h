@@ -252,7 +252,14 @@ public:
     // The photos tab: the folder tree and the pictures of its folder.
     TWOCShellTreeView* MyPicTreeView = nullptr;
     TImageViewEx* MyPicImageView = nullptr;
+    // Above the pictures: the rotation bar's place (hidden while the bar is closed).
+    TECPanel* InfoBarPlaceholderPanel = nullptr;
     TECZoomSlider* ImageViewZoomSlider = nullptr;
+    // Below the pictures: how many the add button takes ("%d photos"), the add button ("Add
+    // photos": the selected ones, all without a selection) and "Add all".
+    TECLabel* SelectionCountLabel = nullptr;
+    TECButton* AddImagesButton = nullptr;
+    TECButton* SelectAllImagesButton = nullptr;
     // Above them the picture source (folders or clipboard) and the grouping of the pictures; in
     // place of the folders the clipboard's pictures.
     QToolButton* FolderButton = nullptr;
@@ -279,6 +286,8 @@ public:
     TECButton* NextPageButton = nullptr;
     TECComboBox* ZoomCB = nullptr;
     TECLabel* PriceLabel = nullptr;
+    // The same price at the end of the title line, which then ends before it.
+    TECLabel* PriceLabel2 = nullptr;
     TECButton* PreviewButton = nullptr;
     // A print's footer (a collage of a print product), in place of the photo book's: the
     // arrangement of its page, saving it, the preview.
@@ -389,6 +398,14 @@ private:
         bool operator==(const TBoundProduct&) const = default;
     };
     void UpdatePageControls();
+    // The price at the title line's end (none: hidden), the title shortened before it; hidden
+    // where the title's head (TitleHead) would not keep its room.
+    void PlaceTitlePrice(const QString& text);
+    // What the title shows whole: the product's name, with " - …" when a file's name follows.
+    QString TitleHead() const;
+    // The price the title line ends with when room allows (placed anew as the page's width changes).
+    QString m_titlePrice;
+    static constexpr int kTitlePriceGap = 12;
     void BuildDVDFooter(int width);
     void BuildPrintsFooter(int width);
     void BuildProductsFooter(int width);

@@ -8,6 +8,7 @@
 #include "app/catalogue/active_product.h"
 #include "app/catalogue/product_item.h"
 #include "app/core/language_texts.h"
+#include "app/core/picture_views.h"
 #include "app/core/price_texts.h"
 #include "app/core/woc_app.h"
 #include "browser/folders/folder_image_view.h"
@@ -236,10 +237,14 @@ void TFramePhotoBook::ApplyActionEffects(const TActionUpdateEffects& effects)
 {
     TPhotoBookBase& editor = *m_editor;
     // The add action names what the picture source holds; its enabled state stays the rules'.
-    if (effects.RunSelectionCaptions)
+    if (effects.RunSelectionCaptions) {
         if (const TWOCApp* app = m_services.App())
             if (QAction* add = editor.Actions().Action(TEditorAction::ActionAddPictures))
                 add->setText(app->TranslateSourceCaption("Add photos"));
+        // How many photos it takes: the selected ones, else all the view shows.
+        if (const auto* source = dynamic_cast<const IImageViewEx*>(editor.PictureSource()))
+            SelectionCountLabel->SetWideCaption(SelectionCountCaption(source->GetSelectedCount(), source->GetImageCount()));
+    }
     // The book outgrew its size: the next size is chosen and priced.
     if (effects.SelectSizeIndex >= 0)
         if (auto* sizes = qobject_cast<QComboBox*>(editor.PageControls().PageCountSelectCB);
@@ -318,6 +323,7 @@ void TFramePhotoBook::UpdatePriceDisplay()
     PriceLabel->setVisible(!text.isEmpty());
     if (text.isEmpty()) {
         PriceLabel->SetWideCaption(QString());
+        PlaceTitlePrice(QString());
     } else {
         // A designed product's variant is named by each choice below its group ("40 x 60 cm,
         // Matt paper"): its own name alone would name the paper and not the size that was priced.
@@ -334,8 +340,36 @@ void TFramePhotoBook::UpdatePriceDisplay()
                                 .boundingRect(QRect(0, 0, PriceLabel->width(), 1000), Qt::TextWordWrap,
                                               PriceLabel->WideCaption());
         PriceLabel->resize(PriceLabel->width(), std::max(36, lines.height() + 4));
+        PlaceTitlePrice(PriceLabel->WideCaption());
     }
     LayoutToolColumn();
+}
+
+void TFramePhotoBook::PlaceTitlePrice(const QString& text)
+{
+    // The title line ends where the price begins; the price shows only where the product's name
+    // (and the start of the file's) keeps its room, the tool column's price shows it anyway.
+    m_titlePrice = text;
+    const int right = ECLabel1->x() + ECLabel1->width() + (PriceLabel2->isHidden() ? 0 : PriceLabel2->width() + kTitlePriceGap);
+    const int width = text.isEmpty() ? 0 : QFontMetrics(PriceLabel2->TextFont()).horizontalAdvance(text) + 4;
+    const int room = right - ECLabel1->x() - width - kTitlePriceGap;
+    const bool shown = width > 0 && room >= QFontMetrics(ECLabel1->TextFont()).horizontalAdvance(TitleHead());
+    PriceLabel2->SetWideCaption(shown ? text : QString());
+    PriceLabel2->setVisible(shown);
+    PriceLabel2->setGeometry(right - (shown ? width : 0), PriceLabel2->y(), shown ? width : 0, PriceLabel2->height());
+    ECLabel1->resize(shown ? room : right - ECLabel1->x(), ECLabel1->height());
+    UpdateProductCaption();
+}
+
+QString TFramePhotoBook::TitleHead() const
+{
+    const TActiveProductInfo& active = ActiveProductInfo();
+    const TProductItem* product = active.Product;
+    if (product == nullptr)
+        return {};
+    const QString name = m_editor->IsDesignedProduct() ? product->GetTopGroupName() : product->DisplayName;
+    const bool withFile = !(active.NewDocument || active.DocumentFile.isEmpty() || active.TemporaryDocument);
+    return withFile ? name + QStringLiteral(" - ") + QChar(0x2026) : name;
 }
 
 } // namespace woc

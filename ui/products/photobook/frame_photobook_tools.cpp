@@ -24,6 +24,8 @@
 #include <QStackedWidget>
 
 #include <functional>
+#include <tuple>
+#include <utility>
 
 namespace woc {
 
@@ -246,6 +248,33 @@ void TFramePhotoBook::BindToolColumn()
     BindButton(CollageButton, action(A::ActionToggleCollageMode), relayout);
     BindButton(QuillmarProductsButton, action(A::ActionToggleQuillmarProductsMode), relayout);
     BindButton(PrintButton, action(A::ActionHomePrint), relayout);
+    // The page steps of the designer's footer. (A show's pages are its editors' frames, which
+    // the rules do not follow: the DVD footer steps by itself.)
+    BindButton(PreviousPageButton, action(A::ActionPagePrevious));
+    BindButton(NextPageButton, action(A::ActionPageNext));
+    // The show's picture order: the editor has no handler, the page moves the pictures of the
+    // show's picture page.
+    for (const auto& [button, a, up] : {std::tuple{DVDImageUpButton, A::ActionDVDImageUp, true},
+                                        std::tuple{DVDImageDownButton, A::ActionDVDImageDown, false}}) {
+        BindButton(button, action(a));
+        connect(action(a), &QAction::triggered, this, [this, up = up] {
+            try {
+                MoveDVDImages(up);
+            } catch (...) {
+                ReportHandlerException(up ? "TFramePhotoBook.ActionDVDImageUp" : "TFramePhotoBook.ActionDVDImageDown");
+            }
+        });
+    }
+    // Under the picture view: the add buttons carry their action's caption ("Add photos" names
+    // what the picture source holds).
+    for (const auto& [button, a] : {std::pair{AddImagesButton, A::ActionAddPictures},
+                                    std::pair{SelectAllImagesButton, A::ActionInsertAllPictures}}) {
+        QAction* bound = action(a);
+        BindButton(button, bound);
+        const auto caption = [button, bound] { button->SetCaption(WideToUtf8(bound->text())); };
+        connect(bound, &QAction::changed, button, caption);
+        caption();
+    }
 
     OstrevoPopup->addAction(action(A::ActionActivateOstrevoForAllPages));
     OstrevoPopup->addAction(action(A::ActionDeactivateOstrevoForAllPages));
@@ -263,6 +292,8 @@ void TFramePhotoBook::BindToolColumn()
     SaveMenu->addAction(action(A::ActionSave));
     SaveMenu->addAction(action(A::ActionSaveAs));
     SaveMenu->addAction(action(A::ActionSaveAsReduced));
+    // Debug mode only, as the reduced save: the page's print areas rendered into JPEG files.
+    SaveMenu->addAction(action(A::ActionINTERNALQSRenderToBitmap));
     SaveMenu->addSeparator();
     SaveMenu->addAction(action(A::ActionLoad));
 

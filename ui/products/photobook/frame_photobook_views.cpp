@@ -558,6 +558,9 @@ void TFramePhotoBook::BindTemplateViews()
             A::ActionAssignBackgroundBothSides, A::ActionTransferBkGndToAll});
     menuOn(CoverBkImageView, "CoverColorPopupMenu", {A::ActionTransferCoverColor});
     menuOn(CoverLayoutImageView, "CoverLayoutPopupMenu", {A::ActionTransferCoverLayout});
+    // A decoration on the selected photos (a double click does the same), or on every photo of
+    // the page's area.
+    menuOn(DecoImageView, "DecoPopupMenu", {A::ActionTransferDeco, A::ActionTransferDecoToPage});
 
     // A double click applies the decoration to the selected photo.
     AsTemplateView(DecoImageView)->OnImageDblClick = [this](TImageView*, TImageInfo*) {

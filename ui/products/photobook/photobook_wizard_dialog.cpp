@@ -26,6 +26,7 @@
 #include "controls/xnf/xnf_viewer.h"
 #include "editor/photobook/area_thumb_view.h"
 #include "editor/photobook/filter_menus.h"
+#include "editor/photobook/photobook_editor.h"
 #include "editor/wizard/wizard_pages.h"
 #include "foundation/files/path_macros.h"
 #include "foundation/log/log.h"
@@ -42,6 +43,7 @@
 #include "imaging/server/meta_data_source.h"
 #include "imaging/server/option_list_view.h"
 #include "imaging/server/photo_file_data.h"
+#include "ui/products/photobook/frame_photobook.h"
 #include "ui/shell/page_registry.h"
 #include "ui/shell/shell_styles.h"
 
@@ -361,9 +363,18 @@ TPhotobookWizard3::~TPhotobookWizard3()
     if (TWOCApp* app = App();
         app && PictureSelectImageView && app->ActiveImageView == static_cast<IImageViewEx*>(PictureSelectImageView))
         app->SetActiveImageView(nullptr);
-    // The page below serves the folder tree again.
-    if (TWOCApp* app = App(); app && m_formerTree && app->IsRegisteredTreeView(TreeView))
-        app->RegisterTreeView(m_formerTree, true);
+    // The page below serves the folder tree again, on the folder chosen here: the tree the
+    // photos page took over, else the photo book page's, which has not served it yet when the
+    // wizard came first (the book is shown there next). Without either the tree going now is
+    // let go.
+    if (TWOCApp* app = App(); app && app->IsRegisteredTreeView(TreeView)) {
+        QWidget* next = m_formerTree.data();
+        if (next == nullptr)
+            if (TPhotoBookBase* editor = CurrentPhotoBookBase())
+                if (auto* page = dynamic_cast<TFramePhotoBook*>(editor->Page()))
+                    next = page->MyPicTreeView;
+        app->RegisterTreeView(next, true);
+    }
     // The layouts' thumbnails belong to the editor's book: the view lets go of them first.
     LayoutImageView->Detach();
     // The worker ends before the display it reports to.
@@ -519,6 +530,8 @@ void TPhotobookWizard3::BuildPhotosTab()
     ImageViewPanel = MakePanel(browser, "ImageViewPanel");
     SetAlign(ImageViewPanel, alClient);
     InfoBarPlaceholderPanel = MakePanel(ImageViewPanel, "InfoBarPlaceholderPanel");
+    SetBounds(InfoBarPlaceholderPanel, QRect(0, 0, ImageViewPanel->width(), 0));
+    SetAlign(InfoBarPlaceholderPanel, alTop);
     InfoBarPlaceholderPanel->hide();
     PictureSelectImageView = new TWizardSourceView(ImageViewPanel);
     PictureSelectImageView->setObjectName(QStringLiteral("PictureSelectImageView"));
@@ -1924,8 +1937,10 @@ void TPhotobookWizard3::SetUpPhotosPage()
         LayoutOstrevoRadioClick();
     }
     // The folder tree serves this page now: it opens the folder the user looked at last, and
-    // the photos tab shows the application's photo source.
+    // the photos tab shows the application's photo source. Above the folder's photos the bar
+    // that offers to turn the photos whose camera says how to.
     if (TWOCApp* app = App()) {
+        app->AddRotationBar(InfoBarPlaceholderPanel, PictureSelectImageView);
         ITreeViewServer* server = app->GetTreeViewServer();
         if (server && server->BoundTreeView() != TreeView)
             m_formerTree = server->BoundTreeView();
