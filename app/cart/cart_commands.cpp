@@ -170,7 +170,9 @@ bool LoadCartWithDialog(TOwnedPtr<TCart>& cart, const QString& fileName, bool* r
         else if (read)
             *read = true;
     } catch (const std::exception& e) {
-        ReportDamagedFile(LanguageTextOrKey("cart"), name, QString::fromUtf8(e.what()));
+        // What is wrong with the file (its line, when the reader names one); the source and class
+        // names went to the log when the error was made.
+        ReportDamagedFile(LanguageTextOrKey("cart"), name, DamagedFileReason(e));
     } catch (...) {
         ReportDamagedFile(LanguageTextOrKey("cart"), name, QString());
     }

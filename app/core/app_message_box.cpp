@@ -1,5 +1,6 @@
 #include "app/core/app_message_box.h"
 
+#include "app/core/html_layout_guard.h"
 #include "app/core/modal_dialogs.h"
 #include "app/core/reg_configuration.h"
 #include "foundation/files/path_macros.h"
@@ -11,9 +12,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QPointer>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace woc {
@@ -21,6 +24,25 @@ namespace woc {
 namespace {
 
 constexpr char kDefaultCheckBoxCaption[] = "Do not show this message anymore.";
+
+// The message's text view: a message may come from the lab (a login or order fault) and name
+// pictures; only plain local files of a bounded size are read for them.
+class TMessageTextView : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override
+    {
+        QVariant loaded;
+        if (name.scheme().isEmpty() || name.isLocalFile()) {
+            const QByteArray data = ReadPageResourceFile(name.isLocalFile() ? name.toLocalFile() : name.path());
+            if (!data.isNull())
+                loaded = type == QTextDocument::ImageResource ? QVariant(QImage::fromData(data)) : QVariant(data);
+        }
+        return PageResourceAnswer(loaded, name);
+    }
+};
 
 } // namespace
 
@@ -98,10 +120,8 @@ QString AppMsgDlgHtml(const QString& text, uint8_t layout)
             .arg(QLatin1String(kAlign[layout]), text);
     }
     case mlHtmlFile: {
-        QFile file(ExpandPathMacros(text));
-        if (!file.open(QIODevice::ReadOnly))
-            return QString();
-        return Utf8ToWide(file.readAll());
+        const QByteArray page = ReadPageResourceFile(ExpandPathMacros(text));
+        return page.isNull() ? QString() : Utf8ToWide(page);
     }
     default:
         return text;
@@ -115,11 +135,12 @@ TAppMessageBox::TAppMessageBox(const QString& text, const TMessageDialogParams& 
     setObjectName(QStringLiteral("FormInfoBox"));
     setWindowTitle(AppMsgDlgKindCaption(params.Kind));
     auto* layout = new QVBoxLayout(this);
-    TextView = new QTextBrowser(this);
+    TextView = new TMessageTextView(this);
     TextView->setObjectName(QStringLiteral("InfoText"));
     // Links in a message never navigate the box away from its text.
     TextView->setOpenLinks(false);
-    TextView->setHtml(AppMsgDlgHtml(text, params.Layout));
+    // A lab's fault text is laid out like any lab page: only when it is sure to finish.
+    TextView->setHtml(HtmlForTextLayout(AppMsgDlgHtml(text, params.Layout)));
     layout->addWidget(TextView);
     if (!params.DontShowKey.isEmpty()) {
         const QByteArray caption = params.CheckBoxCaption.trimmed();

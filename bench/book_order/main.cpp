@@ -10,10 +10,12 @@
 // in mappings of their own backed by 2 MB pages where the system allows it, as the program's big
 // pictures are: fresh 4 kB pages cost more than the decode here, and with plain allocations the
 // reference's speed depended on what the contestant before it had freed (the C library's mapping
-// threshold grows with the blocks freed). The contestants alternate round by round. One
-// line per measure: the book's wall time, the mean time a page took, their ratio to the
-// reference; with a third argument of 1 also each contestant on one thread. A last line gives a
-// digest of the program's page files, so that two builds can be seen to write the same pages.
+// threshold grows with the blocks freed). The contestants alternate round by round, the
+// reference first and last; each program round is set against the mean of the reference rounds
+// beside it, and the median and range of these ratios are printed. One line per measure: the
+// book's wall time, the mean time a page took, their ratio to the reference; with a third
+// argument of 1 also each contestant on one thread. A last line gives a digest of the program's
+// page files, so that two builds can be seen to write the same pages.
 //
 //   bench_book_order [threads, default: the cores this process may use] [rounds, default 3] [1]
 
@@ -42,6 +44,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -351,9 +354,19 @@ int main(int argc, char** argv)
         }
     };
     TTotals projectAll, referenceAll, projectOne, referenceOne;
+    // The reference first and last, each program round between two reference rounds and set
+    // against their mean: the load of the shared machine falls on both alike.
+    std::vector<double> referenceWalls{RunPages(threads, pages, reference).WallMs};
+    std::vector<double> projectWalls;
+    std::vector<double> ratios;
     for (int r = 0; r < rounds; ++r) {
-        projectAll.Add(RunPages(threads, pages, project));
-        referenceAll.Add(RunPages(threads, pages, reference));
+        const TTimes projectTimes = RunPages(threads, pages, project);
+        const TTimes referenceTimes = RunPages(threads, pages, reference);
+        projectAll.Add(projectTimes);
+        referenceAll.Add(referenceTimes);
+        projectWalls.push_back(projectTimes.WallMs);
+        referenceWalls.push_back(referenceTimes.WallMs);
+        ratios.push_back(projectTimes.WallMs / ((referenceWalls[size_t(r)] + referenceWalls[size_t(r) + 1]) / 2));
         if (single) {
             projectOne.Add(RunPages(1, pages, project));
             referenceOne.Add(RunPages(1, pages, reference));
@@ -367,6 +380,27 @@ int main(int argc, char** argv)
     line("book_order_reference", threads, referenceAll);
     std::printf("book_order_ratio threads=%d book=%.2f page=%.2f\n", threads, projectAll.Wall / referenceAll.Wall,
                 projectAll.Page / referenceAll.Page);
+    const auto spread = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        const size_t n = values.size();
+        const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+        return std::array<double, 3>{median, values.front(), values.back()};
+    };
+    const auto projectSpread = spread(projectWalls);
+    const auto referenceSpread = spread(referenceWalls);
+    const auto ratioSpread = spread(ratios);
+    std::printf("book_order_rounds threads=%d project_ms=%.0f (%.0f-%.0f) reference_ms=%.0f (%.0f-%.0f) ratio=%.2f "
+                "(%.2f-%.2f) over %d rounds (goal 1.3)\n",
+                threads, projectSpread[0], projectSpread[1], projectSpread[2], referenceSpread[0], referenceSpread[1],
+                referenceSpread[2], ratioSpread[0], ratioSpread[1], ratioSpread[2], rounds);
+    std::FILE* load = std::fopen("/proc/loadavg", "r");
+    char loadText[64] = {};
+    if (load != nullptr) {
+        if (std::fgets(loadText, sizeof loadText, load) == nullptr)
+            loadText[0] = 0;
+        std::fclose(load);
+    }
+    std::printf("book_order_load %s", loadText);
     if (single) {
         line("book_order_project", 1, projectOne);
         line("book_order_reference", 1, referenceOne);

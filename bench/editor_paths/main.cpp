@@ -10,15 +10,21 @@
 //     a hash of its result (to compare the pixels of two builds), each beside libvips's
 //     vips_gaussblur of the same picture at the same sigma in float precision (the blur's own),
 //     on as many threads, written out as 8-bit pixels, and of its integer and approximate
-//     precisions for comparison (when the bench was built with libvips).
+//     precisions for comparison (when the bench was built with libvips);
+//   - the first blur of a process (its threads and memory made afresh, as when the customer
+//     first blurs a photo in the editor) beside libvips's first blur in a process of its own, on
+//     all cores: the two take turns, each round a fresh process, and the rounds' median and
+//     range of the ratio are printed.
 // The former way of the load and the save (full-size copies drawn into cleared bitmaps) is
 // repeated step by step beside them. Each figure is the best of the rounds. One line a measure.
 //
-//   bench_editor_paths [rounds]                   (default 5)
+//   bench_editor_paths [rounds [first-rounds]]    (default 5 and 6)
 //   bench_editor_paths --once <measure>           one run of one measure, for instruction
 //        counters such as valgrind --tool=callgrind --toggle-collect='*Measure*'; measures:
 //        load, load-converted, load-former, load-reference, save, save-former, save-reference, blur,
 //        blur-reference
+//   bench_editor_paths --first <measure>          the time of one run of one measure, in a process
+//        of its own (blur or blur-reference)
 
 // libvips first: its GLib headers use names that Qt's keywords would replace.
 #ifdef WOC_BENCH_VIPS
@@ -33,6 +39,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QImage>
 #include <QPainter>
 #include <QSaveFile>
@@ -41,6 +48,7 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -268,6 +276,49 @@ double Best(int rounds, const std::function<bool()>& run)
     return best;
 }
 
+#ifdef WOC_BENCH_VIPS
+// One measure's first run in a process of its own, in ms; negative when it failed.
+double FirstRun(const char* measure)
+{
+    QProcess child;
+    child.setStandardErrorFile(QProcess::nullDevice());
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--first"), QString::fromLatin1(measure)});
+    if (!child.waitForFinished(-1) || child.exitCode() != 0)
+        return -1;
+    const QByteArray out = child.readAllStandardOutput();
+    const qsizetype at = out.indexOf("FIRST ms=");
+    return at < 0 ? -1 : out.mid(at + 9).trimmed().toDouble();
+}
+
+// The first blur of a process beside libvips's, taking turns: reference, blur, reference, ...
+void FirstBlurs(int rounds)
+{
+    std::vector<double> references{FirstRun("blur-reference")};
+    std::vector<double> blurs;
+    std::vector<double> ratios;
+    for (int r = 0; r < rounds; ++r) {
+        blurs.push_back(FirstRun("blur"));
+        references.push_back(FirstRun("blur-reference"));
+        const double reference = (references[size_t(r)] + references[size_t(r) + 1]) / 2;
+        if (blurs.back() > 0 && references[size_t(r)] > 0 && references[size_t(r) + 1] > 0)
+            ratios.push_back(blurs.back() / reference);
+    }
+    const auto spread = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        const size_t n = values.size();
+        const double median = n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+        return std::array<double, 3>{median, n ? values.front() : 0, n ? values.back() : 0};
+    };
+    const auto blur = spread(blurs);
+    const auto reference = spread(references);
+    const auto ratio = spread(ratios);
+    std::printf("first Gaussian blur sigma 10 of a process, %d threads: %.1f ms (%.1f-%.1f), vips_gaussblur's first "
+                "(float precision) %.1f ms (%.1f-%.1f): ratio %.2f (%.2f-%.2f) over %zu rounds\n",
+                woc::RgbKernelThreads(), blur[0], blur[1], blur[2], reference[0], reference[1], reference[2],
+                ratio[0], ratio[1], ratio[2], ratios.size());
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -280,9 +331,11 @@ int main(int argc, char** argv)
         return 1;
     vips_cache_set_max(0);
 #endif
-    const bool once = argc > 2 && std::strcmp(argv[1], "--once") == 0;
+    const bool first = argc > 2 && std::strcmp(argv[1], "--first") == 0;
+    const bool once = first || (argc > 2 && std::strcmp(argv[1], "--once") == 0);
     const std::string only = once ? argv[2] : std::string();
     const int rounds = once ? 1 : (argc > 1 ? std::max(1, std::atoi(argv[1])) : 5);
+    const int firstRounds = !once && argc > 2 ? std::max(1, std::atoi(argv[2])) : 6;
 
     QTemporaryDir folder;
     if (!folder.isValid())
@@ -306,6 +359,24 @@ int main(int argc, char** argv)
     }
     g_blurred.resize(g_rgb.size());
 
+    if (first) {
+#ifdef WOC_BENCH_VIPS
+        vips_concurrency_set(woc::RgbKernelThreads());
+#endif
+        QElapsedTimer timer;
+        timer.start();
+        bool done = false;
+        if (only == "blur")
+            done = MeasureBlur();
+#ifdef WOC_BENCH_VIPS
+        else if (only == "blur-reference")
+            done = MeasureBlurReference();
+#endif
+        if (!done)
+            return 2;
+        std::printf("FIRST ms=%.3f\n", double(timer.nsecsElapsed()) / 1e6);
+        return 0;
+    }
     if (once) {
         if (only == "load")
             return MeasureLoad().isNull() ? 2 : 0;
@@ -412,6 +483,7 @@ int main(int argc, char** argv)
                 "thread %.1f ms, ratio %.2f; approximate: %.1f ms, ratio %.2f; one thread %.1f ms, ratio %.2f\n",
                 otherAll[1] * 1e3, blurAll / otherAll[1], otherOne[1] * 1e3, blurOne / otherOne[1], otherAll[2] * 1e3,
                 blurAll / otherAll[2], otherOne[2] * 1e3, blurOne / otherOne[2]);
+    FirstBlurs(firstRounds);
 #else
     std::printf("Gaussian blur: no libvips in this build, no reference\n");
 #endif

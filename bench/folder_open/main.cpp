@@ -5,7 +5,11 @@
 // thumbnails. Measured from the moment the folder is handed over:
 //   - first screen: every cell of the first screen shows its thumbnail;
 //   - all thumbnails: every picture is in the view with its thumbnail in the cache;
-//   - the peak resident memory of the process during the opening.
+//   - the peak resident memory of the process during the opening;
+//   - then the resident memory with every thumbnail in (and the preloads of the opening done),
+//     after scrolling the grid down to its end a screen at a time (each screen painted with its
+//     thumbnails and looked at for a moment), and after scrolling back up: memory that grows while
+//     scrolling is what the caches keep beyond the opening.
 // Beside it the reference: a reader of the same EXIF thumbnails on 8 threads (find the thumbnail
 // in the EXIF data, decode it, fit it into 96 pixels).
 //
@@ -14,13 +18,16 @@
 // its own peak memory); each view round is set against the mean of the reference rounds beside it,
 // and the rounds' median, least and greatest ratio are printed.
 //
-// The folder (12-megapixel JPEGs with camera, date, orientation, XP keywords, every fourth with
-// IPTC keywords, and a 160 x 120 EXIF thumbnail) is made once by this program, on three threads,
-// in "bench_photos/folder_open-N" of the build folder (out of the sources) and used again by later
-// runs.
+// The folder is made as cameras make their photos: 12-megapixel JPEGs with camera, date,
+// orientation, XP keywords, every fourth with IPTC keywords, a 160 x 120 EXIF thumbnail of the
+// photo's own noisy detail (10 to 15 kB, not a flat colour that packs to nothing), a maker note, and
+// a maker's segment after the EXIF data, so that the head before the pixels holds 64 to 100 kB. It
+// is made once by this program, on three threads, in "bench_photos/folder_open-camera-N" of the
+// build folder (out of the sources) and used again by later runs.
 //
-//   bench_folder_open [pictures [rounds]]     (default 1000 pictures, 3 rounds; 10000 for the
-//                                              full figure)
+//   bench_folder_open [pictures [rounds [scroll]]]   (default 1000 pictures, 3 rounds; 10000 for
+//                                                    the full figure; scroll 0 leaves out the
+//                                                    scrolling and its memory figures)
 
 #include "browser/folders/folder_image_view.h"
 #include "imaging/files/gp_bitmap.h"
@@ -60,6 +67,7 @@ constexpr int kWidth = 4000;
 constexpr int kHeight = 3000;
 constexpr int kReferenceThreads = 8;
 constexpr int kThumbnailBox = 96;
+constexpr uint32_t kMakerNoteTag = 0x927C;
 
 QByteArray JpegBytes(const QImage& image, int quality)
 {
@@ -100,7 +108,66 @@ QByteArray Utf16Zero(const QString& text)
     return bytes;
 }
 
-// Each photo: the same full picture, its own thumbnail (its own colour), date and keywords.
+// The photo's thumbnail as a camera writes it: the scene small, with the sensor's noise.
+QImage MakeThumbnail(int i)
+{
+    QImage thumbnail(160, 120, QImage::Format_RGB32);
+    quint32 state = quint32(i) * 2654435761u + 7;
+    const int phase = i * 37 % 256;
+    for (int y = 0; y < thumbnail.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(thumbnail.scanLine(y));
+        for (int x = 0; x < thumbnail.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int noise = int((state >> 24) % 41) - 20;
+            line[x] = qRgb(std::clamp((x * 255 / 160 + phase) % 256 + noise, 0, 255),
+                           std::clamp(y * 255 / 120 + noise, 0, 255), std::clamp((x + y + phase) % 256 - noise, 0, 255));
+        }
+    }
+    return thumbnail;
+}
+
+QByteArray NoiseBytes(int count, quint32 seed)
+{
+    QByteArray bytes(count, '\0');
+    quint32 state = seed * 747796405u + 2891336453u;
+    for (int k = 0; k < count; ++k) {
+        state = state * 1664525u + 1013904223u;
+        bytes[k] = char(state >> 24);
+    }
+    return bytes;
+}
+
+// The bytes before the pixels: the segments up to and with the scan header.
+qsizetype HeadSize(const QByteArray& jpeg)
+{
+    const auto* p = reinterpret_cast<const uchar*>(jpeg.constData());
+    qsizetype at = 2;
+    while (at + 4 <= jpeg.size() && p[at] == 0xFF) {
+        const uchar marker = p[at + 1];
+        at += 2 + qFromBigEndian<quint16>(p + at + 2);
+        if (marker == 0xDA)
+            break;
+    }
+    return at;
+}
+
+// The file with a maker's own segment (APP4, which picture readers step over) after its EXIF
+// segment, of `size` bytes in all.
+QByteArray WithMakerSegment(const QByteArray& jpeg, int size, quint32 seed)
+{
+    // Behind the start marker and the segments up to the EXIF one (APP0, APP1).
+    qsizetype at = 2;
+    const auto* p = reinterpret_cast<const uchar*>(jpeg.constData());
+    while (at + 4 <= jpeg.size() && p[at] == 0xFF && (p[at + 1] == 0xE0 || p[at + 1] == 0xE1))
+        at += 2 + qFromBigEndian<quint16>(p + at + 2);
+    QByteArray segment("\xFF\xE4", 2);
+    const int length = std::clamp(size, 16, 65535);
+    segment.append(char(length >> 8)).append(char(length & 0xFF));
+    segment.append(NoiseBytes(length - 2, seed));
+    return jpeg.left(at) + segment + jpeg.mid(at);
+}
+
+// Each photo: the same full picture, its own thumbnail, maker note, date and keywords.
 bool MakeFolder(const QString& folder, int pictures)
 {
     const QByteArray picture = JpegBytes(MakePicture(), 85);
@@ -110,8 +177,7 @@ bool MakeFolder(const QString& folder, int pictures)
     for (int t = 0; t < 3; ++t) // the machine is shared: three writers
         workers.emplace_back([&] {
             for (int i = next++; i < pictures && !failed; i = next++) {
-                QImage thumbnail(160, 120, QImage::Format_RGB32);
-                thumbnail.fill(qRgb(i * 37 % 256, i * 91 % 256, i * 13 % 256));
+                const QImage thumbnail = MakeThumbnail(i);
                 woc::TPropertyItemList items;
                 items.push_back(woc::MakeAsciiItem(271, "BenchCam", true));
                 items.push_back(woc::MakeAsciiItem(272, QByteArray("Model ") + QByteArray::number(i % 7), true));
@@ -125,10 +191,18 @@ bool MakeFolder(const QString& folder, int pictures)
                                                    true));
                 items.push_back(woc::MakeBytesItem(woc::PropertyTagXPKeywords, woc::PropertyTypeByte,
                                                    Utf16Zero(QStringLiteral("Urlaub,Strand %1").arg(i % 5))));
+                // The maker note: 20 to 30 kB of the maker's own data.
+                items.push_back(woc::MakeBytesItem(kMakerNoteTag, woc::PropertyTypeUndefined,
+                                                   NoiseBytes(20000 + i * 7919 % 10000, quint32(i))));
                 items.push_back(
-                    woc::MakeBytesItem(woc::PropertyTagThumbnailData, woc::PropertyTypeByte, JpegBytes(thumbnail, 80)));
+                    woc::MakeBytesItem(woc::PropertyTagThumbnailData, woc::PropertyTypeByte, JpegBytes(thumbnail, 92)));
                 try {
-                    const QByteArray bytes = woc::EmbedPropertyItemsInJpeg(picture, items);
+                    const QByteArray exif = woc::EmbedPropertyItemsInJpeg(picture, items);
+                    // The head before the pixels: 64 to 100 kB.
+                    const qsizetype plainHead = HeadSize(exif);
+                    const int wanted = 64 * 1024 + i * 104729 % (36 * 1024);
+                    const QByteArray bytes =
+                        wanted > plainHead + 16 ? WithMakerSegment(exif, int(wanted - plainHead), quint32(i) + 99) : exif;
                     QFile file(FileOf(folder, i));
                     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
                         failed = true;
@@ -268,9 +342,9 @@ TReferenceResult RunReference(const QString& folder, int pictures)
 bool ScreenDelivered(woc::TImageView& view, woc::TPreloadFSBMCache* cache)
 {
     int visible = 0;
-    const int columns = std::max(1, view.ColumnCount());
-    for (int i = 0; i < view.GetImageCount(); ++i) {
-        const woc::TImageInfo* cell = view.GetCellAt(i / columns, i % columns);
+    woc::TImageInfoList& cells = view.CellList();
+    for (int i = 0; i < cells.Count(); ++i) {
+        const woc::TImageInfo* cell = cells.Get(i);
         if (cell == nullptr || !cell->Visible)
             continue;
         ++visible;
@@ -294,6 +368,54 @@ bool Busy(woc::TPreloadFSBMCache* cache)
     return queued > 0;
 }
 
+// Where the resident memory of the view's process is: the caches' bytes by class and the heap as
+// the allocator sees it, so that a figure is explained and not only read.
+struct TMemory {
+    long long Resident = 0;
+    long long Thumbnails = 0;      // the thumbnail cache (packed bytes)
+    long long ThumbnailCopies = 0; // its decoded copies of the entries looked up last
+    long long Previews = 0;        // the preview cache's bitmaps at its edge
+    long long PreviewCopies = 0;
+    long long LargePreviews = 0;   // its bitmaps of the large class
+    int PreviewCount = 0;
+    long long HeapInUse = 0;       // allocated from the heap's arenas
+    long long HeapFree = 0;        // free in the arenas, kept by the allocator
+    long long HeapMapped = 0;      // allocated in mappings of their own
+};
+
+TMemory SampleMemory(woc::TImageServer* server)
+{
+    TMemory m;
+    m.Resident = StatusBytes("VmRSS:");
+    if (woc::TPreloadFSBMCache* small = server->GetSmallCache()) {
+        m.Thumbnails = small->TotalBytes();
+        m.ThumbnailCopies = small->UnpackedBytes();
+    }
+    if (woc::TPreloadFSBMCache* large = server->GetLargeCache()) {
+        m.Previews = large->BytesOfClass(false);
+        m.LargePreviews = large->BytesOfClass(true);
+        m.PreviewCopies = large->UnpackedBytes();
+        m.PreviewCount = large->Count();
+    }
+    const struct mallinfo2 heap = mallinfo2();
+    m.HeapInUse = static_cast<long long>(heap.uordblks);
+    m.HeapFree = static_cast<long long>(heap.fordblks);
+    m.HeapMapped = static_cast<long long>(heap.hblkhd);
+    return m;
+}
+
+std::string MemoryFields(const char* prefix, const TMemory& m)
+{
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  " %s=%lld %s_thumbs=%lld %s_thumbcopies=%lld %s_previews=%lld %s_previewcopies=%lld "
+                  "%s_large=%lld %s_previewcount=%d %s_heapused=%lld %s_heapfree=%lld %s_heapmapped=%lld",
+                  prefix, m.Resident, prefix, m.Thumbnails, prefix, m.ThumbnailCopies, prefix, m.Previews, prefix,
+                  m.PreviewCopies, prefix, m.LargePreviews, prefix, m.PreviewCount, prefix, m.HeapInUse, prefix,
+                  m.HeapFree, prefix, m.HeapMapped);
+    return line;
+}
+
 struct TViewResult {
     double FirstShownMs = -1; // the first pictures reached the view
     double FirstScreenMs = -1;
@@ -303,15 +425,63 @@ struct TViewResult {
     int Thumbnails = 0;
     long long Before = 0;
     long long Peak = 0;
+    TMemory Open;           // the folder open: every picture shown, the first screen painted
+    TMemory AtEnd;          // after scrolling to the end
+    TMemory BackUp;         // after scrolling back up
+    int Screens = 0;        // screens scrolled down
+    int ScreenCells = 0;    // cells on a screen
+    int ScreenHeight = 0;
 };
 
-TViewResult RunView(const QString& folder, int pictures)
+int VisibleCells(woc::TImageView& view)
+{
+    int visible = 0;
+    woc::TImageInfoList& cells = view.CellList();
+    for (int i = 0; i < cells.Count(); ++i)
+        if (const woc::TImageInfo* cell = cells.Get(i); cell != nullptr && cell->Visible)
+            ++visible;
+    return visible;
+}
+
+// Scrolls a screen at a time until the grid stops moving, at a customer's pace: each screen
+// shown with its thumbnails, then looked at for a moment (kDwellMs) while the event loop runs and
+// the preloads it started go on; the screens passed.
+constexpr int kDwellMs = 150;
+
+int ScrollThrough(woc::TImageView& view, woc::TImageServer* server, bool down)
+{
+    int screens = 0;
+    const int page = std::max(1, view.height() - 40);
+    for (;;) {
+        const int before = view.VertOffset();
+        view.ScrollVertBy(down ? page : -page);
+        view.repaint();
+        if (view.VertOffset() == before)
+            return screens;
+        ++screens;
+        QElapsedTimer wait;
+        wait.start();
+        while (!ScreenDelivered(view, server->GetSmallCache()) && wait.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QElapsedTimer dwell;
+        dwell.start();
+        while (dwell.elapsed() < kDwellMs)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+}
+
+TViewResult RunView(const QString& folder, int pictures, bool scroll)
 {
     TViewResult result;
     woc::TImageServer* server = woc::GetImageServer();
     woc::TPreloadFSBMCache* small = server->GetSmallCache();
     woc::TImageViewEx view;
     view.resize(1024, 768);
+    // As the pages show a folder: as many columns of 128-pixel pictures as fit (the look of a grid
+    // without a style of its own), 16 pixels apart (the demo design's grids).
+    view.SetArrangement(2);
+    view.SetImageSpacingX(16);
+    view.SetImageSpacingY(16);
     view.SetFormatSet(QStringLiteral(".jpg,.jpeg"));
     view.show();
     QCoreApplication::processEvents();
@@ -340,6 +510,17 @@ TViewResult RunView(const QString& folder, int pictures)
     result.Shown = view.GetImageCount();
     result.Thumbnails = small->Count();
     result.Peak = StatusBytes("VmHWM:");
+    if (scroll) {
+        // Open as the customer sees it, the background preloads still running; then a screen at
+        // a time as a customer pages through the folder.
+        result.Open = SampleMemory(server);
+        result.ScreenCells = VisibleCells(view);
+        result.ScreenHeight = view.height();
+        result.Screens = ScrollThrough(view, server, true);
+        result.AtEnd = SampleMemory(server);
+        ScrollThrough(view, server, false);
+        result.BackUp = SampleMemory(server);
+    }
     view.StopScan(true);
     return result;
 }
@@ -351,7 +532,7 @@ TViewResult RunView(const QString& folder, int pictures)
 QString FixtureFolder(int pictures)
 {
     return QDir::cleanPath(QCoreApplication::applicationDirPath() +
-                           QStringLiteral("/../../bench_photos/folder_open-%1").arg(pictures));
+                           QStringLiteral("/../../bench_photos/folder_open-camera-%1").arg(pictures));
 }
 
 // The folder of photos, made when an earlier run did not finish it.
@@ -376,12 +557,13 @@ bool EnsureFolder(const QString& folder, int pictures)
 using TFigures = QHash<QString, double>;
 
 // One contestant's round in a process of its own; its figures, none when it failed.
-TFigures RunRound(const QString& kind, const QString& folder, int pictures)
+TFigures RunRound(const QString& kind, const QString& folder, int pictures, bool scroll = false)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::SeparateChannels);
     child.setStandardErrorFile(QProcess::nullDevice());
-    child.start(QCoreApplication::applicationFilePath(), {kind, folder, QString::number(pictures)});
+    child.start(QCoreApplication::applicationFilePath(),
+                {kind, folder, QString::number(pictures), QString::number(scroll ? 1 : 0)});
     TFigures figures;
     if (!child.waitForFinished(-1) || child.exitCode() != 0)
         return figures;
@@ -424,15 +606,18 @@ int RunReferenceChild(const QString& folder, int pictures)
     return 0;
 }
 
-int RunViewChild(const QString& folder, int pictures)
+int RunViewChild(const QString& folder, int pictures, bool scroll)
 {
     QTemporaryDir database; // the metadata database starts empty
     if (!database.isValid())
         return 1;
     woc::SetMetaDataFolder(database.path());
-    const TViewResult view = RunView(folder, pictures);
-    std::printf("RESULT shown1=%.3f first=%.3f all=%.3f scan=%.3f shown=%d thumbs=%d peak=%lld before=%lld\n", view.FirstShownMs,
-                view.FirstScreenMs, view.AllMs, view.ScanMs, view.Shown, view.Thumbnails, view.Peak, view.Before);
+    const TViewResult view = RunView(folder, pictures, scroll);
+    std::printf("RESULT shown1=%.3f first=%.3f all=%.3f scan=%.3f shown=%d thumbs=%d peak=%lld before=%lld "
+                "screens=%d screencells=%d screenheight=%d%s%s%s\n",
+                view.FirstShownMs, view.FirstScreenMs, view.AllMs, view.ScanMs, view.Shown, view.Thumbnails, view.Peak,
+                view.Before, view.Screens, view.ScreenCells, view.ScreenHeight, MemoryFields("open", view.Open).c_str(),
+                MemoryFields("end", view.AtEnd).c_str(), MemoryFields("back", view.BackUp).c_str());
     // The servers and the database go before the statics they log through and before the
     // temporary folder.
     woc::FreeMetaDataSource();
@@ -446,18 +631,19 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (argc == 4 && std::strcmp(argv[1], "--reference") == 0) {
+    if (argc >= 4 && std::strcmp(argv[1], "--reference") == 0) {
         QCoreApplication app(argc, argv);
         return RunReferenceChild(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
     }
-    if (argc == 4 && std::strcmp(argv[1], "--view") == 0) {
+    if (argc >= 4 && std::strcmp(argv[1], "--view") == 0) {
         QApplication app(argc, argv);
-        return RunViewChild(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+        return RunViewChild(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), argc > 4 && std::atoi(argv[4]) == 1);
     }
 
     QCoreApplication app(argc, argv);
     const int pictures = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const bool scroll = argc > 3 ? std::atoi(argv[3]) != 0 : true;
     const QString folder = FixtureFolder(pictures);
     if (!EnsureFolder(folder, pictures)) {
         std::printf("could not write the pictures into %s\n", qPrintable(folder));
@@ -470,11 +656,11 @@ int main(int argc, char** argv)
     std::vector<double> references{RunRound(QStringLiteral("--reference"), folder, pictures).value("ms", -1)};
     std::vector<TFigures> views;
     for (int r = 0; r < rounds; ++r) {
-        views.push_back(RunRound(QStringLiteral("--view"), folder, pictures));
+        views.push_back(RunRound(QStringLiteral("--view"), folder, pictures, scroll));
         references.push_back(RunRound(QStringLiteral("--reference"), folder, pictures).value("ms", -1));
     }
 
-    std::vector<double> firsts, alls, ratios, peaks, growths;
+    std::vector<double> firsts, alls, ratios, peaks, growths, opens, ends, backs, endGrowths, backGrowths;
     bool failed = false;
     for (int r = 0; r < rounds; ++r) {
         const TFigures& view = views[size_t(r)];
@@ -496,6 +682,28 @@ int main(int argc, char** argv)
         ratios.push_back(view.value("all") / reference);
         peaks.push_back(view.value("peak") / 1e6);
         growths.push_back((view.value("peak") - view.value("before")) / 1e6);
+        if (scroll) {
+            std::printf("round %d: resident memory with the folder open %.1f MB, after scrolling %d screens to the end "
+                        "%.1f MB, back up %.1f MB (%d cells on a screen %d pixels high)\n",
+                        r + 1, view.value("open") / 1e6, int(view.value("screens")), view.value("end") / 1e6,
+                        view.value("back") / 1e6, int(view.value("screencells")), int(view.value("screenheight")));
+            for (const char* at : {"open", "end", "back"}) {
+                const auto mb = [&](const char* field) {
+                    return view.value(QStringLiteral("%1_%2").arg(QLatin1String(at), QLatin1String(field))) / 1e6;
+                };
+                std::printf("round %d:   %-4s thumbnails %.1f MB (+%.1f MB decoded copies), previews %.1f MB in %d "
+                            "(+%.1f MB copies, %.1f MB large), heap %.1f MB in use, %.1f MB free in its arenas, "
+                            "%.1f MB in mappings of their own\n",
+                            r + 1, at, mb("thumbs"), mb("thumbcopies"), mb("previews"),
+                            int(view.value(QStringLiteral("%1_previewcount").arg(QLatin1String(at)))), mb("previewcopies"),
+                            mb("large"), mb("heapused"), mb("heapfree"), mb("heapmapped"));
+            }
+            opens.push_back(view.value("open") / 1e6);
+            ends.push_back(view.value("end") / 1e6);
+            backs.push_back(view.value("back") / 1e6);
+            endGrowths.push_back(view.value("end") / view.value("open") - 1);
+            backGrowths.push_back(view.value("back") / view.value("open") - 1);
+        }
     }
     const TSpread reference = SpreadOf(references);
     const TSpread first = SpreadOf(firsts);
@@ -514,6 +722,20 @@ int main(int argc, char** argv)
     std::printf("folder view, peak resident memory: median %.1f MB (%.1f-%.1f), %.1f MB (%.1f-%.1f) over the "
                 "process's before the folder was handed over\n",
                 peak.Median, peak.Least, peak.Greatest, growth.Median, growth.Least, growth.Greatest);
+    if (scroll) {
+        const TSpread open = SpreadOf(opens);
+        const TSpread end = SpreadOf(ends);
+        const TSpread back = SpreadOf(backs);
+        const TSpread endGrowth = SpreadOf(endGrowths);
+        const TSpread backGrowth = SpreadOf(backGrowths);
+        std::printf("folder view, resident memory open / scrolled to the end / back up: median %.1f (%.1f-%.1f) / "
+                    "%.1f (%.1f-%.1f) / %.1f (%.1f-%.1f) MB; growth over open %+.0f%% (%+.0f%% to %+.0f%%) at the end, "
+                    "%+.0f%% (%+.0f%% to %+.0f%%) back up (goal: within 10%%)\n",
+                    open.Median, open.Least, open.Greatest, end.Median, end.Least, end.Greatest, back.Median,
+                    back.Least, back.Greatest, endGrowth.Median * 100, endGrowth.Least * 100,
+                    endGrowth.Greatest * 100, backGrowth.Median * 100, backGrowth.Least * 100,
+                    backGrowth.Greatest * 100);
+    }
     std::printf("load average after the run: %s\n", LoadAverage().c_str());
     return failed ? 1 : 0;
 }

@@ -32,7 +32,7 @@ namespace {
 // Answers "still wanted" and counts the pictures it was told about.
 class TWindow : public QObject, public IPreloadRequester {
 public:
-    bool IsPreloadWanted(intptr_t, int32_t, bool) override { return true; }
+    bool IsPreloadWanted(intptr_t, const TPreloadQuery&) override { return true; }
     void PreloadReady(intptr_t, int32_t) override { ++Ready; }
     bool event(QEvent* e) override { return DispatchPreloadMessage(e, *this) || QObject::event(e); }
     int Ready = 0;

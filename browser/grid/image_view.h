@@ -366,8 +366,10 @@ public:
     // The hint shown for the cell (its hint, with the application's additions for a file
     // picture while usage marks are on).
     QString ShownHint(const TImageInfo* cell) const;
-    // The thumbnail question (message 9260) and notice (9261), by cell id and tag.
-    bool WMICQueryImageNeed(intptr_t cellId, int32_t tag, bool visibleOnly) const;
+    // The thumbnail question (message 9260) and notice (9261), by cell id and tag. A near-only
+    // question (a preview that decodes the picture) is answered yes for a cell within a screen
+    // of the shown part of the grid, in any direction.
+    bool WMICQueryImageNeed(intptr_t cellId, int32_t tag, bool visibleOnly, bool nearOnly = false) const;
     void WMICImagePainted(intptr_t cellId, int32_t tag);
 
     // Scrolling
@@ -479,12 +481,14 @@ private:
     std::shared_ptr<IImageSourceListener> SourceListener;
 
     // Painting and thumbnails
-    bool IsPreloadWanted(intptr_t requesterParam, int32_t requesterTag, bool urgent) override;
+    bool IsPreloadWanted(intptr_t requesterParam, const TPreloadQuery& query) override;
     void PreloadReady(intptr_t requesterParam, int32_t requesterTag) override;
     // The cell with the id: the visible list first, then every cell; nullptr when none.
     TImageInfo* FindCellById(intptr_t cellId, bool visibleOnly) const;
     // Drawn by the last paint, or where a full paint at the present offsets would draw it.
     bool CellOnScreen(const TImageInfo* cell) const;
+    // The cell lies in the rows and columns that meet the area (client coordinates).
+    bool CellMeets(const TImageInfo* cell, const QRect& area) const;
     QImage FetchBitmap(TImageInfo* cell, int size);
     void DrawShadow(const QRect& pictureBox, const QRect& thumbnailBox, const QRect& cellRect);
     void DrawFrame(const QRect& pictureBox);

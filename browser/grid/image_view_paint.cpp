@@ -196,13 +196,41 @@ bool TImageView::CellOnScreen(const TImageInfo* cell) const
     return false;
 }
 
-bool TImageView::WMICQueryImageNeed(intptr_t cellId, int32_t tag, bool visibleOnly) const
+bool TImageView::CellMeets(const TImageInfo* cell, const QRect& area) const
+{
+    if (cell == nullptr || Layout.Cols() <= 0 || Layout.Rows() <= 0)
+        return false;
+    int firstColumn = -1;
+    int firstRow = -1;
+    int lastColumn = -1;
+    int lastRow = -1;
+    Layout.MouseToCell(area.left(), area.top(), firstColumn, firstRow);
+    Layout.MouseToCell(area.right(), area.bottom(), lastColumn, lastRow);
+    if (firstRow < 0 || lastRow < 0)
+        return false;
+    for (int row = firstRow; row <= lastRow; ++row)
+        for (int column = firstColumn; column <= lastColumn; ++column)
+            if (GetCellAt(row, column) == cell)
+                return true;
+    return false;
+}
+
+bool TImageView::WMICQueryImageNeed(intptr_t cellId, int32_t tag, bool visibleOnly, bool nearOnly) const
 {
     if (static_cast<uint32_t>(tag) < Generation)
         return false;
-    if (!visibleOnly)
+    if (visibleOnly)
+        return !Frozen && !Purging && FindCellById(cellId, true) != nullptr;
+    if (!nearOnly)
         return true;
-    return !Frozen && !Purging && FindCellById(cellId, true) != nullptr;
+    // A screen beyond each edge of the shown part: the pictures a customer scrolls to next.
+    const int width = Layout.ClientWidth;
+    const int height = Layout.ClientHeight;
+    try {
+        return CellMeets(FindCellById(cellId, false), QRect(-width, -height, 3 * width, 3 * height));
+    } catch (const EImageViewGrouping&) {
+        return true; // no lookup by place in this arrangement: as any other background load
+    }
 }
 
 void TImageView::WMICImagePainted(intptr_t cellId, int32_t tag)
@@ -247,9 +275,9 @@ void TImageView::RepaintForNotice()
         NoticeRepaintTimer->start(static_cast<int>(kNoticeFrameMs - since));
 }
 
-bool TImageView::IsPreloadWanted(intptr_t requesterParam, int32_t requesterTag, bool urgent)
+bool TImageView::IsPreloadWanted(intptr_t requesterParam, const TPreloadQuery& query)
 {
-    return WMICQueryImageNeed(requesterParam, requesterTag, urgent);
+    return WMICQueryImageNeed(requesterParam, query.RequesterTag, query.Urgent != 0, query.NearOnly != 0);
 }
 
 void TImageView::PreloadReady(intptr_t requesterParam, int32_t requesterTag)

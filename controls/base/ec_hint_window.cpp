@@ -1,5 +1,6 @@
 #include "controls/base/ec_hint_window.h"
 
+#include "app/core/html_layout_guard.h"
 #include "foundation/text/utf8_text.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 #include <QHelpEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTextDocument>
 #include <QToolTip>
 
 #include <algorithm>
@@ -55,7 +57,10 @@ protected:
             const QString text = widget->toolTip();
             if (text.isEmpty())
                 return false; // the widget's own tips (an item view's rows)
-            const QString shown = ToolTipDisplayText(text);
+            QString shown = ToolTipDisplayText(text);
+            // A tip shown as rich text (a hint of the lab's pages may be HTML) is laid out as a page.
+            if (Qt::mightBeRichText(shown))
+                shown = HtmlForTextLayout(shown);
             QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), shown, widget, QRect(),
                                HintHidePause(shown));
             return true;

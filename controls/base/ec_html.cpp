@@ -1,8 +1,8 @@
 #include "controls/base/ec_html.h"
 
+#include "app/core/html_layout_guard.h"
 #include "controls/base/ec_control.h"
 #include "controls/base/ec_text_controls.h"
-#include "controls/base/html_nesting.h"
 #include "controls/styles/style_registry.h"
 #include "foundation/errors/woc_error.h"
 #include "foundation/messages/message_numbers.h"
@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QImage>
 #include <QStringDecoder>
 #include <QTextDocument>
 
@@ -108,7 +109,8 @@ void TECHtmlViewer::setHtml(const QString& html)
 
 QVariant TECHtmlViewer::loadResource(int type, const QUrl& name)
 {
-    QVariant resource = LoadPageResource(type, name);
+    // Never nothing: the document would then read the name as a local file itself.
+    QVariant resource = PageResourceAnswer(LoadPageResource(type, name), name);
     if (type != QTextDocument::HtmlResource)
         return resource;
     QString html;
@@ -127,7 +129,20 @@ QVariant TECHtmlViewer::loadResource(int type, const QUrl& name)
 
 QVariant TECHtmlViewer::LoadPageResource(int type, const QUrl& name)
 {
-    return QTextBrowser::loadResource(type, name);
+    // Local files the browser would read itself, read as plain files of a bounded size: a page
+    // naming /dev/zero as its picture or style sheet would otherwise never finish loading.
+    const QUrl resolved = source().isValid() ? source().resolved(name) : name;
+    if (resolved.scheme().isEmpty() || resolved.isLocalFile()) {
+        const QString path = resolved.isLocalFile() ? resolved.toLocalFile() : resolved.path();
+        const QByteArray data = ReadPageResourceFile(path);
+        if (data.isNull())
+            return {};
+        return type == QTextDocument::ImageResource ? QVariant(QImage::fromData(data)) : QVariant(data);
+    }
+    // Qt's own resources only; any other address is not fetched here.
+    if (resolved.scheme() == QLatin1String("qrc"))
+        return QTextBrowser::loadResource(type, resolved);
+    return {};
 }
 
 bool TECHtmlViewer::event(QEvent* event)

@@ -1,7 +1,7 @@
 #include "controls/xnf/xnf_viewer.h"
 
+#include "app/core/html_layout_guard.h"
 #include "app/core/woc_app.h"
-#include "controls/base/html_nesting.h"
 #include "controls/geometry/control_geometry.h"
 #include "foundation/log/log.h"
 #include "foundation/text/utf8_text.h"

@@ -426,11 +426,10 @@ bool TWinArea::event(QEvent* event)
     return TContainerWinControl::event(event);
 }
 
-bool TWinArea::IsPreloadWanted(intptr_t requesterParam, int32_t requesterTag, bool urgent)
+bool TWinArea::IsPreloadWanted(intptr_t requesterParam, const TPreloadQuery& query)
 {
     (void)requesterParam;
-    (void)requesterTag;
-    (void)urgent;
+    (void)query;
     return isVisible();
 }
 

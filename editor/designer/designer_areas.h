@@ -250,7 +250,7 @@ public:
     bool HoldsDef(const TAreaDef* def) const;
 
     // A picture is wanted while the area is shown; one that arrived repaints the area.
-    bool IsPreloadWanted(intptr_t requesterParam, int32_t requesterTag, bool urgent) override;
+    bool IsPreloadWanted(intptr_t requesterParam, const TPreloadQuery& query) override;
     void PreloadReady(intptr_t requesterParam, int32_t requesterTag) override;
 
 protected:

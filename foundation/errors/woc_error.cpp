@@ -26,85 +26,78 @@ TWOCError g_lastError;
 std::mutex g_paramsLock;
 TErrorMsgParams g_params;
 
-// Base messages without placeholders, by code.
+// Base messages without placeholders, by code: the English program's own texts, which the lab's
+// language files may give in the customer's language.
 const QHash<int32_t, QString>& PlainMessages()
 {
     static const QHash<int32_t, QString> table = {
-        {0, QStringLiteral("Kein Fehler")},
-        {3, QStringLiteral("Diese Funktion wird in der vorliegenden Programmversion nicht unterstützt.")},
-        {5, QStringLiteral("Abbruch durch Benutzer")},
-        {112, QStringLiteral("Abbruch durch Benutzer")},
-        {45, QStringLiteral("Es konnte keine Verbindung zu dem eingetragenen Proxy-Server aufgebaut werden. Bitte "
-                            "überprüfen Sie Ihre Netzwerkverbindung.")},
-        {46, QStringLiteral("Die Verbindung ins Internet ist nicht zustande gekommen. Bitte überprüfen Sie Ihre "
-                            "Netzwerkverbindung. ")},
-        {47, QStringLiteral("Es konnte keine Session mit dem Server hergestellt werden.")},
-        {50, QStringLiteral("Die von Ihnen ausgewählte Versandart ist zur Zahlungsart nicht kompatibel. Bitte passen "
-                            "Sie Ihre Eingabe an.")},
-        {51, QStringLiteral("Probleme bei der Internetverbindung verhindern die korrekte Datenübertragung. Bitte "
-                            "stellen Sie die Verbindung wieder her und versuchen Sie es erneut.")},
-        {53, QStringLiteral("Die Verbindung mit dem Server konnte nicht hergestellt werden. Bitte versuchen Sie es "
-                            "später noch mal oder kontaktieren Sie den Support.")},
-        {100, QStringLiteral("Interner Server-Fehler bei der Single Sign-On Autorisierung.")},
-        {101, QStringLiteral("Die eingegebene Nummer Ihrer Bonuskarte ist ungültig. Bitte wiederholen Sie Ihre "
-                             "Eingabe.")},
-        {103, QStringLiteral("Login fehlgeschlagen. Bitte überprüfen Sie Ihre Eingaben.")},
-        {104, QStringLiteral("Es existiert bereits ein Benutzer mit dieser eMail-Adresse. Bitte verwenden Sie eine "
-                             "andere.")},
-        {106, QStringLiteral("Die angegebene Postleitzahl ist ungültig")},
-        {109, QStringLiteral("Unbekannte Gutschein-Nummer.")},
-        {110, QStringLiteral("Unbekannter Benutzer. Bitte überprüfen Sie Ihre eMail-Adresse.")},
-        {111, QStringLiteral("Ihre Antwort ist nicht korrekt. Bitte überprüfen Sie Ihre Eingabe und achten Sie dabei "
-                             "auf die korrekte Schreibweise.")},
-        {113, QStringLiteral("Die angegebene E-Mail-Adresse ist ungültig")},
-        {114, QStringLiteral("Fehler bei der Auswahl der Lieblingsfiliale.")},
-        {115, QStringLiteral("Gutschein wurde bereits verwendet.")},
-        {116, QStringLiteral("Diese Client-Version ist veraltet. Bitte aktualisieren Sie Ihre Software.")},
+        {0, QStringLiteral("No error")},
+        {3, QStringLiteral("This function is not supported by this version of the program.")},
+        {5, QStringLiteral("Cancelled by the user")},
+        {112, QStringLiteral("Cancelled by the user")},
+        {45, QStringLiteral("No connection could be made to the configured proxy server. Please check your network "
+                            "connection.")},
+        {46, QStringLiteral("The connection to the internet could not be established. Please check your network "
+                            "connection. ")},
+        {47, QStringLiteral("No session could be established with the server.")},
+        {50, QStringLiteral("The shipping method you chose does not go with the payment method. Please change your "
+                            "choice.")},
+        {51, QStringLiteral("Problems with the internet connection prevent the data from being transferred "
+                            "correctly. Please restore the connection and try again.")},
+        {53, QStringLiteral("No connection could be made to the server. Please try again later or contact the "
+                            "support.")},
+        {100, QStringLiteral("Internal server error during the single sign-on authorisation.")},
+        {101, QStringLiteral("The number of your bonus card is invalid. Please enter it again.")},
+        {103, QStringLiteral("Login failed. Please check what you entered.")},
+        {104, QStringLiteral("A user with this e-mail address already exists. Please use another one.")},
+        {106, QStringLiteral("The postcode is invalid")},
+        {109, QStringLiteral("Unknown voucher number.")},
+        {110, QStringLiteral("Unknown user. Please check your e-mail address.")},
+        {111, QStringLiteral("Your answer is not correct. Please check what you entered, and mind the spelling.")},
+        {113, QStringLiteral("The e-mail address is invalid")},
+        {114, QStringLiteral("The favourite store could not be chosen.")},
+        {115, QStringLiteral("The voucher has already been used.")},
+        {116, QStringLiteral("This version of the program is out of date. Please update your software.")},
         {120, QStringLiteral("Coupon would have no monetary benefit.")},
-        {130, QStringLiteral("Die Lastschriftdaten sind ungültig.")},
-        {132, QStringLiteral("Die KreditkartenDaten sind ungültig.")},
-        {133, QStringLiteral("Dieser Kreditkartendatentyp wird nicht mehr unterstützt.")},
-        {140, QStringLiteral("Die von ihnen ausgewählte Filale ist ungültig. Bitte benutzen Sie die Filialsuche um "
-                             "eine andere Filiale auszuwählen.")},
+        {130, QStringLiteral("The direct debit details are invalid.")},
+        {132, QStringLiteral("The credit card details are invalid.")},
+        {133, QStringLiteral("This type of credit card is no longer supported.")},
+        {140, QStringLiteral("The store you chose is invalid. Please use the store search to choose another store.")},
         {141, QStringLiteral("Internal Server Error: The server could not process your order.")},
         {142, QStringLiteral("The configured pickup-store could not be found")},
-        {150, QStringLiteral("Die Kreditkartennummer ist zu kurz")},
-        {151, QStringLiteral("Die Kreditkartendaten sind ungültig")},
-        {152, QStringLiteral("Die CVV-/CVC-Nummer ist zu kurz")},
-        {153, QStringLiteral("Bitte geben Sie Ihre Kreditkartendaten ein.")},
-        {154, QStringLiteral("Die angegebene Kontonummer ist ungültig")},
-        {155, QStringLiteral("Die angegebene Bankleitzahl ist ungültig")},
-        {162, QStringLiteral("Gutschein ist bereits reserviert.")},
-        {179, QStringLiteral("Diese Zahlart steht Ihnen nicht zur Verfügung - begleichen Sie bitte Ihre offenen "
-                             "Rechnungen!")},
-        {180, QStringLiteral("Das eingegebene Geburtsdatum ist ungültig.")},
-        {181, QStringLiteral("Die Lastschriftdaten sind unvollständig.")},
+        {150, QStringLiteral("The credit card number is too short")},
+        {151, QStringLiteral("The credit card details are invalid")},
+        {152, QStringLiteral("The CVV/CVC number is too short")},
+        {153, QStringLiteral("Please enter your credit card details.")},
+        {154, QStringLiteral("The account number is invalid")},
+        {155, QStringLiteral("The bank code is invalid")},
+        {162, QStringLiteral("The voucher is already reserved.")},
+        {179, QStringLiteral("This payment method is not available to you - please settle your open invoices!")},
+        {180, QStringLiteral("The date of birth is invalid.")},
+        {181, QStringLiteral("The direct debit details are incomplete.")},
         {185, QStringLiteral("Payment declined by payment provider.")},
         {186, QStringLiteral("Payment cancelled by user.")},
         {187, QStringLiteral("Internal error at payment provider.")},
         {188, QStringLiteral("No order has been declared.")},
-        {201, QStringLiteral("Funktion \"PopulateFields\" schlägt fehl: ")},
-        {202, QStringLiteral("Funktion \"DeleteFormat\" schlägt fehl: ")},
-        {205, QStringLiteral("Interner Fehler beim Einfügen des Produkts.")},
-        {206, QStringLiteral("Funktion \"CartHandling\" schlägt fehl: ")},
-        {207, QStringLiteral("Beim Aktualisieren der Preisliste ist ein Fehler aufgetreten. Es werden weiterhin die "
-                             "alten Preise angezeigt. Um aktuelle Preise zu erhalten müssen Sie den Vorgang "
-                             "wiederholen.")},
-        {208, QStringLiteral("XML-Datei korrupt: ")},
-        {209, QStringLiteral("Der Warenkorb konnte nicht berechnet werden. Bitte versuchen Sie es später noch mal.")},
-        {210, QStringLiteral("Die Bestellübersicht konnte nicht geladen werden. Bitte versuchen Sie es später noch "
-                             "mal.")},
-        {211, QStringLiteral("Datei konnte nicht geöffnet werden")},
-        {212, QStringLiteral("Es steht nicht mehr genügend Arbeitsspeicher zur Verfügung")},
-        {213, QStringLiteral("Der verfügbare Arbeitsspeicher wird knapp. Bitte schließen Sie ihre Bestellung ab")},
-        {214, QStringLiteral("Die Preisinformationen sind möglicherweise veraltet. Möchten Sie die Preise jetzt "
-                             "aktualisieren?")},
-        {215, QStringLiteral("Der Warenkorb konnte nicht gespeichert werden!")},
-        {216, QStringLiteral("Es ist nicht genügend Speicherplatz verfügbar! Bitte korrigieren Sie Ihre Auswahl.")},
-        {217, QStringLiteral("Die Produktdaten sind nicht vollständig.")},
-        {219, QStringLiteral("Unbekanntes Format. Das Fotobuch kann nicht geladen werden.")},
-        {220, QStringLiteral("CD konnte nicht gebrannt werden.")},
-        {221, QStringLiteral("Der angegebene Login-Name ist ungültig")},
+        {201, QStringLiteral("Function \"PopulateFields\" failed: ")},
+        {202, QStringLiteral("Function \"DeleteFormat\" failed: ")},
+        {205, QStringLiteral("Internal error while adding the product.")},
+        {206, QStringLiteral("Function \"CartHandling\" failed: ")},
+        {207, QStringLiteral("An error occurred while updating the price list. The old prices are still shown. To "
+                             "get the current prices, please repeat the update.")},
+        {208, QStringLiteral("Corrupt XML file: ")},
+        {209, QStringLiteral("The cart could not be calculated. Please try again later.")},
+        {210, QStringLiteral("The order summary could not be loaded. Please try again later.")},
+        {211, QStringLiteral("The file could not be opened")},
+        {212, QStringLiteral("There is not enough memory left")},
+        {213, QStringLiteral("The memory is running low. Please finish your order")},
+        {214, QStringLiteral("The price information may be out of date. Do you want to update the prices now?")},
+        {215, QStringLiteral("The cart could not be saved!")},
+        {216, QStringLiteral("There is not enough disk space! Please change your selection.")},
+        {217, QStringLiteral("The product data is incomplete.")},
+        {219, QStringLiteral("Unknown format. The photo book cannot be loaded.")},
+        {220, QStringLiteral("The CD could not be burnt.")},
+        {221, QStringLiteral("The login name is invalid")},
         {222, QStringLiteral("The software has detected some possible problems with one or more of your photobooks. "
                              "Please review them.")},
         {223, QStringLiteral("One or more your photobooks have an invalid page count. Please go back to the Editor "
@@ -117,20 +110,19 @@ const QHash<int32_t, QString>& PlainMessages()
                              "write-protected.")},
         {251, QStringLiteral("The original file could not be restored. Please make sure that you have the required "
                              "access-rights.")},
-        {300, QStringLiteral("Die Zahlungsart wird nicht unterstützt.")},
-        {602, QStringLiteral("Ein Bild konnte nicht berechnet werden. Bitte wenden Sie sich an den Support. "
-                             "Details: ")},
-        {605, QStringLiteral("Das Bild konnte nicht korrekt gespeichert werden.")},
-        {606, QStringLiteral("Die Bitmapkonvertierung ist fehlgeschlagen.")},
-        {607, QStringLiteral("Fehler beim Lesen des Pixel-Formats.")},
-        {608, QStringLiteral("Fehler beim Lesen der Bilddimensionen.")},
-        {609, QStringLiteral("Fehler beim Erstellen des Bitmaps.")},
-        {610, QStringLiteral("Fehler beim DrawImage.")},
-        {611, QStringLiteral("GDIPlus-Fehler")},
+        {300, QStringLiteral("The payment method is not supported.")},
+        {602, QStringLiteral("A picture could not be computed. Please contact the support. Details: ")},
+        {605, QStringLiteral("The picture could not be saved correctly.")},
+        {606, QStringLiteral("Converting the bitmap failed.")},
+        {607, QStringLiteral("Error reading the pixel format.")},
+        {608, QStringLiteral("Error reading the picture's dimensions.")},
+        {609, QStringLiteral("Error creating the bitmap.")},
+        {610, QStringLiteral("Error drawing the picture.")},
+        {611, QStringLiteral("Graphics error")},
         {615, QStringLiteral("Not enough memory available to render the bitmap.")},
-        {616, QStringLiteral("Fehler bei der EXIF - Datenübertragung.")},
+        {616, QStringLiteral("Error transferring the EXIF data.")},
         {617, QStringLiteral("EXIF-property could not be added to image.")},
-        {650, QStringLiteral("Fehler beim Erzeugen eines Bitmaps")},
+        {650, QStringLiteral("Error creating a bitmap")},
         {700, QStringLiteral("Generic Quillmar error.")},
         {701, QStringLiteral("New version of Quillmar-DLL required.")},
         {702, QStringLiteral("Error within Drag&Drop (Quillmar is involved).")},
@@ -143,17 +135,14 @@ const QHash<int32_t, QString>& PlainMessages()
         {900, QStringLiteral("General failure during font compatibility check.")},
         {901, QStringLiteral("Incompatible operating system for font compatibility checking (Windows 2000 "
                              "required).")},
-        {1500, QStringLiteral("Der Update-Request konnte nicht erstellt werden.")},
-        {1501, QStringLiteral("Der Update-Request konnte nicht abgeschickt werden. Bitte überprüfen Sie Ihre "
-                              "Internet-Verbindung.")},
-        {1502, QStringLiteral("Die Antwort des Update-Server ist leer. Bitte kontaktieren Sie den Hotline-Support.")},
-        {1503, QStringLiteral("Die Antwort des Update-Server ist ungültig. Bitte kontaktieren Sie den "
-                              "Hotline-Support.")},
-        {1506, QStringLiteral("Das Entpacken der Update-Dateien ist fehlgeschlagen. Bitte stellen Sie sicher, dass "
-                              "genug Speicherplatz vorhanden ist.")},
-        {1508, QStringLiteral("Das Update wurde noch nicht abgeschlossen. Bitte versuchen Sie es später noch mal.")},
-        {1509, QStringLiteral("Der Warenkorb konnte nicht korrekt geladen werden. Einige Artikel könnten "
-                              "verlorengegangen sein.")},
+        {1500, QStringLiteral("The update request could not be created.")},
+        {1501, QStringLiteral("The update request could not be sent. Please check your internet connection.")},
+        {1502, QStringLiteral("The answer of the update server is empty. Please contact the hotline support.")},
+        {1503, QStringLiteral("The answer of the update server is invalid. Please contact the hotline support.")},
+        {1506, QStringLiteral("Unpacking the update files failed. Please make sure that there is enough disk "
+                              "space.")},
+        {1508, QStringLiteral("The update has not finished yet. Please try again later.")},
+        {1509, QStringLiteral("The cart could not be loaded correctly. Some items may have been lost.")},
         {1511, QStringLiteral("Failed to copy ShopIni.dat into data folder. Please check your access rights.")},
         {3001, QStringLiteral("The product is empty.")},
         // 3002 to 3004 keep their "%d"; the cart-item errors fill 3003 and 3004.
@@ -174,21 +163,21 @@ const QHash<int32_t, QString>& PlainMessages()
 const QHash<int32_t, QString>& WideDetailMessages()
 {
     static const QHash<int32_t, QString> table = {
-        {52, QStringLiteral("Der Upload der Datei %s ist fehlgeschlagen. Bitte wiederholen Sie den Vorgang.")},
-        {218, QStringLiteral("Für AppIni.%s wurde kein Wert angegeben.")},
-        {600, QStringLiteral("Das Anpassen der Größe des Bildes %s ist fehlgeschlagen!")},
-        {601, QStringLiteral("Das Zuschneidern der Bildes %s ist fehlgeschlagen!")},
-        {604, QStringLiteral("Das Bild %s konnte nicht korrekt für die Übertragung vorbereitet werden.")},
-        {653, QStringLiteral("Das Bild %s konnte nicht korrekt für die Übertragung vorbereitet werden.")},
-        {612, QStringLiteral("Die Prüfung auf Isochromität ist fehlgeschlagen. [Code: %s]!")},
-        {613, QStringLiteral("Die Änderung der Auflösung ist fehlgeschlagen. [Code: %s]")},
-        {651, QStringLiteral("Fehler in der RenderEngine bei Bild %s")},
-        {652, QStringLiteral("Fehler beim Speichern des Bitmaps %s als File")},
-        {1505, QStringLiteral("Das Schreiben der Datei \"%s\" ist fehlgeschlagen. Bitte stellen Sie sicher, dass Sie "
-                              "Schreibrechte besitzen oder kontaktieren Sie Ihren Systemadministrator.")},
-        {1507, QStringLiteral("Fehler beim Updateserver: %s")},
+        {52, QStringLiteral("Uploading the file %s failed. Please try again.")},
+        {218, QStringLiteral("No value was given for AppIni.%s.")},
+        {600, QStringLiteral("Resizing the picture %s failed!")},
+        {601, QStringLiteral("Cropping the picture %s failed!")},
+        {604, QStringLiteral("The picture %s could not be prepared correctly for the transfer.")},
+        {653, QStringLiteral("The picture %s could not be prepared correctly for the transfer.")},
+        {612, QStringLiteral("Checking the picture for a single colour failed. [Code: %s]!")},
+        {613, QStringLiteral("Changing the resolution failed. [Code: %s]")},
+        {651, QStringLiteral("Error in the render engine with picture %s")},
+        {652, QStringLiteral("Error saving the bitmap %s as a file")},
+        {1505, QStringLiteral("Writing the file \"%s\" failed. Please make sure that you have write access, or "
+                              "contact your system administrator.")},
+        {1507, QStringLiteral("Error of the update server: %s")},
         // No placeholder: the wide detail is passed and not shown.
-        {1510, QStringLiteral("Fehler beim herunterladen! Bitte kontaktieren Sie den Hotline-Support.")},
+        {1510, QStringLiteral("Error while downloading! Please contact the hotline support.")},
     };
     return table;
 }
@@ -196,7 +185,7 @@ const QHash<int32_t, QString>& WideDetailMessages()
 const QString& CommunicationMessage()
 {
     static const QString text = QStringLiteral(
-        "Kommunikationsproblem mit dem Server (Code %s). Bitte versuchen Sie es später noch einmal.");
+        "There was a problem communicating with the server (code %s). Please try again later.");
     return text;
 }
 
@@ -235,7 +224,7 @@ QString BaseMessage(const TWOCError& e, bool& detailUsed)
         return FormatWide(Translated(ErrorTextKey(kErrorCommunication), CommunicationMessage()),
                           {QStringLiteral("2000")});
     case 160:
-        return e.Detail.isEmpty() ? Translated(ErrorTextKey(160), QStringLiteral("Gutschein ist ungültig."))
+        return e.Detail.isEmpty() ? Translated(ErrorTextKey(160), QStringLiteral("The voucher is invalid."))
                                   : Utf8ToWide(e.Detail);
     case 603:
     case 8888:
@@ -251,7 +240,7 @@ QString BaseMessage(const TWOCError& e, bool& detailUsed)
     if (auto it = withWide.constFind(e.Code); it != withWide.constEnd())
         return FormatWide(Translated(ErrorTextKey(e.Code), it.value()), {e.WideDetail});
     QString text =
-        FormatWide(Translated(kOtherErrorTextKey, QStringLiteral("Fehler (Code %s)")), {QString::number(e.Code)});
+        FormatWide(Translated(kOtherErrorTextKey, QStringLiteral("Error (code %s)")), {QString::number(e.Code)});
     if (!e.Detail.isEmpty()) {
         text += QStringLiteral(": ") + Utf8ToWide(e.Detail);
         detailUsed = true;
@@ -384,7 +373,7 @@ QString ErrorBaseMessage(int32_t code)
     case 118:
         return CommunicationMessage();
     case 160:
-        return QStringLiteral("Gutschein ist ungültig.");
+        return QStringLiteral("The voucher is invalid.");
     case 603:
     case 8888:
         return {};
@@ -394,7 +383,7 @@ QString ErrorBaseMessage(int32_t code)
     for (const auto* table : {&PlainMessages(), &WideDetailMessages()})
         if (auto it = table->constFind(code); it != table->constEnd())
             return it.value();
-    return QStringLiteral("Fehler (Code %s)");
+    return QStringLiteral("Error (code %s)");
 }
 
 QByteArray GetWOCErrorText(const TWOCError& error)

@@ -152,7 +152,7 @@ inline constexpr char kOtherErrorTextKey[] = "WOCError_Other";
 // the wide detail itself, have none).
 std::vector<int32_t> ErrorCodesWithMessage();
 // The table's message of the code with its placeholders unfilled and without any text of the
-// source: the message of 40 for 48, 49 and 118, "Fehler (Code %s)" for a code without one of
+// source: the message of 40 for 48, 49 and 118, "Error (code %s)" for a code without one of
 // its own, empty for 603 and 8888.
 QString ErrorBaseMessage(int32_t code);
 

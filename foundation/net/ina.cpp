@@ -23,6 +23,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <condition_variable>
+#include <set>
 #include <shared_mutex>
 
 namespace woc {
@@ -51,11 +53,43 @@ TINASettings& Settings()
     return settings;
 }
 
-// Every XML post of the program runs inside it.
-std::mutex& PostLock()
+// XML posts to one server run one at a time: they share its cookies and the session they
+// carry, so one post's answer may set what the next sends. Posts to other servers, uploads and
+// downloads never wait on them: a server that trickles its answer holds only its own posts.
+class TServerPostGates {
+public:
+    // Waits until no other post to the origin runs; false when `giveUp` says so first (checked
+    // now and then while waiting).
+    bool Enter(const QString& origin, const std::function<bool()>& giveUp)
+    {
+        std::unique_lock guard(m_lock);
+        while (m_busy.count(origin) > 0) {
+            if (giveUp())
+                return false;
+            m_released.wait_for(guard, std::chrono::milliseconds(100));
+        }
+        m_busy.insert(origin);
+        return true;
+    }
+    void Leave(const QString& origin)
+    {
+        {
+            std::lock_guard guard(m_lock);
+            m_busy.erase(origin);
+        }
+        m_released.notify_all();
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_released;
+    std::set<QString> m_busy;
+};
+
+TServerPostGates& PostGates()
 {
-    static std::mutex lock;
-    return lock;
+    static TServerPostGates gates;
+    return gates;
 }
 
 void EnsureCurl()
@@ -435,6 +469,7 @@ public:
     }
 
     void ResetAbort() { m_abort = false; }
+    bool Aborted() const { return m_abort; }
     void Abort()
     {
         m_abort = true;
@@ -948,12 +983,13 @@ std::optional<TProxyParams> TINA::GetProxyParams() const
     return params;
 }
 
-TINA::TExchangeResult TINA::Execute(TLease& lease, TExchange exchange, int maxRedirects, bool withRedirectHandler)
+TINA::TExchangeResult TINA::Execute(TLease& lease, TExchange exchange, int maxRedirects, bool withRedirectHandler,
+                                    std::optional<std::chrono::steady_clock::time_point> start)
 {
     TExchangeResult result;
     ina_internal::TLimits limits;
     limits.MaxBytes = exchange.MaxBytes;
-    limits.Start = std::chrono::steady_clock::now();
+    limits.Start = start.value_or(std::chrono::steady_clock::now());
     limits.DeadlineMs = std::max(lease.Client->RequestTimeout, 1);
     limits.DeadlineGrows = exchange.DeadlineGrows;
     // A post carries the password, the session or the photos: only its own server gets them.
@@ -1046,9 +1082,27 @@ void TINA::PostStream(const QByteArray& url, QIODevice* request, const QByteArra
     exchange.Proxy = GetProxyParams();
     exchange.Sink = response;
     TExchangeResult result;
-    {
-        std::lock_guard post(PostLock());
-        result = Execute(lease, std::move(exchange), 1, true);
+    // The wait for the server's other posts counts against this post's deadline, and a break-off
+    // of the transfers ends it.
+    const QString origin = OriginOf(url);
+    const auto waitStart = std::chrono::steady_clock::now();
+    const int deadlineMs = std::max(lease.Client->RequestTimeout, 1);
+    const bool entered = PostGates().Enter(origin, [&] {
+        return lease.Client->Aborted()
+            || std::chrono::steady_clock::now() - waitStart > std::chrono::milliseconds(deadlineMs);
+    });
+    if (!entered) {
+        result.Failure = lease.Client->Aborted() ? QByteArray("the transfer was broken off")
+                                                 : QByteArray(kNoAnswerInTime) + " (another request to it is still running)";
+        result.CurlCode = lease.Client->Aborted() ? CURLE_ABORTED_BY_CALLBACK : CURLE_OPERATION_TIMEDOUT;
+    } else {
+        try {
+            result = Execute(lease, std::move(exchange), 1, true, waitStart);
+        } catch (...) {
+            PostGates().Leave(origin);
+            throw;
+        }
+        PostGates().Leave(origin);
     }
     if (response && !response->isSequential())
         response->seek(0);

@@ -1,6 +1,6 @@
 #pragma once
 // The program's HTTP(S) transport: a pool of five clients, the proxy, XML posts (one at a time
-// for the whole program), multipart uploads with progress to the main window, downloads,
+// for each server), multipart uploads with progress to the main window, downloads,
 // connection checks. Called from worker threads.
 //
 // TLS is 1.2 or newer, with the server's certificate and host name verified against the
@@ -17,6 +17,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -125,8 +126,9 @@ public:
 
     // Posts `body` as "text/xml"; the answer positioned at 0. Raises EINAException.
     std::unique_ptr<QBuffer> PostXML(const QByteArray& url, const QByteArray& body, const QByteArray& userAgent = {});
-    // Posts the whole request stream (at most one redirect followed, one post at a time in
-    // the program) and writes the answer into `response`, positioned at 0 afterwards.
+    // Posts the whole request stream (at most one redirect followed, one post at a time to each
+    // server, the wait counted against the deadline) and writes the answer into `response`,
+    // positioned at 0 afterwards.
     // Raises EINAException.
     void PostStream(const QByteArray& url, QIODevice* request, const QByteArray& userAgent,
                     const QByteArray& contentType, QIODevice* response);
@@ -178,7 +180,9 @@ private:
     TLease GetHTTPClient();
     std::shared_ptr<THTTPClientPool> CurrentPool() const;
     void ReplacePool();
-    TExchangeResult Execute(TLease& lease, TExchange exchange, int maxRedirects, bool withRedirectHandler);
+    // The deadline counts from `start` (now when none is given).
+    TExchangeResult Execute(TLease& lease, TExchange exchange, int maxRedirects, bool withRedirectHandler,
+                            std::optional<std::chrono::steady_clock::time_point> start = std::nullopt);
     bool Download(const QByteArray& url, QIODevice* target, bool quiet, int64_t maxBytes, bool deadlineGrows);
     void UploadWorkBegin(int64_t expectedSize);
     void UploadWork(int64_t bytesSoFar);

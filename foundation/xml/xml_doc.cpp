@@ -5,12 +5,12 @@
 #include "foundation/text/string_utils.h"
 #include "foundation/log/log.h"
 #include "foundation/text/utf8_text.h"
+#include "foundation/files/file_replace.h"
 #include "foundation/text/utf8_string_list.h"
 #include "foundation/xml/stored_data.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QSaveFile>
 
 
 #include <algorithm>
@@ -367,12 +367,9 @@ void TransformXmlFile(const QString& sourceFile, const QString& styleSheetFile, 
         out += line.toUtf8();
         out += '\n';
     }
-    QSaveFile file(ExpandPathMacros(targetFile));
-    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size() || !file.commit())
-        throw std::runtime_error(QStringLiteral("Cannot write file \"%1\". %2")
-                                     .arg(targetFile, file.errorString())
-                                     .toUtf8()
-                                     .toStdString());
+    QString error;
+    if (!ReplaceFileContent(ExpandPathMacros(targetFile), out, &error))
+        throw std::runtime_error(error.toUtf8().toStdString());
 }
 
 void SaveXMLDocument(TXMLDocument& document, const QString& fileName, bool protect, bool reindent, bool des)
@@ -415,19 +412,11 @@ void SaveXMLDocument(TXMLDocument& document, const QString& fileName, bool prote
                 text.prepend(ShortScrambleHead());
             }
         }
-        // The target is replaced only after everything was written.
-        QSaveFile file(ExpandPathMacros(fileName));
-        // Unbuffered, so that a short write (disk full) shows in the count written.
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            throw std::runtime_error(QStringLiteral("Cannot create file \"%1\". %2")
-                                         .arg(file.fileName(), file.errorString())
-                                         .toUtf8()
-                                         .toStdString());
-        if (file.write(text) != text.size() || file.size() != text.size() || !file.commit())
-            throw std::runtime_error(QStringLiteral("Cannot write file \"%1\". %2")
-                                         .arg(file.fileName(), file.errorString())
-                                         .toUtf8()
-                                         .toStdString());
+        // The target is replaced only after everything was written (copies of a save cut off
+        // earlier are cleared on the way).
+        QString error;
+        if (!ReplaceFileContent(ExpandPathMacros(fileName), text, &error))
+            throw std::runtime_error(error.toUtf8().toStdString());
     } catch (const std::exception& e) {
         throw EWOCException::CreateFromException(e, kSaveTag);
     }

@@ -1,9 +1,11 @@
 // JPEG headers (with the EXIF thumbnail), the scan-data length rule and the reduced-size decoder;
-// the full-size decode for small pictures and for pictures above the decode cap or whose data
-// cannot fill them (which must be refused before anything is allocated).
+// the full-size decode for small pictures and for pictures above the decode cap, whose data
+// cannot fill them or whose decode exceeds the file's budget (which must be refused before
+// anything is allocated).
 #include "fuzz/fuzz_target.h"
 
 #include "imaging/formats/jpeg_decoder.h"
+#include "imaging/formats/picture_budget.h"
 
 #include <QBuffer>
 
@@ -42,7 +44,14 @@ WOC_FUZZ_TARGET(jpeg_reduced)
     const qint64 scanBytes = woc::JpegScanDataBytes(bytes);
     if (scanBytes < 0 || scanBytes > bytes.size())
         std::abort(); // counted bytes the data does not have
-    (void)woc::DecodeJpeg(bytes, 160, 120);
+    const QImage thumbnail = woc::DecodeJpeg(bytes, 160, 120);
+    // What the decoder would hold for the thumbnail (its coefficients of the whole frame
+    // among it) above the file's budget: refused before anything is allocated.
+    if (hasHeader && !thumbnail.isNull()) {
+        const QSize reduced = woc::JpegScaledSize(info.Width, info.Height, 160, 120);
+        if (!woc::FitsDecodeBudget(woc::JpegDecodeBytes(bytes, reduced, 4), bytes.size()))
+            std::abort();
+    }
     if (hasHeader && !woc::JpegDataCanFill(bytes, info)) {
         if (!woc::DecodeJpeg(bytes).isNull())
             std::abort(); // the data rule let a picture through

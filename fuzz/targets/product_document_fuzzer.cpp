@@ -92,7 +92,9 @@ WOC_FUZZ_TARGET(product_document)
     const woc::TXMLNode conf = xml->DocumentElement();
     if (conf.NodeName() == "conf") {
         woc::TProductMultiPageDef made;
-        const int pages = std::clamp(woc::GetAttrIntDef(conf, "pages", 1), 0, 4);
+        // A damaged number raises as it does for the catalogue's reader.
+        int pages = 1;
+        Try([&] { pages = std::clamp(woc::GetAttrIntDef(conf, "pages", 1), 0, 4); });
         Try([&] {
             made.LoadFromProductConf(conf, QStringLiteral("/nonexistent/"), woc::GetAttrStrDef(conf, "maskfile", {}),
                                      pages, {}, QStringLiteral("fuzz"));

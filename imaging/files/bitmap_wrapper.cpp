@@ -7,6 +7,7 @@
 #include "imaging/files/image_utils_gdiplus.h"
 #include "imaging/formats/is_image_files.h"
 #include "imaging/formats/jpeg_decoder.h"
+#include "imaging/formats/picture_budget.h"
 #include "imaging/files/property_item_io.h"
 
 #include <QBuffer>
@@ -184,10 +185,16 @@ QByteArray ReadJpegHead(const QString& fileName)
     // second read of what its segments name.
     constexpr qsizetype kFirstRead = 16 * 1024;
     constexpr qsizetype kMostBytes = 16 * 1024 * 1024;
+    // Each thread reads its heads into the memory of the one before: a folder's heads, read one
+    // after another by the same threads, take no fresh memory (which the allocator would hand
+    // back and fault in again for every file) once the largest is read. A caller that keeps a
+    // head keeps its own copy then.
+    thread_local QByteArray buffer;
+    QByteArray& head = buffer;
+    head.resize(0);
     const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return {};
-    QByteArray head;
     // Reads until the head holds `size` bytes or the file ends; false when it cannot.
     const auto fill = [&](qsizetype size) {
         while (head.size() < size) {
@@ -223,6 +230,20 @@ QByteArray ReadJpegHead(const QString& fileName)
             const qsizetype length = (qsizetype(byte(at + 2)) << 8) | byte(at + 3);
             if (length < 2)
                 break;
+            // The makers' own application segments (flash, preview and colour data, tens of
+            // kilobytes in many cameras) tell the readers of a head nothing: they are left out
+            // of it, and what of them lies beyond the bytes read is not read at all.
+            if (marker >= 0xE2 && marker <= 0xEF && marker != 0xED && marker != 0xEE) {
+                if (at + 2 + length <= head.size()) {
+                    head.remove(at, 2 + length);
+                } else {
+                    const qsizetype unread = at + 2 + length - head.size();
+                    head.truncate(at);
+                    if (::lseek(fd, off_t(unread), SEEK_CUR) < 0)
+                        break;
+                }
+                continue;
+            }
             at += 2 + length;
             if (marker == 0xDA) {
                 found = fill(at);
@@ -358,7 +379,21 @@ QByteArray TBitmapWrapper::FileData() const
     QFile file(FileName);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return file.readAll();
+    // Photo files are read into the memory the thread read its last one into: the preload
+    // threads decode file after file, and fresh memory for each (given back and faulted in
+    // again) cost more than the copy of the file. A bigger file than a photo's gets memory of
+    // its own, so no thread keeps more than that; a caller that keeps the data keeps a copy.
+    constexpr qint64 kKeptBytes = qint64(32) << 20;
+    const qint64 size = file.size();
+    if (size <= 0 || size > kKeptBytes)
+        return file.readAll();
+    thread_local QByteArray buffer;
+    buffer.resize(size);
+    const qint64 read = file.read(buffer.data(), size);
+    if (read < 0)
+        return {};
+    buffer.resize(read);
+    return buffer;
 }
 
 QImage TBitmapWrapper::DecodePlatform()
@@ -371,7 +406,7 @@ QImage TBitmapWrapper::DecodePlatform()
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, LibraryFileTypeFormat(m_type));
     reader.setAutoTransform(false);
-    return Normalized(reader.read());
+    return Normalized(ReadPictureWithinBudget(reader));
 }
 
 int TBitmapWrapper::Width() const
@@ -471,8 +506,10 @@ QImage TBitmapWrapper::GetThumbnail(int width, int height)
     if (m_type == lftJPEG) {
         // Cameras store one thumbnail size for every aspect ratio, letterboxed: a thumbnail of
         // another shape would come out stretched.
+        // Decoded at the smallest DCT scale that still covers the box: the shrink after it is
+        // then a few per cent instead of most of the thumbnail.
         const auto fitting = [&](const QByteArray& thumbnail) {
-            const QImage embedded = DecodeJpeg(thumbnail);
+            const QImage embedded = DecodeJpeg(thumbnail, width, height);
             return !embedded.isNull() && SameShapeInBox(embedded.size(), width, height)
                 ? ScaledTo(embedded, width, height, Qt::SmoothTransformation)
                 : QImage();

@@ -29,9 +29,10 @@ int LevelForSize(int width, int height);
 // shipped with the program, which may be stored protected.
 bool IsInsideProgramFolder(const QString& fileName);
 
-// The bytes of a JPEG file up to and with its first scan header (every segment of metadata
-// before the pixels), in one read of the file where they fit its first 16 kB; empty when the file
-// cannot be read, is no JPEG, or its segments do not lead to a scan within 16 MB.
+// The bytes of a JPEG file up to and with its first scan header (every segment before the pixels
+// but the makers' own application segments APP2 to APP12 and APP15), in one read of the file where
+// they fit its first 16 kB; empty when the file cannot be read, is no JPEG, or its segments do not
+// lead to a scan within 16 MB.
 QByteArray ReadJpegHead(const QString& fileName);
 
 class TBitmapWrapper {

@@ -25,8 +25,8 @@ namespace woc {
 namespace {
 
 const char* const kNotImplemented = "ImageUtils call not implmenented.";
-const char* const kConverterNotFound = "JPG2000 Konvertierer nicht gefunden";
-const char* const kConversionError = "JPG2000 Konvertierungsfehler";
+const char* const kConverterNotFound = "The JPEG 2000 converter was not found.";
+const char* const kConversionError = "The JPEG 2000 conversion failed.";
 
 [[noreturn]] void RaiseNotImplemented()
 {

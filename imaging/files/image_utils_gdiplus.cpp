@@ -267,7 +267,7 @@ QImage TImageUtilsGDIPlus::GetCroppedBitmap(const QImage& image, int x, int y, i
     if (image.isNull())
         Raise(kErrorCropFailed, tag,
               "Error at drawing the image while cropping (Result=" + StatusName(TGPStatus::InvalidParameter) + ")",
-              QStringLiteral("Kein Dateiname"));
+              QStringLiteral("no file name"));
     graphics.drawImage(QPoint(0, 0), image, QRect(x, y, width, height));
     const TGPStatus status = PainterStatus(graphics);
     graphics.end();

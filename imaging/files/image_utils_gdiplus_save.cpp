@@ -178,7 +178,7 @@ bool SaveJpeg(const TGPBitmap& bitmap, const QString& fileName, int quality, boo
     if (copy.IsNull())
         return false;
     if (!QImageWriter::supportedImageFormats().contains("jpeg"))
-        Raise(kErrorSaveImage, tag, "Encoder not found error", QStringLiteral("Kein Dateiname"));
+        Raise(kErrorSaveImage, tag, "Encoder not found error", QStringLiteral("no file name"));
     // Without items to embed, an opaque 32-bit picture goes straight from the encoder into the file.
     if (copy.PropertyItems.empty() && EncodeJpegIntoFile(copy.Image, quality, fileName, durable))
         return true;
@@ -224,7 +224,7 @@ bool TImageUtilsGDIPlus::SaveAsBMP(const TGPBitmap& bitmap, const QString& fileN
         return false;
     }
     if (!QImageWriter::supportedImageFormats().contains("bmp"))
-        Raise(kErrorSaveImage, tag, "Encoder not found error", QStringLiteral("Kein Dateiname"));
+        Raise(kErrorSaveImage, tag, "Encoder not found error", QStringLiteral("no file name"));
     const QByteArray bytes = EncodeImage(rgb, "bmp", -1);
     return !bytes.isEmpty() && WriteFileAtomically(fileName, bytes);
 }

@@ -158,9 +158,9 @@ std::optional<QStringList> TImageUtils::GetImageInfoLines(const QString& fileNam
                 QString Label;
                 const char* Key;
             } fields[] = {
-                {QStringLiteral("Hersteller"), "Exif.Image.Make"},
-                {QStringLiteral("Kameramodell"), "Exif.Image.Model"},
-                {QStringLiteral("Aufgenommen am"), "Exif.Photo.DateTimeOriginal"},
+                {QStringLiteral("Make"), "Exif.Image.Make"},
+                {QStringLiteral("Camera model"), "Exif.Image.Model"},
+                {QStringLiteral("Taken on"), "Exif.Photo.DateTimeOriginal"},
             };
             for (const auto& field : fields) {
                 const QString value = ExifFieldText(exif, field.Key);
@@ -174,7 +174,7 @@ std::optional<QStringList> TImageUtils::GetImageInfoLines(const QString& fileNam
             std::sort(keywords->begin(), keywords->end(), [](const QString& a, const QString& b) {
                 return QString::compare(a, b, Qt::CaseInsensitive) < 0;
             });
-            QString line = QStringLiteral("Stichworte") + separator;
+            QString line = QStringLiteral("Keywords") + separator;
             for (qsizetype i = 0; i < keywords->size(); ++i) {
                 if (i > 0)
                     line += QStringLiteral(", ");

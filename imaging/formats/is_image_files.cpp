@@ -2,6 +2,7 @@
 
 #include "imaging/formats/jpeg_decoder.h"
 #include "imaging/formats/pcx_reader.h"
+#include "imaging/formats/picture_budget.h"
 
 #include <QBuffer>
 #include <QIODevice>
@@ -64,7 +65,7 @@ QImage DecodeData(const QByteArray& data, int32_t type)
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, LibraryFileTypeFormat(type));
     reader.setAutoTransform(false);
-    return reader.read();
+    return ReadPictureWithinBudget(reader);
 }
 
 } // namespace
@@ -193,7 +194,7 @@ bool MeasureWithLibrary(const QString& fileName, int& width, int& height, int pc
     QImageReader reader(file.get(), LibraryFileTypeFormat(type));
     QSize size = reader.size();
     if (!size.isValid()) {
-        const QImage image = reader.read();
+        const QImage image = ReadPictureWithinBudget(reader);
         if (image.isNull())
             return false;
         size = image.size();

@@ -1,5 +1,6 @@
 #include "imaging/formats/jpeg_decoder.h"
 
+#include "imaging/formats/picture_budget.h"
 #include "imaging/formats/picture_memory.h"
 
 #include <QBuffer>
@@ -17,6 +18,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <climits>
 #include <atomic>
 #include <cstring>
 #include <vector>
@@ -73,7 +75,7 @@ QImage DecodeWithQt(const QByteArray& data, int minWidth, int minHeight)
         return {};
     if (minWidth > 0 && minHeight > 0)
         reader.setScaledSize(JpegScaledSize(full.width(), full.height(), minWidth, minHeight));
-    QImage image = reader.read();
+    QImage image = ReadPictureWithinBudget(reader);
     if (image.isNull())
         return {};
     return image.convertToFormat(QImage::Format_RGB32);
@@ -111,8 +113,10 @@ void ReadJpegBlocks(QIODevice& device, TJpegInfo& info)
 }
 
 // The frame header read from the data, for the checks before a decoder allocates: false when the
-// header declares more than kMaxDecodePixels or more than the scan data can hold.
-bool FrameFitsData(const QByteArray& data)
+// header declares more than kMaxDecodePixels or more than the scan data can hold, or when what
+// the decoder would hold for a picture at the asked scale (at `bytesPerPixel`) exceeds the
+// file's decode budget.
+bool FrameFitsData(const QByteArray& data, int minWidth, int minHeight, int bytesPerPixel)
 {
     QBuffer header;
     header.setData(data);
@@ -120,7 +124,10 @@ bool FrameFitsData(const QByteArray& data)
     TJpegInfo info;
     if (!ReadJpegInfo(header, info))
         return true; // no frame header: the decoder itself refuses the stream
-    return IsDecodablePictureSize(info.Width, info.Height) && JpegDataCanFill(data, info);
+    if (!IsDecodablePictureSize(info.Width, info.Height) || !JpegDataCanFill(data, info))
+        return false;
+    const QSize output = JpegScaledSize(info.Width, info.Height, minWidth, minHeight);
+    return FitsDecodeBudget(JpegDecodeBytes(data, output, bytesPerPixel), data.size());
 }
 
 } // namespace
@@ -178,7 +185,7 @@ bool JpegDataCanFill(const QByteArray& data, const TJpegInfo& info)
     return JpegScanDataBytes(data) * 8 >= info.Blocks;
 }
 
-QByteArray ExifJpegThumbnail(const QByteArray& tiff)
+QByteArray ExifJpegThumbnail(QByteArrayView tiff)
 {
     const auto* p = reinterpret_cast<const uchar*>(tiff.constData());
     const qint64 n = tiff.size();
@@ -216,7 +223,7 @@ QByteArray ExifJpegThumbnail(const QByteArray& tiff)
     }
     if (offset <= 0 || length <= 0 || offset + length > n)
         return {};
-    return tiff.mid(offset, length);
+    return tiff.sliced(offset, length).toByteArray();
 }
 
 bool ReadJpegInfo(QIODevice& device, TJpegInfo& info, QByteArray* exifThumbnail)
@@ -261,12 +268,24 @@ bool ReadJpegInfo(QIODevice& device, TJpegInfo& info, QByteArray* exifThumbnail)
             return true;
         }
         if (marker == 0xE1 && !exifSeen && length >= 2 + 6 + 8) {
-            const QByteArray segment = device.read(length - 2);
-            if (segment.size() != length - 2)
-                return false;
+            // A head in memory is looked at where it lies: the segment holds the maker's notes
+            // and the thumbnail, tens of kilobytes, for the thumbnail's few.
+            QByteArray read;
+            QByteArrayView segment;
+            if (const auto* buffer = qobject_cast<const QBuffer*>(&device); buffer && buffer->isOpen()) {
+                segment = QByteArrayView(buffer->data()).sliced(std::min(buffer->pos(), qint64(buffer->data().size())));
+                if (segment.size() < length - 2 || !device.skip(length - 2))
+                    return false;
+                segment.truncate(length - 2);
+            } else {
+                read = device.read(length - 2);
+                if (read.size() != length - 2)
+                    return false;
+                segment = read;
+            }
             if (segment.startsWith(QByteArrayView("Exif\0\0", 6))) {
                 exifSeen = true;
-                *exifThumbnail = ExifJpegThumbnail(segment.mid(6));
+                *exifThumbnail = ExifJpegThumbnail(segment.sliced(6));
             }
             continue;
         }
@@ -314,7 +333,7 @@ QImage DecodeJpeg(const QByteArray& data, int minWidth, int minHeight, QImage::F
     if (!LooksLikeJpeg(data))
         return {};
     // The frame header decides before any decoder allocates for it.
-    if (!FrameFitsData(data))
+    if (!FrameFitsData(data, minWidth, minHeight, format == QImage::Format_RGB888 ? 3 : 4))
         return {};
     TDecompressor handle(tjInitDecompress());
     if (!handle)
@@ -395,6 +414,9 @@ bool StartRowDecode(TRowDecoder& decoder, const QByteArray& data, J_COLOR_SPACE 
         return false;
     jpeg_create_decompress(&decoder.Info);
     decoder.Created = true;
+    // The coefficients the decoder may keep stay within the file's budget, whatever the checks
+    // before made of its header.
+    decoder.Info.mem->max_memory_to_use = long(std::min<qint64>(PictureDecodeBudget(data.size()), LONG_MAX));
     jpeg_mem_src(&decoder.Info, reinterpret_cast<const unsigned char*>(data.constData()),
                  static_cast<unsigned long>(data.size()));
     jpeg_read_header(&decoder.Info, TRUE);
@@ -493,8 +515,9 @@ bool DecodeJpegPair(const QByteArray& data, QImage& rgb24, QImage& rgb32)
     rgb32 = QImage();
     if (!LooksLikeJpeg(data))
         return false;
-    // The frame header decides before any decoder allocates for it.
-    if (!FrameFitsData(data))
+    // The frame header decides before any decoder allocates for it: the two pictures, and the
+    // coefficients when the decoder keeps them.
+    if (!FrameFitsData(data, 0, 0, 4 + 3))
         return false;
     TRowDecoder decoder;
     // The decoder writes 32-bit words (0xFFRRGGBB in memory order) as the full decode does.
@@ -588,9 +611,40 @@ struct TRowEncoder {
     }
 };
 
+// The encoder's output straight into a byte array, grown as the file grows: a small picture (a
+// packed thumbnail) costs a few kilobytes, not a piece buffer of its own.
+struct TByteArrayTarget {
+    jpeg_destination_mgr Manager{};
+    QByteArray* Bytes = nullptr;
+};
+
+void StartByteArray(j_compress_ptr info)
+{
+    auto* target = reinterpret_cast<TByteArrayTarget*>(info->dest);
+    target->Manager.next_output_byte = reinterpret_cast<JOCTET*>(target->Bytes->data());
+    target->Manager.free_in_buffer = size_t(target->Bytes->size());
+}
+
+boolean GrowByteArray(j_compress_ptr info)
+{
+    auto* target = reinterpret_cast<TByteArrayTarget*>(info->dest);
+    const qsizetype full = target->Bytes->size();
+    target->Bytes->resize(full * 2);
+    target->Manager.next_output_byte = reinterpret_cast<JOCTET*>(target->Bytes->data()) + full;
+    target->Manager.free_in_buffer = size_t(full);
+    return TRUE;
+}
+
+void EndByteArray(j_compress_ptr info)
+{
+    auto* target = reinterpret_cast<TByteArrayTarget*>(info->dest);
+    target->Bytes->resize(target->Bytes->size() - qsizetype(target->Manager.free_in_buffer));
+}
+
 // libjpeg-turbo's compress call with the settings of 4:2:0, the accurate DCT and the standard
 // tables at `quality` (what tjCompress2 sets for them), plus the JFIF density in dots per inch.
-bool WriteRows(TRowEncoder& encoder, TEncodeTarget& target, const QImage& image, int quality)
+// The destination's callbacks are set by the caller.
+bool WriteRows(TRowEncoder& encoder, jpeg_destination_mgr& destination, const QImage& image, int quality)
 {
     encoder.Info.err = jpeg_std_error(&encoder.Error.Manager);
     encoder.Error.Manager.error_exit = JpegErrorExit;
@@ -600,10 +654,7 @@ bool WriteRows(TRowEncoder& encoder, TEncodeTarget& target, const QImage& image,
     jpeg_create_compress(&encoder.Info);
     encoder.Created = true;
     jpeg_compress_struct& info = encoder.Info;
-    target.Manager.init_destination = StartTarget;
-    target.Manager.empty_output_buffer = PassFullPiece;
-    target.Manager.term_destination = PassLastPiece;
-    info.dest = &target.Manager;
+    info.dest = &destination;
     info.image_width = JDIMENSION(image.width());
     info.image_height = JDIMENSION(image.height());
     // 32-bit RGB words are B, G, R, X bytes on little-endian machines.
@@ -638,10 +689,19 @@ bool WriteRows(TRowEncoder& encoder, TEncodeTarget& target, const QImage& image,
 
 } // namespace
 
+namespace {
+
+bool EncodablePicture(const QImage& image, int quality)
+{
+    return !image.isNull() && image.format() == QImage::Format_RGB32 && quality >= 1 && quality <= 100
+        && image.textKeys().isEmpty() && !image.colorSpace().isValid();
+}
+
+} // namespace
+
 bool EncodeJpegTo(const QImage& image, int quality, const TJpegSink& sink)
 {
-    if (image.isNull() || image.format() != QImage::Format_RGB32 || quality < 1 || quality > 100
-        || !image.textKeys().isEmpty() || image.colorSpace().isValid())
+    if (!EncodablePicture(image, quality))
         return false;
     std::unique_ptr<JOCTET[]> buffer(new (std::nothrow) JOCTET[kEncodePiece]);
     if (!buffer)
@@ -649,18 +709,28 @@ bool EncodeJpegTo(const QImage& image, int quality, const TJpegSink& sink)
     TEncodeTarget target;
     target.Buffer = buffer.get();
     target.Sink = &sink;
+    target.Manager.init_destination = StartTarget;
+    target.Manager.empty_output_buffer = PassFullPiece;
+    target.Manager.term_destination = PassLastPiece;
     TRowEncoder encoder;
-    return WriteRows(encoder, target, image, quality);
+    return WriteRows(encoder, target.Manager, image, quality);
 }
 
 QByteArray EncodeJpeg(const QImage& image, int quality)
 {
-    QByteArray bytes;
-    const bool encoded = EncodeJpegTo(image, quality, [&bytes](const char* data, qsizetype size) {
-        bytes.append(data, size);
-        return true;
-    });
-    return encoded ? bytes : QByteArray();
+    if (!EncodablePicture(image, quality))
+        return {};
+    // About what a photo packs to at good quality (pages not written to are never touched); the
+    // array doubles when that is not enough.
+    QByteArray bytes(std::clamp<qsizetype>(qsizetype(image.width()) * image.height() / 2, 4096, qsizetype(32) << 20),
+                     Qt::Uninitialized);
+    TByteArrayTarget target;
+    target.Bytes = &bytes;
+    target.Manager.init_destination = StartByteArray;
+    target.Manager.empty_output_buffer = GrowByteArray;
+    target.Manager.term_destination = EndByteArray;
+    TRowEncoder encoder;
+    return WriteRows(encoder, target.Manager, image, quality) ? bytes : QByteArray();
 }
 
 } // namespace woc

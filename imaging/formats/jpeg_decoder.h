@@ -42,7 +42,7 @@ bool ReadJpegInfo(QIODevice& device, TJpegInfo& info, QByteArray* exifThumbnail 
 // The JPEG thumbnail of an EXIF block (the TIFF structure behind "Exif\0\0"): the bytes that the
 // second directory's JPEGInterchangeFormat and JPEGInterchangeFormatLength point at. Empty when
 // there is no second directory, no such pair, or the bytes lie outside the block.
-QByteArray ExifJpegThumbnail(const QByteArray& tiff);
+QByteArray ExifJpegThumbnail(QByteArrayView tiff);
 
 // The bytes of the entropy-coded scan data before the end marker (marker segments between the
 // scans are not counted).
@@ -51,7 +51,8 @@ qint64 JpegScanDataBytes(const QByteArray& data);
 // block of every component is coded with at least one bit in Huffman-coded pictures (its DC
 // value), so a few hundred bytes cannot be a 17000x17000 picture, while the decoder would spend
 // seconds and, for a progressive picture, gigabytes of coefficients on it. Arithmetic-coded
-// pictures can code a flat block below one bit and are not judged.
+// pictures can code a flat block below one bit and are not judged here: the decode budget of
+// picture_budget.h weighs them, as every picture.
 bool JpegDataCanFill(const QByteArray& data, const TJpegInfo& info);
 
 // True when the data starts like a JPEG stream (FF D8 FF).
@@ -62,8 +63,10 @@ bool LooksLikeJpeg(const QByteArray& start);
 // A stream with recoverable damage decodes as far as it goes. CMYK pictures, which the fast
 // decoder cannot turn into RGB, are decoded by Qt's JPEG reader. A frame above kMaxDecodePixels
 // gives null before anything is allocated, whatever size is asked for, and so does a stream whose
-// scan data ends long before the declared size (JpegDataCanFill); a reduced decode allocates the
-// reduced picture only.
+// scan data ends long before the declared size (JpegDataCanFill) or whose decode (the picture
+// asked for, and the coefficients of the whole frame the decoder keeps for a progressive picture)
+// exceeds the file's decode budget (FitsDecodeBudget); a reduced decode allocates the reduced
+// picture only.
 QImage DecodeJpeg(const QByteArray& data, int minWidth = 0, int minHeight = 0);
 // As DecodeJpeg, decoded straight into `format` (32-bit RGB, 32-bit ARGB or 24-bit RGB; other
 // formats are converted from 32-bit RGB): the same pixels as converting DecodeJpeg's result,

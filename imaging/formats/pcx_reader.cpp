@@ -1,6 +1,7 @@
 #include "imaging/formats/pcx_reader.h"
 
 #include "imaging/formats/jpeg_decoder.h"
+#include "imaging/formats/picture_budget.h"
 
 #include <QtEndian>
 
@@ -102,7 +103,8 @@ bool ReadPcxHeader(const QByteArray& data, TPcxHeader& header)
 
 bool PcxDataCanFill(const QByteArray& data, const TPcxHeader& header)
 {
-    if (!IsDecodablePictureSize(header.Width, header.Height))
+    if (!IsDecodablePictureSize(header.Width, header.Height)
+        || !FitsDecodeBudget(qint64(header.Width) * header.Height * 4, data.size()))
         return false;
     const qint64 needed = qint64(header.BytesPerLine) * header.Planes * header.Height;
     const qint64 available = qint64(data.size()) - kHeaderSize;

@@ -385,6 +385,24 @@ std::vector<float> ExactWeights(double sigma, int32_t width, int32_t height)
 
 // The exact horizontal pass of one row in place, over a copy extended by its edge pixels; `line`
 // and `padded` are scratch of the row's size and the row's size plus the support.
+// Scratch rows of the blur's horizontal passes, kept by each thread from one block and one call to
+// the next. Made afresh for each block of rows, they were memory the allocator handed back to the
+// system between blocks and took again, each page faulted and cleared anew: a third of the
+// threads' time in a blur.
+struct TRowScratch {
+    std::vector<double> Line;
+    std::vector<double> Padded;
+    std::vector<float> FloatLine;
+    std::vector<float> FloatPadded;
+    std::vector<float> Column;
+};
+
+TRowScratch& RowScratch()
+{
+    thread_local TRowScratch scratch;
+    return scratch;
+}
+
 void ExactBlurRow(float* row, int32_t width, const std::vector<float>& weights, const bool (&channel)[3],
                   std::vector<float>& line, std::vector<float>& padded)
 {
@@ -451,10 +469,9 @@ void ExactGaussianBlur(TFloatPicture& picture, double sigma, uint32_t mask, TPro
 
     // Horizontal pass; rows apart.
     ParallelFor(height, RowGrain, [&](int32_t begin, int32_t end) {
-        std::vector<float> line;
-        std::vector<float> padded;
+        TRowScratch& scratch = RowScratch();
         for (int32_t y = begin; y < end; ++y)
-            ExactBlurRow(picture.Row(y), width, weights, channel, line, padded);
+            ExactBlurRow(picture.Row(y), width, weights, channel, scratch.FloatLine, scratch.FloatPadded);
     }, progress, height);
 
     // Vertical pass: each output value is a weighted sum of the values above and below it.
@@ -563,10 +580,9 @@ void BoxGaussianBlur(TFloatPicture& picture, double sigma, uint32_t mask, TProgr
 
     // Horizontal: three running-sum passes over each row; rows apart.
     ParallelFor(height, RowGrain, [&](int32_t begin, int32_t end) {
-        std::vector<double> padded;
-        std::vector<double> line;
+        TRowScratch& scratch = RowScratch();
         for (int32_t y = begin; y < end; ++y)
-            BoxBlurRow(picture.Row(y), width, radii, channel, line, padded);
+            BoxBlurRow(picture.Row(y), width, radii, channel, scratch.Line, scratch.Padded);
     }, progress, height);
 
     // Vertical: the same with one running sum per value, on strips of columns: from the picture
@@ -824,19 +840,16 @@ void GaussianBlurRgb(const TSourceView& source, uint8_t* output, int32_t outputR
 
     // Horizontal pass of rows `from` .. `to` (at most RowGrain of them).
     const auto horizontalRows = [&](int32_t from, int32_t to) {
-        std::vector<float> floatLine;
-        std::vector<float> floatPadded;
-        std::vector<double> line;
-        std::vector<double> padded;
+        TRowScratch& scratch = RowScratch();
         for (int32_t y = from; y <= to; ++y) {
             const uint8_t* in = source.Row(y);
             float* row = horizontal.Row(y);
             for (size_t i = 0; i < rowValues; ++i)
                 row[i] = in[i];
             if (boxes)
-                BoxBlurRow(row, width, radii, channel, line, padded);
+                BoxBlurRow(row, width, radii, channel, scratch.Line, scratch.Padded);
             else
-                ExactBlurRow(row, width, weights, channel, floatLine, floatPadded);
+                ExactBlurRow(row, width, weights, channel, scratch.FloatLine, scratch.FloatPadded);
         }
     };
     // Vertical passes of one strip of columns for the rows first .. last.
@@ -874,12 +887,11 @@ void GaussianBlurRgb(const TSourceView& source, uint8_t* output, int32_t outputR
         const int32_t blocks = (count + RowGrain - 1) / RowGrain;
         const int64_t steps = count + (boxes ? 3 : 1) * static_cast<int64_t>(last - first + 1);
         ParallelFor(blocks + strips, 1, [&](int32_t i0, int32_t i1) {
-            std::vector<float> acc;
             for (int32_t i = i0; i < i1; ++i) {
                 if (i < blocks)
                     horizontalRows(base + i * RowGrain, std::min(needed, base + (i + 1) * RowGrain - 1));
                 else
-                    verticalStrip(i - blocks, first, last, acc);
+                    verticalStrip(i - blocks, first, last, RowScratch().Column);
             }
         }, progress, steps);
         horizontalDone = std::max(horizontalDone, needed + 1);

@@ -78,8 +78,7 @@ bool DispatchPreloadMessage(QEvent* event, IPreloadRequester& requester)
 {
     if (TWOCMessage* message = AsWOCMessage(event, kPreloadQueryMessage)) {
         const auto* query = reinterpret_cast<const TPreloadQuery*>(message->LParam);
-        message->Result =
-            query && requester.IsPreloadWanted(message->WParam, query->RequesterTag, query->Urgent != 0) ? 1 : 0;
+        message->Result = query && requester.IsPreloadWanted(message->WParam, *query) ? 1 : 0;
         return true;
     }
     if (TWOCMessage* message = AsWOCMessage(event, kPreloadReadyMessage)) {
@@ -1426,9 +1425,12 @@ bool TPreloadFSBMThread::IsStillWanted(TPreloadEntry& request)
 {
     if (!request.HasRequester())
         return true;
+    // The loads of a cache without a source decode the picture file: a background one is wanted
+    // near what its requester shows only.
+    const bool nearOnly = !AsFileRequest(request).Urgent && Cache->GetSourceCache() == nullptr;
     // Asked in the main thread, where the requester lives and may be deleted.
     bool wanted = false;
-    Synchronize([&request, &wanted] {
+    Synchronize([&request, &wanted, nearOnly] {
         QObject* requester = request.Requester.data();
         if (!requester)
             return;
@@ -1436,6 +1438,7 @@ bool TPreloadFSBMThread::IsStillWanted(TPreloadEntry& request)
         TPreloadQuery query;
         query.RequesterTag = r.RequesterTag;
         query.Urgent = r.Urgent ? 1 : 0;
+        query.NearOnly = nearOnly ? 1 : 0;
         wanted = SendWOCMessage(requester, kPreloadQueryMessage, r.RequesterParam,
                                 reinterpret_cast<intptr_t>(&query)) == 1;
     });

@@ -51,16 +51,21 @@ namespace woc {
 struct TPreloadQuery {
     int32_t RequesterTag = 0;
     uint8_t Urgent = 0;
+    // Set for a request that is not urgent and whose load decodes the picture file itself (a
+    // preview, not a thumbnail): such a load is worth its time and memory only while what asked
+    // for it is shown or about to be, not for every picture a fast scroll passed.
+    uint8_t NearOnly = 0;
 };
 
 // The requesting side (the picture views). A view answers 9260 with 1 while the request is still
-// wanted (its tag is not older than the view's current generation and, for an urgent request,
-// the view is neither closing nor busy and the cell is still visible), and on 9261 marks the
-// cell's picture as loaded and repaints it (ignoring tags of an older generation).
+// wanted (its tag is not older than the view's current generation; for an urgent request, the
+// view is neither closing nor busy and the cell is still visible; for a near-only one, the cell
+// lies within a screen of what the view shows), and on 9261 marks the cell's picture as loaded
+// and repaints it (ignoring tags of an older generation).
 class IPreloadRequester {
 public:
     virtual ~IPreloadRequester() = default;
-    virtual bool IsPreloadWanted(intptr_t requesterParam, int32_t requesterTag, bool urgent) = 0;
+    virtual bool IsPreloadWanted(intptr_t requesterParam, const TPreloadQuery& query) = 0;
     virtual void PreloadReady(intptr_t requesterParam, int32_t requesterTag) = 0;
 };
 
@@ -208,8 +213,9 @@ public:
     bool GetPackSmallBitmaps() const { return PackSmall.load(); }
     // The bytes (width x 3 x height each) the kept decoded copies may take together; the least
     // recently looked-up copies go first. They are not charged to the budget: they are a
-    // screenful, not a copy of the cache.
-    static constexpr int64_t kDefaultUnpackedBudget = int64_t(16) << 20;
+    // screenful, not a copy of the cache (8 MB: the 96-pixel thumbnails of a 4K screen, two
+    // screens of a full-HD one).
+    static constexpr int64_t kDefaultUnpackedBudget = int64_t(8) << 20;
     void SetUnpackedBudget(int64_t bytes);
     int64_t UnpackedBytes() const;
     int UnpackedCount() const;

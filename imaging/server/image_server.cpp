@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <mutex>
@@ -28,6 +29,12 @@ std::function<void()> g_freeDirectoryServer;
 int64_t Fraction(double share, uint64_t memory)
 {
     return static_cast<int64_t>(std::nearbyint(share * static_cast<double>(memory)));
+}
+
+// The cache's fixed budget, or its share of the memory where that is smaller.
+int64_t Budget(int64_t fixed, double share, uint64_t memory)
+{
+    return std::min(fixed, Fraction(share, memory));
 }
 
 QImage LoadPlaceholder()
@@ -120,14 +127,15 @@ void TImageServer::Build(bool oneResolution, uint64_t memory, bool startThreads)
 {
     Placeholder = LoadPlaceholder();
     if (oneResolution) {
-        SmallCache = std::make_unique<TPreloadFSBMCache>(kOneResolutionEdge, Fraction(0.35, memory), startThreads);
+        SmallCache = std::make_unique<TPreloadFSBMCache>(kOneResolutionEdge,
+                                                         Budget(kOneResolutionBudget, 0.35, memory), startThreads);
         SmallCache->SetOneResolution(true);
         return;
     }
-    LargeCache = std::make_unique<TPreloadFSBMCache>(kLargeEdge, Fraction(0.2, memory), startThreads);
+    LargeCache = std::make_unique<TPreloadFSBMCache>(kLargeEdge, Budget(kPreviewBudget, 0.2, memory), startThreads);
     LargeCache->SetLargeEdgeSize(kLargeLargeEdge);
-    LargeCache->SetLargeBudget(Fraction(0.05, memory));
-    SmallCache = std::make_unique<TPreloadFSBMCache>(kSmallEdge, Fraction(0.1, memory), startThreads);
+    LargeCache->SetLargeBudget(Budget(kLargePreviewBudget, 0.05, memory));
+    SmallCache = std::make_unique<TPreloadFSBMCache>(kSmallEdge, Budget(kThumbnailBudget, 0.1, memory), startThreads);
     // The thumbnails are preloaded for every picture of a folder, the large bitmaps only for
     // those looked at: packed, a folder of ten thousand thumbnails takes tens of megabytes
     // instead of two hundred. The one-resolution cache paints every size from its bitmaps

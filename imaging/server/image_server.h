@@ -41,6 +41,22 @@ public:
     static constexpr int32_t kSmallEdge = 96;
     static constexpr int32_t kOneResolutionEdge = 384;
 
+    // What each cache may hold at most, whatever the machine: a folder of any size costs the
+    // same then. On a machine with little memory the share of it the arrangement gives a cache
+    // is the bound where that is smaller.
+    // The thumbnails (packed, 2 to 5 kB each): every thumbnail of a folder of 15,000 to 30,000
+    // photos, so a big folder's thumbnails are preloaded once and kept.
+    static constexpr int64_t kThumbnailBudget = int64_t(64) << 20;
+    // The previews at the large cache's edge (384 x 288 x 3 bytes each): about 200, three screens
+    // of 128-pixel cells on a full-HD page, so that a screen asks for no picture its own loads
+    // pushed out and scrolling back finds the screens before.
+    static constexpr int64_t kPreviewBudget = int64_t(64) << 20;
+    // The large class (1200 x 900 x 3 bytes each): the selected photo's preview and the nine
+    // before it.
+    static constexpr int64_t kLargePreviewBudget = int64_t(32) << 20;
+    // The only cache of the one-resolution arrangement serves all three.
+    static constexpr int64_t kOneResolutionBudget = kThumbnailBudget + kPreviewBudget + kLargePreviewBudget;
+
     // The arrangement from the process-wide flag and the machine's physical memory.
     TImageServer();
     // The arrangement given; `physicalMemory` is clamped as GetPhysicalMemorySize clamps it.
@@ -106,8 +122,8 @@ private:
 void SetOneResolutionCache(bool value);
 bool GetOneResolutionCache();
 
-// The machine's physical memory in bytes, at most 4 GiB - 1: the cache budgets are fractions of
-// it and stay within what the program was tuned for.
+// The machine's physical memory in bytes, at most 4 GiB - 1: on a small machine the cache
+// budgets are fractions of it.
 uint64_t GetPhysicalMemorySize();
 uint64_t ClampPhysicalMemory(uint64_t bytes);
 

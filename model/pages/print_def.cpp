@@ -5,6 +5,7 @@
 #include "foundation/ui/file_usage_db.h"
 #include "foundation/xml/xml_doc.h"
 #include "imaging/files/exif_helpers.h"
+#include "imaging/formats/picture_budget.h"
 #include "model/documents/multi_page_def.h"
 #include "model/documents/product_documents.h"
 #include "model/elements/deco_def.h"
@@ -702,7 +703,7 @@ QString TPrintDef::SetBackgroundScale(const QString& file, double factor)
         result = MakeTempFileName(QStringLiteral("*.jpg"));
         QImageReader reader(Photo->OriginalFileName);
         reader.setAutoTransform(true);
-        QImage image = reader.read();
+        QImage image = ReadPictureWithinBudget(reader);
         if (image.isNull())
             throw EWOCException::CreateCode(kErrorLoadImage, "ProductDef.TPrintDef.SetBackgroundScale", {},
                                             Photo->OriginalFileName);

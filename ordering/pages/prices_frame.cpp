@@ -2,6 +2,7 @@
 
 #include "app/core/app_services.h"
 #include "app/core/app_settings.h"
+#include "app/core/html_layout_guard.h"
 #include "app/core/language_texts.h"
 #include "app/core/modal_dialogs.h"
 #include "app/core/update_controller.h"
@@ -249,7 +250,8 @@ void TPricesFrame::Refresh()
         NoHorizontalBar(viewer);
         QString html;
         GeneratePriceListFor(*app, width() - 50, html);
-        viewer->setHtml(html);
+        // The list is made of the lab's prices and names: laid out only when it is sure to finish.
+        viewer->setHtml(HtmlForTextLayout(html));
     }
     PriceConditionsLabel->setVisible(!app->Settings.Value("price_info_star").isEmpty());
 }

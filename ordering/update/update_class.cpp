@@ -263,6 +263,10 @@ void TUpdateClass::StartUpdateThread()
     ClearLastWOCError();
     Interrupted = false;
     Failed = false;
+    {
+        std::lock_guard guard(m_runErrorLock);
+        m_runError = TWOCError();
+    }
     if (!Staged) {
         m_savedFileUsageEnabled = GetFileUsageDB()->Enabled();
         GetFileUsageDB()->SetEnabled(false);
@@ -283,12 +287,27 @@ void TUpdateClass::StartUpdateThread()
     }
 }
 
+void TUpdateClass::Fail(const TWOCError& error)
+{
+    {
+        std::lock_guard guard(m_runErrorLock);
+        m_runError = error;
+    }
+    Failed = true;
+}
+
 void TUpdateClass::UpdateThreadDone()
 {
     if (Interrupted || Failed) {
         PostUpdateProgress(1, {});
-        if (Failed && m_env.Notice)
-            m_env.Notice(3, UpdateUnpackFailureText(GetLastWOCError()));
+        if (Failed && m_env.Notice) {
+            TWOCError error;
+            {
+                std::lock_guard guard(m_runErrorLock);
+                error = m_runError;
+            }
+            m_env.Notice(3, UpdateUnpackFailureText(error.Code != 0 ? error : GetLastWOCError()));
+        }
         LogMessage("Update interrupted by user or by error.");
         GetFileUsageDB()->SetEnabled(m_savedFileUsageEnabled);
         m_fileUsageSwitched = false;
@@ -327,8 +346,10 @@ void TUpdateClass::UpdateDone(bool silent, bool afterProductUpdate)
         const bool aborted = m_env.IsProtocolAborted && m_env.IsProtocolAborted();
         if (!cartError && code != 0) {
             QString text = QStringLiteral("There was an error during the update process. Error message: ");
+            // A refused archive says why it was refused, not the code's general advice.
             if (m_env.Language.compare("ja", Qt::CaseInsensitive) != 0)
-                text += QString::fromUtf8(GetErrorCodeText(code));
+                text += code == kErrorUpdateUnzip ? UpdateUnpackFailureText(GetLastWOCError())
+                                                  : QString::fromUtf8(GetErrorCodeText(code));
             Show(text, 1, 300, 350);
         } else if (!cartError && !aborted && !Silent && !Unattended) {
             EndUpdate();

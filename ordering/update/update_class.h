@@ -14,6 +14,7 @@
 // the program entry fills (tests fill it with fakes).
 
 #include "app/core/update_controller.h"
+#include "foundation/errors/woc_error.h"
 #include "ordering/shared/update_exchange.h"
 
 #include <QByteArray>
@@ -26,6 +27,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 
 namespace woc {
 
@@ -132,6 +134,11 @@ public:
     const std::map<QString, QString>& Folders() const { return m_folders; }
     const TUpdateEnvironment& Environment() const { return m_env; }
 
+    // The worker's end of a failed run: Failed is set and the run's own error kept for the
+    // notice (the process-wide last error, which any thread writes, may hold another by the time
+    // the notice is shown).
+    void Fail(const TWOCError& error);
+
     // ---- State (read and written by the worker) ----
     std::atomic<uint8_t> State{0};
     std::atomic<bool> Staged{false};
@@ -166,6 +173,8 @@ private:
     bool m_productUpdatePending = false;
     bool m_savedFileUsageEnabled = true;
     bool m_fileUsageSwitched = false;
+    std::mutex m_runErrorLock;
+    TWOCError m_runError; // of the last failed run
 };
 
 } // namespace woc

@@ -182,9 +182,9 @@ void TUpdateThread::Execute()
         if (Terminated() && m_controller.State != 0)
             m_controller.BlockOrdering();
     } catch (...) {
-        SetLastWOCErrorFromException(std::current_exception(), "OnlineUpdate.TUpdateThread.Execute");
+        const TWOCError error = SetLastWOCErrorFromException(std::current_exception(), "OnlineUpdate.TUpdateThread.Execute");
         m_controller.PostUpdateProgress(1, {});
-        m_controller.Failed = true;
+        m_controller.Fail(error);
     }
 }
 
@@ -207,7 +207,8 @@ void TUpdateThread::SendRequest(const QByteArray& request)
     Synchronize([&] { connected = !env.CheckInternetConnection || env.CheckInternetConnection(m_silent || m_background); });
     if (!connected) {
         Terminate();
-        m_controller.Failed = true;
+        // The connection check recorded why.
+        m_controller.Fail(GetLastWOCError());
         return;
     }
     LogMessage(request);

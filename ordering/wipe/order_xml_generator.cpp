@@ -397,9 +397,8 @@ void TOrderXMLGenerator::GenerateOrderXML(const TWOCOrder& sourceOrder, float& p
             TWOCError error = e.Error();
             TProductItem* family = item->Product ? item->Product->GetAtLevel(1) : nullptr;
             // Fill the two places in order (the first with the picture, the second with the family).
-            // The language text's key is ANSI (Windows-1252) text.
-            QString text = TranslateText("Das Bild %s konnte nicht korrekt geladen werden. Bitte \xFC" "berpr\xFC" "fen "
-                                         "Sie das Produkt %s auf fehlende Bilder.");
+            QString text = TranslateText("The picture %s could not be loaded correctly. Please check the product %s "
+                                         "for missing pictures.");
             const qsizetype first = text.indexOf(QLatin1String("%s"));
             if (first >= 0)
                 text.replace(first, 2, e.Error().WideDetail);

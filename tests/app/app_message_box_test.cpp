@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTextDocument>
 
 #include <functional>
 #include <memory>
@@ -151,6 +152,34 @@ TEST_F(AppMessageBoxTest, LayoutsWrapTheTextOrShowItAsItIs)
     app.ShowMessageDialog("first<br>second", mlLeft, mkInformation, {B::bOK}, 0, 0);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].Html, QStringLiteral("first\nsecond"));
+}
+
+// A lab's fault text goes through the guard before the layout, and names no file the box would
+// never finish reading: both texts froze the program before the box was drawn.
+TEST_F(AppMessageBoxTest, AHostileTextIsShownAsANoticeAndNamesNoEndlessFile)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        uint8_t layout;
+        QString shown;
+    } cases[] = {
+        {"tables nested behind end tags in attribute values",
+         QStringLiteral("<table title=\"</table>\"><tr><td>").repeated(30) + QStringLiteral("Login failed"), mlHtml,
+         QStringLiteral("This page cannot be shown: it is nested too deeply.")},
+        {"a picture from a device", QStringLiteral("Login failed<img src=\"/dev/zero\">"), mlLeft,
+         QStringLiteral("Login failed\uFFFC")},
+        {"a page file that is a device", QStringLiteral("/dev/zero"), mlHtmlFile, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMessageDialogParams params;
+        params.Layout = c.layout;
+        TAppMessageBox box(c.text, params, {B::bOK});
+        box.TextView->document()->setTextWidth(300);
+        EXPECT_GT(box.TextView->document()->size().height(), 0);
+        EXPECT_EQ(box.TextView->toPlainText(), c.shown);
+    }
 }
 
 TEST_F(AppMessageBoxTest, StoredAnswersSkipTheBoxAndTickedAnswersAreStored)

@@ -385,8 +385,8 @@ TEST_F(AppStartupTest, WhatTheProtocolsAndPictureModulesReachIsThereWhileTheProg
                                (RunEditDialog(starter), dialogsMade), rotationAllowed(),
                                Utf8ToWide(GetErrorCodeText(46)).left(11));
     };
-    const QString german = QStringLiteral("Die Verbind");
-    EXPECT_EQ(state(), std::make_tuple(0u, QString(), 0, true, german));
+    const QString builtIn = QStringLiteral("The connect");
+    EXPECT_EQ(state(), std::make_tuple(0u, QString(), 0, true, builtIn));
     FreeBaseImageTransformations();
 
     TAppStartup startup(app, resources, Parts(kMrYes), {}, QStringLiteral("/opt/lab/photoorder"));
@@ -395,7 +395,7 @@ TEST_F(AppStartupTest, WhatTheProtocolsAndPictureModulesReachIsThereWhileTheProg
 
     startup.Shutdown();
     dialogsMade = 0;
-    EXPECT_EQ(state(), std::make_tuple(0u, QString(), 0, true, german));
+    EXPECT_EQ(state(), std::make_tuple(0u, QString(), 0, true, builtIn));
     FreeBaseImageTransformations();
 }
 

@@ -277,6 +277,10 @@ TEST_F(CartCommandsTest, ADamagedCartNamesItsFileAndItsFaultAndMayBeKeptAside)
         EXPECT_TRUE(text.startsWith(QStringLiteral("The cart \"%1\" could not be loaded (").arg(file))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("Keep a copy of the damaged file as \"Damaged.psc.damaged\"?")))
             << text.toStdString();
+        // The line and what is wrong there; the reader's class and source names are for the log.
+        EXPECT_TRUE(text.contains(QStringLiteral("(Line 1, column "))) << text.toStdString();
+        for (const char* internal : {"EXMLParseError", "@", "XMLUtils2", "Error (code"})
+            EXPECT_FALSE(text.contains(QLatin1String(internal))) << internal << ": " << text.toStdString();
         EXPECT_EQ(test::ReadFile(file), damaged);
         EXPECT_EQ(QFileInfo::exists(file + QStringLiteral(".damaged")), answer == kMrYes);
         if (answer == kMrYes) {

@@ -63,11 +63,12 @@ std::unique_ptr<TAbstractImageList> Pictures(int count, const QImage& bitmap, in
     return list;
 }
 
-intptr_t Ask(TImageView& view, uint32_t id, uint32_t tag, bool visibleOnly)
+intptr_t Ask(TImageView& view, uint32_t id, uint32_t tag, bool visibleOnly, bool nearOnly = false)
 {
     TPreloadQuery query;
     query.RequesterTag = static_cast<int32_t>(tag);
     query.Urgent = visibleOnly ? 1 : 0;
+    query.NearOnly = nearOnly ? 1 : 0;
     TWOCMessage message(kPreloadQueryMessage, static_cast<intptr_t>(id), reinterpret_cast<intptr_t>(&query));
     QCoreApplication::sendEvent(&view, &message);
     return message.Result;
@@ -130,6 +131,57 @@ TEST(ImageViewPaintTest, ThumbnailQuestionAnswersByGenerationAndVisibility)
     EXPECT_EQ(Ask(view, top->Tag, top->Tag, true), 0);
     view.Unfreeze();
     EXPECT_EQ(Ask(view, top->Tag, top->Tag, true), 1);
+}
+
+TEST(ImageViewPaintTest, APreviewLoadedInTheBackgroundIsWantedWithinAScreenOfTheShownRows)
+{
+    // Sixty landscape pictures in rows of three; the view shows the rows around its middle.
+    TImageView view;
+    view.resize(480, 300);
+    auto pictures = Pictures(60, Solid(400, 300, Qt::red), nullptr);
+    view.SetImages(*pictures, true);
+    view.SetArrangement(2);
+    view.show();
+    view.ScrollVertBy(view.GetContentHeight() / 2);
+    (void)view.grab();
+    const int columns = 3;
+    int firstShown = -1;
+    int lastShown = -1;
+    for (int row = 0; row * columns < 60; ++row)
+        if (view.GetCellAt(row, 0)->Visible) {
+            firstShown = firstShown < 0 ? row : firstShown;
+            lastShown = row;
+        }
+    ASSERT_GT(firstShown, 0);
+    const int rowsPerScreen = lastShown - firstShown + 1;
+    ASSERT_LT(lastShown + 2 * rowsPerScreen, 60 / columns);
+    ASSERT_GE(firstShown - 2 * rowsPerScreen, 0);
+
+    const struct {
+        const char* what;
+        int row;
+        intptr_t answer;
+    } cases[] = {
+        {"a row on the screen", firstShown, 1},
+        {"the row below the screen", lastShown + 1, 1},
+        {"the row above the screen", firstShown - 1, 1},
+        {"two screens below", lastShown + 2 * rowsPerScreen, 0},
+        {"two screens above", firstShown - 2 * rowsPerScreen, 0},
+        {"the last row", 60 / columns - 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TImageInfo* cell = view.GetCellAt(c.row, 1);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(Ask(view, cell->Tag, cell->Tag, false, true), c.answer);
+        // A thumbnail loaded in the background is wanted wherever its cell is.
+        EXPECT_EQ(Ask(view, cell->Tag, cell->Tag, false, false), 1);
+    }
+    // Scrolled to the end: the former screen is far off now, the last row near.
+    view.ScrollVertBy(view.GetContentHeight());
+    (void)view.grab();
+    EXPECT_EQ(Ask(view, view.GetCellAt(firstShown, 0)->Tag, view.GetCellAt(firstShown, 0)->Tag, false, true), 0);
+    EXPECT_EQ(Ask(view, view.GetCellAt(60 / columns - 1, 0)->Tag, view.GetCellAt(60 / columns - 1, 0)->Tag, false, true), 1);
 }
 
 TEST(ImageViewPaintTest, DeliveredPicturesComeFromTheSnapshotUntilTheViewChanges)

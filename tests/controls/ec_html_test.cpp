@@ -3,7 +3,7 @@
 // destroyed while its page is being fetched).
 #include "controls/base/ec_html.h"
 
-#include "controls/base/html_nesting.h"
+#include "app/core/html_layout_guard.h"
 
 #include "foundation/errors/woc_error.h"
 #include "foundation/xml/xml_dom.h"
@@ -186,7 +186,7 @@ TEST(HtmlNesting, DepthCountsOnlyNestedTableElements)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(HtmlTableNestingDepth(c.html), c.depth);
+        EXPECT_EQ(MeasureHtmlLayoutLoad(c.html).TableDepth, c.depth);
     }
 }
 
@@ -216,6 +216,22 @@ TEST_F(XnfHtmlFetch, APageOfThreeHundredNestedTablesShowsTheNoticeInstead)
     viewer.document()->setTextWidth(300);
     EXPECT_GT(viewer.document()->size().height(), 0);
     EXPECT_EQ(viewer.toPlainText(), QString::fromLatin1(kHtmlTooDeepText));
+}
+
+// A page's pictures and style sheets named as devices are never read: the document would read
+// /dev/zero for ever when a viewer answered with nothing.
+TEST(HtmlNesting, PicturesAndStyleSheetsNamingDevicesAreNotRead)
+{
+    const QString page = QStringLiteral("<html><head><link rel=\"stylesheet\" href=\"/dev/zero\"></head><body><p>x"
+                                        "<img src=\"/dev/zero\"><img src=\"file:///dev/urandom\"></p></body></html>");
+    TECHtmlViewer plain;
+    TXNFHTMLViewer lab;
+    for (TECHtmlViewer* viewer : {&plain, static_cast<TECHtmlViewer*>(&lab)}) {
+        viewer->setHtml(page);
+        viewer->document()->setTextWidth(300);
+        EXPECT_GT(viewer->document()->size().height(), 0);
+        EXPECT_TRUE(viewer->toPlainText().startsWith(QStringLiteral("x")));
+    }
 }
 
 // Every way a page reaches a viewer's text layout is guarded: set as text, opened by its

@@ -305,6 +305,14 @@ TEST(HintWindow, MarkedToolTipsAreShownDecodedAndTheDragHintUsesTheWindow)
     EXPECT_EQ(QToolTip::text(), QStringLiteral("plain"));
     QToolTip::hideText();
 
+    // A rich-text hint of a lab's page is laid out as a page: thirty tables nested behind end
+    // tags in attribute values would keep the tip's layout busy for good.
+    widget.setToolTip(QStringLiteral("<table title=\"</table>\"><tr><td>").repeated(30) + QStringLiteral("Prints"));
+    QApplication::sendEvent(&widget, &event);
+    EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("This page cannot be shown: it is nested too deeply.")))
+        << QToolTip::text().toStdString();
+    QToolTip::hideText();
+
     HideDragHint();
     EXPECT_FALSE(window->isVisible());
     ShowDragHint(QPoint(5, 6), QByteArray("Drop here"));

@@ -51,7 +51,7 @@ private:
 // A window that asks for pictures: answers 9260 with Wanted and records 9261.
 class TRequester : public QObject, public IPreloadRequester {
 public:
-    bool IsPreloadWanted(intptr_t, int32_t, bool) override
+    bool IsPreloadWanted(intptr_t, const TPreloadQuery&) override
     {
         ++Queries;
         return Wanted;

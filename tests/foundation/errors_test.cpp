@@ -58,7 +58,7 @@ protected:
 };
 
 const QString kComm40 =
-    QStringLiteral("Kommunikationsproblem mit dem Server (Code %1). Bitte versuchen Sie es später noch einmal.");
+    QStringLiteral("There was a problem communicating with the server (code %1). Please try again later.");
 
 struct FormatCase {
     const char* name;
@@ -79,9 +79,9 @@ TEST_F(ErrorsTest, FormatWOCErrorTable)
         {"118 like 40", 118, "7", {}, {}, false, kComm40.arg(QStringLiteral("7"))},
         {"48 always 2000", 48, "9", {}, {}, false, kComm40.arg(QStringLiteral("2000"))},
         {"unknown code shows its detail once", 12345, "boom", QStringLiteral("W"), "U.C.M", true,
-         QStringLiteral("Fehler (Code 12345): boom [W] @U.C.M")},
-        {"unknown code without detail", 1, {}, {}, "T", true, QStringLiteral("Fehler (Code 1) @T")},
-        {"160 without detail", 160, {}, {}, {}, true, QStringLiteral("Gutschein ist ungültig.")},
+         QStringLiteral("Error (code 12345): boom [W] @U.C.M")},
+        {"unknown code without detail", 1, {}, {}, "T", true, QStringLiteral("Error (code 1) @T")},
+        {"160 without detail", 160, {}, {}, {}, true, QStringLiteral("The voucher is invalid.")},
         {"160 with detail", 160, "Abgelaufen", {}, {}, false, QStringLiteral("Abgelaufen")},
         {"160 with detail appended", 160, "Abgelaufen", {}, {}, true, QStringLiteral("Abgelaufen (Abgelaufen)")},
         {"603 is the wide detail in ANSI", 603, {}, QStringLiteral("Datei ä Ā"), {}, false,
@@ -89,21 +89,21 @@ TEST_F(ErrorsTest, FormatWOCErrorTable)
         {"8888 like 603", 8888, {}, QStringLiteral("Test"), {}, false, QStringLiteral("Test")},
         {"3002 left unfilled", 3002, {}, {}, {}, true, QStringLiteral("Page %d is empty.")},
         {"52 with the wide detail", 52, {}, QStringLiteral("a.jpg"), {}, false,
-         QStringLiteral("Der Upload der Datei a.jpg ist fehlgeschlagen. Bitte wiederholen Sie den Vorgang.")},
+         QStringLiteral("Uploading the file a.jpg failed. Please try again.")},
         {"218 with the key", 218, {}, QStringLiteral("web_protocol"), {}, false,
-         QStringLiteral("Für AppIni.web_protocol wurde kein Wert angegeben.")},
+         QStringLiteral("No value was given for AppIni.web_protocol.")},
         {"1510 takes no placeholder", 1510, {}, QStringLiteral("x"), {}, false,
-         QStringLiteral("Fehler beim herunterladen! Bitte kontaktieren Sie den Hotline-Support.")},
-        {"0", 0, {}, {}, {}, true, QStringLiteral("Kein Fehler")},
+         QStringLiteral("Error while downloading! Please contact the hotline support.")},
+        {"0", 0, {}, {}, {}, true, QStringLiteral("No error")},
         {"46 ends with a blank", 46, {}, {}, {}, false,
-         QStringLiteral("Die Verbindung ins Internet ist nicht zustande gekommen. Bitte überprüfen Sie Ihre "
-                        "Netzwerkverbindung. ")},
+         QStringLiteral("The connection to the internet could not be established. Please check your network "
+                        "connection. ")},
         {"201 with its detail", 201, "E", {}, {}, true,
-         QStringLiteral("Funktion \"PopulateFields\" schlägt fehl:  (E)")},
+         QStringLiteral("Function \"PopulateFields\" failed:  (E)")},
         {"marked detail", 211, WideToUtf8(QStringLiteral("Größe.jpg")), {}, {}, true,
-         QStringLiteral("Datei konnte nicht geöffnet werden (Größe.jpg)")},
-        {"typos kept", 601, {}, QStringLiteral("b.jpg"), {}, false,
-         QStringLiteral("Das Zuschneidern der Bildes b.jpg ist fehlgeschlagen!")},
+         QStringLiteral("The file could not be opened (Größe.jpg)")},
+        {"601 with the wide detail", 601, {}, QStringLiteral("b.jpg"), {}, false,
+         QStringLiteral("Cropping the picture b.jpg failed!")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,7 +119,7 @@ TEST_F(ErrorsTest, ImageErrorsGetOneSystemReport)
     TWOCError e = MakeWOCError(602, "BC.PFSBMC.GBSCM", "orig");
     const QString text = Utf8ToWide(FormatWOCError(e, true));
     const QString base = QStringLiteral(
-        "Ein Bild konnte nicht berechnet werden. Bitte wenden Sie sich an den Support. Details: ");
+        "A picture could not be computed. Please contact the support. Details: ");
     const QStringList lines = Utf8ToWide(e.Detail).split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 8);
     EXPECT_EQ(lines[0], QStringLiteral("Code=602"));
@@ -167,11 +167,28 @@ TEST_F(ErrorsTest, ImageErrorsGetOneSystemReport)
 
 TEST_F(ErrorsTest, TextsOfCodes)
 {
-    EXPECT_EQ(GetErrorCodeText(5), "Abbruch durch Benutzer");
+    EXPECT_EQ(GetErrorCodeText(5), "Cancelled by the user");
     EXPECT_EQ(ErrorCodeToWide(216),
-              QStringLiteral("Es ist nicht genügend Speicherplatz verfügbar! Bitte korrigieren Sie Ihre Auswahl."));
-    EXPECT_EQ(GetWOCErrorText(MakeWOCError(77, "T", "d", QStringLiteral("w"))), "Fehler (Code 77): d");
+              QStringLiteral("There is not enough disk space! Please change your selection."));
+    EXPECT_EQ(GetWOCErrorText(MakeWOCError(77, "T", "d", QStringLiteral("w"))), "Error (code 77): d");
     EXPECT_EQ(GetErrorCodeText(99999), "This is just a test");
+}
+
+// Without the lab's language texts the program's own messages are English: no message of the
+// table reads German, and a code without a message of its own reads "Error (code 1)".
+TEST_F(ErrorsTest, TheBuiltInMessagesAreEnglish)
+{
+    static const QRegularExpression kGerman(QStringLiteral("[\u00e4\u00f6\u00fc\u00df]|\\b(Fehler|Bitte|nicht|Datei|"
+                                                           "konnte|wurde|Gutschein|Sie|der|die|das)\\b"));
+    for (const int32_t code : ErrorCodesWithMessage()) {
+        SCOPED_TRACE(code);
+        const QString text = ErrorCodeToWide(code);
+        EXPECT_FALSE(text.isEmpty());
+        EXPECT_FALSE(kGerman.match(text).hasMatch()) << text.toStdString();
+    }
+    EXPECT_EQ(ErrorCodeToWide(1), QStringLiteral("Error (code 1)"));
+    EXPECT_EQ(ErrorCodeToWide(160), QStringLiteral("The voucher is invalid."));
+    EXPECT_EQ(ErrorBaseMessage(4711), QStringLiteral("Error (code %s)"));
 }
 
 // The customer's language texts replace the base messages, keep their placeholders filled as
@@ -198,9 +215,9 @@ TEST_F(ErrorsTest, LanguageTextsReplaceTheBaseMessages)
         {"160 with detail is the detail", 160, "Expired", {}, {}, false, QStringLiteral("Expired")},
         {"3002 left unfilled", 3002, {}, {}, {}, false, QStringLiteral("Page %d is empty.")},
         {"a code without its own message", 12345, "boom", {}, {}, true, QStringLiteral("Error (code 12345): boom")},
-        {"an empty text keeps the table's", 5, {}, {}, {}, false, QStringLiteral("Abbruch durch Benutzer")},
+        {"an empty text keeps the table's", 5, {}, {}, {}, false, QStringLiteral("Cancelled by the user")},
         {"no text keeps the table's", 215, {}, {}, {}, false,
-         QStringLiteral("Der Warenkorb konnte nicht gespeichert werden!")},
+         QStringLiteral("The cart could not be saved!")},
         {"603 shows the wide detail", 603, {}, QStringLiteral("x.jpg"), {}, false, QStringLiteral("x.jpg")},
     };
     for (const auto& c : cases) {
@@ -210,9 +227,9 @@ TEST_F(ErrorsTest, LanguageTextsReplaceTheBaseMessages)
     }
     // A source that fails leaves the table's message.
     SetErrorTextSource([](const QByteArray&) -> QString { throw std::runtime_error("no texts"); });
-    EXPECT_EQ(GetErrorCodeText(5), "Abbruch durch Benutzer");
+    EXPECT_EQ(GetErrorCodeText(5), "Cancelled by the user");
     SetErrorTextSource({});
-    EXPECT_EQ(Utf8ToWide(GetErrorCodeText(46)).left(15), QStringLiteral("Die Verbindung "));
+    EXPECT_EQ(Utf8ToWide(GetErrorCodeText(46)).left(15), QStringLiteral("The connection "));
 }
 
 TEST_F(ErrorsTest, LastErrorAndLog)
@@ -225,7 +242,7 @@ TEST_F(ErrorsTest, LastErrorAndLog)
     EXPECT_EQ(last.Code, 605);
     EXPECT_EQ(last.Detail, "orig"); // the stored copy has no report
     // The log has the customer's text and, for the support, the report.
-    EXPECT_TRUE(ReportLog().contains("Das Bild konnte nicht korrekt gespeichert werden. (orig) [w] @IU.Save"));
+    EXPECT_TRUE(ReportLog().contains("The picture could not be saved correctly. (orig) [w] @IU.Save"));
     EXPECT_TRUE(ReportLog().contains("Code=605"));
     EXPECT_TRUE(ReportLog().contains("Swapdatei:"));
     ClearLastWOCError();
@@ -236,7 +253,7 @@ TEST_F(ErrorsTest, LastErrorAndLog)
     try {
         throw EWOCException::CreateCode(211, "XMLUtils2.ReadXMLAsIni", "d", QStringLiteral("f.xml"));
     } catch (const std::exception& e) {
-        const QByteArray expected = "Datei konnte nicht geöffnet werden (d) [f.xml] @XMLUtils2.ReadXMLAsIni";
+        const QByteArray expected = "The file could not be opened (d) [f.xml] @XMLUtils2.ReadXMLAsIni";
         EXPECT_EQ(Utf8ToWide(e.what()), QString::fromUtf8(expected));
         EXPECT_EQ(GetLastWOCError().Code, 211);
         EXPECT_EQ(GetLastWOCError().SourceTag, "XMLUtils2.ReadXMLAsIni");

@@ -95,6 +95,19 @@ protected:
             });
         };
         s.Post("/trickle", trickle);
+        // Trickles until the test lets it answer.
+        s.Post("/hold", [this](const httplib::Request&, httplib::Response& res) {
+            holdReached = true;
+            res.set_chunked_content_provider("text/xml", [this](size_t, httplib::DataSink& sink) {
+                if (releaseHold || stopping) {
+                    sink.write("<held/>", 7);
+                    sink.done();
+                    return true;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                return sink.write(" ", 1);
+            });
+        });
         s.Get("/trickle", trickle);
         s.Post("/xml", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content("<answer>" + req.body + "</answer>", "text/xml");
@@ -153,6 +166,8 @@ protected:
     TTestHttpServer lab;
     TTestHttpServer other;
     std::atomic<bool> stopping{false};
+    std::atomic<bool> holdReached{false};
+    std::atomic<bool> releaseHold{false};
     std::mutex otherLock;
     std::vector<std::string> otherRequests;
     const int previousDeadline = GetINARequestTimeout();
@@ -261,6 +276,38 @@ TEST_F(INAHostileServerTest, ATrickleEndsAtTheDeadlineWithAClearReason)
         EXPECT_EQ(e.Code(), kErrorUploadFailed);
         EXPECT_TRUE(QByteArray(e.what()).contains("did not answer in time")) << e.what();
     }
+}
+
+// A lab that trickles its answer holds its own server's posts only: a post to another server
+// (another lab service, the update server) goes through while the first is still coming. The
+// held answer ends only after the other post is done, so a post that waited behind it would
+// finish after it, at its deadline.
+TEST_F(INAHostileServerTest, ATrickleHoldsOnlyThePostsToItsOwnServer)
+{
+    TWatchdog watchdog(180, "a held post and one to another server");
+    SetINARequestTimeout(30000);
+    TINA ina;
+    std::atomic<int> finished{0};
+    int heldFinished = 0;
+    QByteArray heldAnswer;
+    std::thread held([&] {
+        try {
+            heldAnswer = ina.PostXML(lab.Url("/hold"), "<a/>")->readAll();
+        } catch (const EINAException& e) {
+            heldAnswer = e.Message();
+        }
+        heldFinished = ++finished;
+    });
+    while (!holdReached)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const QByteArray answer = ina.PostXML(other.Url("/steal"), "<b/>")->readAll();
+    const int otherFinished = ++finished;
+    releaseHold = true;
+    held.join();
+    EXPECT_EQ(answer, "<ok/>");
+    EXPECT_EQ(otherFinished, 1);
+    EXPECT_EQ(heldFinished, 2);
+    EXPECT_TRUE(heldAnswer.endsWith("<held/>")) << heldAnswer.constData();
 }
 
 TEST_F(INAHostileServerTest, APostIsRedirectedOnlyToItsOwnServer)

@@ -682,6 +682,48 @@ TEST_F(PreloadQueueTest, UnwantedUrgentRequestIsDemotedAndLowerOnesAreDropped)
     EXPECT_EQ(thread.QueueLength(2), 0);
 }
 
+TEST_F(PreloadQueueTest, ABackgroundLoadThatDecodesThePictureIsWantedNearItsCellOnly)
+{
+    // The previews (a cache without a source decodes the file) and the thumbnails shrunk from
+    // them or read from the file's own thumbnail.
+    const QString a = Picture("a.png"), b = Picture("b.png"), c = Picture("c.png");
+    TPreloadFSBMCache previews(384, 1 << 30, false);
+    TPreloadFSBMCache thumbnails(96, 1 << 30, false);
+    thumbnails.SetSourceCache(&previews);
+    TFakeRequester view;
+    // The view shows cell 1; cell 2 was scrolled far past.
+    view.Wanted = [](intptr_t cell, const TPreloadQuery& q) {
+        return q.Urgent ? cell == 1 : (!q.NearOnly || cell == 1);
+    };
+
+    const struct {
+        const char* what;
+        TPreloadFSBMCache* cache;
+        QString file;
+        uint8_t priority;
+        intptr_t cell;
+        uint8_t urgent, nearOnly;
+        int taken;
+    } cases[] = {
+        {"a preview in the background, far off", &previews, a, 0, 2, 0, 1, 0},
+        {"a preview in the background, near", &previews, b, 0, 1, 0, 1, 1},
+        {"a preview the screen waits for", &previews, c, 2, 1, 1, 0, 1},
+        {"a thumbnail in the background, far off", &thumbnails, a, 0, 2, 0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        view.Queries.clear();
+        c.cache->Enqueue(c.file, &view, c.cache == &previews ? 300 : 96, c.priority, c.cell, 7);
+        Thread(*c.cache).TakeNextWork();
+        ASSERT_EQ(view.Queries.size(), 1u);
+        EXPECT_EQ(view.Queries[0].Urgent, c.urgent);
+        EXPECT_EQ(view.Queries[0].NearOnly, c.nearOnly);
+        EXPECT_EQ(Thread(*c.cache).WorkCount(), c.taken);
+        // Refused in the background: gone, not waiting for a later turn.
+        EXPECT_EQ(Thread(*c.cache).QueueLength(c.priority), 0);
+    }
+}
+
 TEST_F(PreloadQueueTest, RemovingAFolderDropsItsRequestsIgnoringCase)
 {
     TPreloadFSBMCache cache(96, 1 << 30, false);
@@ -859,9 +901,9 @@ TEST_F(PreloadQueueTest, ViewContractThroughDispatchPreloadMessage)
         intptr_t VisibleCell = 0;
         std::vector<intptr_t> Loaded;
 
-        bool IsPreloadWanted(intptr_t cell, int32_t tag, bool urgent) override
+        bool IsPreloadWanted(intptr_t cell, const TPreloadQuery& query) override
         {
-            return tag >= Generation && (!urgent || cell == VisibleCell);
+            return query.RequesterTag >= Generation && (!query.Urgent || cell == VisibleCell);
         }
         void PreloadReady(intptr_t cell, int32_t tag) override
         {

@@ -413,6 +413,43 @@ TEST(JpegDecoding, DecodesAtReducedSizeAndReadsTheHeader)
     EXPECT_FALSE(ReadJpegInfo(text, info));
 }
 
+// The whole-file encode and the piece-by-piece one write the same file, also when it outgrows
+// the whole-file encode's first estimate (noise at top quality packs to more than a byte a pixel).
+TEST(JpegEncoding, TheWholeFileEqualsTheFileHandedOverInPieces)
+{
+    QImage noise(700, 500, QImage::Format_RGB32);
+    quint32 state = 17;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            noise.setPixel(x, y, state >> 8);
+        }
+    const struct {
+        const char* What;
+        QImage Picture;
+        int Quality;
+    } cases[] = {
+        {"thumbnail", Photo(96, 72).convertToFormat(QImage::Format_RGB32), 90},
+        {"one pixel", Photo(1, 1).convertToFormat(QImage::Format_RGB32), 75},
+        {"noise", noise, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        QByteArray pieces;
+        ASSERT_TRUE(EncodeJpegTo(c.Picture, c.Quality, [&pieces](const char* data, qsizetype size) {
+            pieces.append(data, size);
+            return true;
+        }));
+        const QByteArray whole = EncodeJpeg(c.Picture, c.Quality);
+        EXPECT_EQ(whole.size(), pieces.size());
+        EXPECT_TRUE(whole == pieces);
+        EXPECT_EQ(DecodeJpeg(whole).size(), c.Picture.size());
+    }
+    EXPECT_GT(EncodeJpeg(noise, 100).size(), qsizetype(noise.width()) * noise.height() / 2);
+    EXPECT_TRUE(EncodeJpeg(QImage(), 90).isEmpty());
+    EXPECT_TRUE(EncodeJpeg(noise.convertToFormat(QImage::Format_RGB888), 90).isEmpty());
+}
+
 // An EXIF block (TIFF structure) with an empty first directory and a second one of the given
 // entries (tag, type, value), followed by the payload.
 QByteArray ExifBlock(bool little, const std::vector<std::array<quint32, 3>>& entries, const QByteArray& payload,

@@ -66,7 +66,8 @@ QStringList Queued(TPreloadFSBMCache* cache)
 
 TEST_F(ImageServerTest, ArrangementFollowsPhysicalMemory)
 {
-    constexpr uint64_t memory = 1000000000;
+    // A small machine: every cache gets its share of the memory.
+    constexpr uint64_t memory = 250000000;
     TImageServer two(false, memory, false);
     TPreloadFSBMCache* large = two.GetLargeCache();
     TPreloadFSBMCache* small = two.GetSmallCache();
@@ -74,12 +75,12 @@ TEST_F(ImageServerTest, ArrangementFollowsPhysicalMemory)
     EXPECT_FALSE(two.IsOneResolution());
     EXPECT_EQ(large->GetEdgeSize(), 384);
     EXPECT_EQ(large->GetLargeEdgeSize(), 1200);
-    EXPECT_EQ(large->GetBudget(), 200000000);
-    EXPECT_EQ(large->GetLargeBudget(), 50000000);
+    EXPECT_EQ(large->GetBudget(), 50000000);
+    EXPECT_EQ(large->GetLargeBudget(), 12500000);
     EXPECT_EQ(large->GetSourceCache(), nullptr);
     EXPECT_EQ(small->GetEdgeSize(), 96);
     EXPECT_EQ(small->GetLargeEdgeSize(), 0);
-    EXPECT_EQ(small->GetBudget(), 100000000);
+    EXPECT_EQ(small->GetBudget(), 25000000);
     EXPECT_EQ(small->GetSourceCache(), large);
     EXPECT_EQ(small->GetPreloadThread()->GetBuddy(), large->GetPreloadThread());
     EXPECT_FALSE(small->IsOneResolution());
@@ -88,12 +89,20 @@ TEST_F(ImageServerTest, ArrangementFollowsPhysicalMemory)
     EXPECT_TRUE(one.IsOneResolution());
     EXPECT_EQ(one.GetLargeCache(), nullptr);
     EXPECT_EQ(one.GetSmallCache()->GetEdgeSize(), 384);
-    EXPECT_EQ(one.GetSmallCache()->GetBudget(), 350000000);
+    EXPECT_EQ(one.GetSmallCache()->GetBudget(), 87500000);
     EXPECT_TRUE(one.GetSmallCache()->IsOneResolution());
 
-    // Memory beyond 4 GiB counts as 4 GiB - 1: the budgets stay what the program was tuned for.
-    TImageServer big(false, uint64_t(64) << 30, false);
-    EXPECT_EQ(big.GetLargeCache()->GetBudget(), 858993459); // 0.2 x 4294967295, rounded
+    // Where the shares are more, each cache holds its fixed budget: a folder costs the same on
+    // any machine.
+    for (const uint64_t machine : {uint64_t(1) << 30, uint64_t(64) << 30}) {
+        SCOPED_TRACE(machine);
+        TImageServer big(false, machine, false);
+        EXPECT_EQ(big.GetSmallCache()->GetBudget(), int64_t(64) << 20);
+        EXPECT_EQ(big.GetLargeCache()->GetBudget(), int64_t(64) << 20);
+        EXPECT_EQ(big.GetLargeCache()->GetLargeBudget(), int64_t(32) << 20);
+        TImageServer bigOne(true, machine, false);
+        EXPECT_EQ(bigOne.GetSmallCache()->GetBudget(), int64_t(160) << 20);
+    }
     EXPECT_EQ(ClampPhysicalMemory(uint64_t(64) << 30), 0xFFFFFFFFull);
     EXPECT_GT(GetPhysicalMemorySize(), 0u);
     EXPECT_LE(GetPhysicalMemorySize(), 0xFFFFFFFFull);

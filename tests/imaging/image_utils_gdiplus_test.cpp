@@ -213,7 +213,7 @@ TEST(BitmapCrop, CropsOneToOneAndDetectsBlankResults)
     QImage none;
     Ops::ReplaceBitmapByCroppedVersion(none, 0, 0, 10, 10, error);
     EXPECT_EQ(error.Code, 601);
-    EXPECT_EQ(error.WideDetail, QStringLiteral("Kein Dateiname"));
+    EXPECT_EQ(error.WideDetail, QStringLiteral("no file name"));
     EXPECT_TRUE(error.Detail.contains("Error at drawing the image while cropping (Result=InvalidParameter)"));
 
     QImage image = source;

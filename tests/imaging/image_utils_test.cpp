@@ -371,9 +371,9 @@ TEST(ImageMetadata, InfoLinesAfterKeywordRoundTrip)
 
     const std::optional<QStringList> lines = TImageUtils::GetImageInfoLines(file);
     ASSERT_TRUE(lines.has_value());
-    EXPECT_EQ(*lines, QStringList({QStringLiteral("Hersteller: Canon"), QStringLiteral("Kameramodell: EOS 5D"),
-                                   QStringLiteral("Aufgenommen am: 2004:07:15 13:45:10"),
-                                   QStringLiteral("Stichworte: A, B")}));
+    EXPECT_EQ(*lines, QStringList({QStringLiteral("Make: Canon"), QStringLiteral("Camera model: EOS 5D"),
+                                   QStringLiteral("Taken on: 2004:07:15 13:45:10"),
+                                   QStringLiteral("Keywords: A, B")}));
 
     // The picture and its EXIF data survive the IPTC write.
     EXPECT_FALSE(QImage(file).isNull());
@@ -384,21 +384,21 @@ TEST(ImageMetadata, KeywordLinesWrapAfterFortyCharacters)
 {
     QTemporaryDir dir;
     const QString file = WriteJpeg(dir, QStringLiteral("keywords.jpg"));
-    TImageUtils::SetIPTCKeywords(file, {QStringLiteral("Hotel"), QStringLiteral("echo"), QStringLiteral("Alpha"),
-                                        QStringLiteral("Golf"), QStringLiteral("Bravo"), QStringLiteral("Foxtrot"),
+    TImageUtils::SetIPTCKeywords(file, {QStringLiteral("Hotel"), QStringLiteral("echo"), QStringLiteral("Alpha1"),
+                                        QStringLiteral("Golf"), QStringLiteral("Bravo1"), QStringLiteral("Foxtrot"),
                                         QStringLiteral("Charlie"), QStringLiteral("Delta")});
     std::optional<QStringList> lines = TImageUtils::GetImageInfoLines(file);
     ASSERT_TRUE(lines.has_value());
     // Exactly 40 characters after "Delta": the ", " makes it longer, so "echo" starts a new line.
-    EXPECT_EQ(*lines, QStringList({QStringLiteral("Stichworte: Alpha, Bravo, Charlie, Delta, "),
+    EXPECT_EQ(*lines, QStringList({QStringLiteral("Keywords: Alpha1, Bravo1, Charlie, Delta, "),
                                    QStringLiteral("   echo, Foxtrot, Golf, Hotel")}));
 
     // A line of exactly 40 characters including the ", " is not yet too long.
     TImageUtils::SetIPTCKeywords(file, {QStringLiteral("C"), QStringLiteral("B"),
-                                        QStringLiteral("A234567890123456789012345")});
+                                        QStringLiteral("A23456789012345678901234567")});
     lines = TImageUtils::GetImageInfoLines(file);
     ASSERT_TRUE(lines.has_value());
-    EXPECT_EQ(*lines, QStringList({QStringLiteral("Stichworte: A234567890123456789012345, B, "),
+    EXPECT_EQ(*lines, QStringList({QStringLiteral("Keywords: A23456789012345678901234567, B, "),
                                    QStringLiteral("   C")}));
 }
 
@@ -530,20 +530,20 @@ TEST_F(Jp2Converter, ConverterFailures)
     }
     const QString target = m_temp.filePath(QStringLiteral("out.jpg"));
     EXPECT_EQ(RuntimeErrorText([&] { TImageUtils::ConvertJP2ToJPG(notJp2, target, 90); }),
-              "JPG2000 Konvertierungsfehler");
+              "The JPEG 2000 conversion failed.");
     EXPECT_FALSE(QFileInfo::exists(target));
-    EXPECT_EQ(RuntimeErrorText([&] { TFileWrapper wrapper(notJp2); }), "JPG2000 Konvertierungsfehler");
+    EXPECT_EQ(RuntimeErrorText([&] { TFileWrapper wrapper(notJp2); }), "The JPEG 2000 conversion failed.");
 
     const QString jp2Target = m_temp.filePath(QStringLiteral("out.jp2"));
     EXPECT_EQ(RuntimeErrorText([&] { TImageUtils::ConvertToJPG2000(notJp2, jp2Target, 2); }),
-              "JPG2000 Konvertierungsfehler");
+              "The JPEG 2000 conversion failed.");
     EXPECT_FALSE(QFileInfo::exists(jp2Target));
 
     TImageUtils::SetJP2ConverterFileName(m_temp.filePath(QStringLiteral("no_such_converter")));
     EXPECT_EQ(RuntimeErrorText([&] { TImageUtils::ConvertJP2ToJPG(notJp2, target, 90); }),
-              "JPG2000 Konvertierer nicht gefunden");
+              "The JPEG 2000 converter was not found.");
     EXPECT_EQ(RuntimeErrorText([&] { TImageUtils::ConvertToJPG2000(notJp2, jp2Target, 2); }),
-              "JPG2000 Konvertierer nicht gefunden");
+              "The JPEG 2000 converter was not found.");
 }
 
 TEST_F(Jp2Converter, ConverterThatCannotStart)
@@ -559,9 +559,9 @@ TEST_F(Jp2Converter, ConverterThatCannotStart)
     TImageUtils::SetJP2ConverterFileName(fake);
     const QString source = m_temp.filePath(QStringLiteral("x.jp2"));
     EXPECT_EQ(RuntimeErrorText([&] { TImageUtils::ConvertJP2ToJPG(source, m_temp.filePath("a.jpg"), 90); }),
-              "JPG2000 Konvertierungsfehler");
+              "The JPEG 2000 conversion failed.");
     EXPECT_EQ(RuntimeErrorText([&] { TImageUtils::ConvertToJPG2000(source, m_temp.filePath("a.jp2"), 2); }),
-              "JPG2000 Konvertierer nicht gefunden");
+              "The JPEG 2000 converter was not found.");
 }
 
 TEST_F(Jp2Converter, RateZeroIsLosslessAndKeepsAlpha)

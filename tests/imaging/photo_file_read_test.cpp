@@ -49,12 +49,14 @@ struct TPhotoCase {
     bool Thumbnail = false; // a red EXIF thumbnail of the picture's shape
     int Comments = 0;  // comment segments of 64 kB before the metadata
     int CutAt = 0;     // the file cut to this many bytes
+    int MakerSegments = 0; // the makers' own application segments (APP2, APP4, ...) of 64 kB first
 };
 
 constexpr QRgb kThumbnailColour = qRgb(220, 20, 30);
 
-// The file with `count` comment segments of the largest size right behind its start marker.
-void InsertComments(const QString& path, int count)
+// The file with `count` segments of the marker and of the largest size right behind its start
+// marker (the marker's second byte counting up from `marker`).
+void InsertSegments(const QString& path, int count, uchar marker)
 {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -62,9 +64,15 @@ void InsertComments(const QString& path, int count)
     file.close();
     QByteArray segments;
     for (int i = 0; i < count; ++i)
-        segments += QByteArray("\xFF\xFE\xFF\xFF", 4) + QByteArray(0xFFFF - 2, char('a' + i));
+        segments += QByteArray("\xFF", 1) + char(marker + (marker == 0xFE ? 0 : 2 * i)) + QByteArray("\xFF\xFF", 2)
+            + QByteArray(0xFFFF - 2, char('a' + i));
     bytes.insert(2, segments);
     test::WriteBytes(path, bytes);
+}
+
+void InsertComments(const QString& path, int count)
+{
+    InsertSegments(path, count, 0xFE);
 }
 
 class PhotoFileReadTest : public ::testing::Test {
@@ -106,6 +114,8 @@ protected:
             WriteIptcKeywords(path, c.Iptc);
         if (c.Comments > 0)
             InsertComments(path, c.Comments);
+        if (c.MakerSegments > 0)
+            InsertSegments(path, c.MakerSegments, 0xE2);
         if (c.CutAt > 0) {
             EXPECT_TRUE(QFile::resize(path, c.CutAt));
         }
@@ -127,6 +137,9 @@ const TPhotoCase kCases[] = {
     {"thumbnail.jpg", true, "Hund", {"Garten"}, true, true},
     {"long_head.jpg", true, "Hund", {"Garten"}, true, true, 3},
     {"cut_head.jpg", true, "Hund", {"Garten"}, true, true, 1, 2 + 0xFFFF + 2 + 20},
+    // Makers' segments before the metadata, and a file cut inside one of them.
+    {"maker_segments.jpg", true, "Hund", {"Garten"}, true, true, 0, 0, 3},
+    {"cut_maker.jpg", true, "Hund", {"Garten"}, true, true, 0, 2 + 0xFFFF + 2 + 20, 2},
 };
 
 TEST_F(PhotoFileReadTest, OneReadGivesWhatTheSeparateReadersGive)
@@ -175,6 +188,15 @@ TEST_F(PhotoFileReadTest, OneReadGivesWhatTheSeparateReadersGive)
         EXPECT_EQ(ReadJpegHead(path).isEmpty(), !c.Picture || c.CutAt > 0);
     }
     EXPECT_GT(ReadJpegHead(m_dir.filePath("long_head.jpg")).size(), 3 * 0xFFFF);
+    // The makers' segments are not read: the head is the file without them.
+    const QString maker = m_dir.filePath("maker_segments.jpg");
+    QFile makerFile(maker);
+    ASSERT_TRUE(makerFile.open(QIODevice::ReadOnly));
+    const QByteArray makerBytes = makerFile.readAll();
+    const QByteArray makerHead = ReadJpegHead(maker);
+    EXPECT_LT(makerHead.size(), 0xFFFF);
+    EXPECT_TRUE(makerHead.startsWith(QByteArray("\xFF\xD8", 2)));
+    EXPECT_EQ(makerBytes.indexOf(makerHead.mid(2)), 2 + 3 * (2 + 0xFFFF));
     // The case with everything reads as a camera writes it.
     const TPhotoFileMetadata all = TImageUtils::ReadPhotoFileMetadata(m_dir.filePath("all.jpg"));
     EXPECT_EQ(all.ExifTexts[1], QStringLiteral("Kamerawerk"));
@@ -217,7 +239,7 @@ TEST_F(PhotoFileReadTest, ADatabaseEntryMadeFromTheReadEqualsOneReadByTheDatabas
     EXPECT_EQ(all->Camera, QByteArray("Kamerawerk KW 7"));
     EXPECT_EQ(all->Orientation, 6);
     EXPECT_NE(all->ExifDate, 0);
-    EXPECT_EQ(given.TotalEntries(), 7) << "the text file and the file cut short get no entry";
+    EXPECT_EQ(given.TotalEntries(), 8) << "the text file and the files cut short get no entry";
 }
 
 // Metadata segments laid out by hand, as cameras and other programs write them and as they

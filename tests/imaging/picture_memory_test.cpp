@@ -1,7 +1,8 @@
 // Pictures from NewPicture behave as QImage's own do: the same line length, pixels written and
 // read back, painted the same, copies independent of each other, and the memory alive as long as
 // any copy holds it. Big ones start on a 2 MB boundary (what lets the system back them with
-// large pages).
+// large pages). The memory of a big picture that went serves the next one of about its size,
+// and goes back to the system when nothing takes it.
 
 #include "imaging/formats/picture_memory.h"
 
@@ -10,8 +11,14 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 
 namespace woc {
 namespace {
@@ -122,6 +129,52 @@ TEST(PictureMemoryTest, EmptyOrInvalidAsksGiveNull)
     const QImage indexed = NewPicture(3000, 2000, QImage::Format_Indexed8);
     EXPECT_EQ(indexed.format(), QImage::Format_Indexed8);
     EXPECT_EQ(indexed.size(), QSize(3000, 2000));
+}
+
+TEST(PictureMemoryTest, MemoryOfAPictureThatWentServesTheNextOfItsSize)
+{
+    const uchar* first = nullptr;
+    {
+        QImage picture = NewPicture(3000, 2000, QImage::Format_RGB32);
+        ASSERT_FALSE(picture.isNull());
+        picture.fill(qRgb(9, 8, 7));
+        first = picture.constBits();
+    }
+    // A far smaller picture does not take it: it would hold twice its memory.
+    QImage small = NewPicture(1200, 1000, QImage::Format_RGB32);
+    ASSERT_FALSE(small.isNull());
+    EXPECT_NE(small.constBits(), first);
+    // One of about the size does; whatever it holds is written before it is read, as with
+    // QImage's own uninitialised pixels.
+    QImage next = NewPicture(2990, 2000, QImage::Format_ARGB32_Premultiplied);
+    ASSERT_FALSE(next.isNull());
+    EXPECT_EQ(next.constBits(), first);
+    next.fill(Qt::transparent);
+    EXPECT_EQ(next.pixel(2989, 1999), 0u);
+    // A copy that shares it keeps it from being handed out again.
+    const QImage sharer = next;
+    next = QImage();
+    const QImage third = NewPicture(3000, 2000, QImage::Format_RGB32);
+    EXPECT_NE(third.constBits(), first);
+    EXPECT_EQ(sharer.pixel(0, 0), 0u);
+}
+
+TEST(PictureMemoryTest, KeptMemoryGoesBackToTheSystemWhenNothingTakesIt)
+{
+    uchar* base = nullptr;
+    {
+        QImage picture = NewPicture(2500, 2500, QImage::Format_RGB32);
+        ASSERT_FALSE(picture.isNull());
+        base = picture.bits();
+    }
+    // msync fails with ENOMEM on a range that is not mapped.
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    // Given back after a moment of no use: waited for, with room for a loaded machine.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (msync(base, page, MS_ASYNC) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_NE(msync(base, page, MS_ASYNC), 0);
+    EXPECT_EQ(errno, ENOMEM);
 }
 
 } // namespace

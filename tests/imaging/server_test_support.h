@@ -103,6 +103,7 @@ public:
         intptr_t Param;
         int32_t Tag;
         uint8_t Urgent;
+        uint8_t NearOnly;
     };
     struct TNotice {
         intptr_t Param;
@@ -123,7 +124,7 @@ protected:
     {
         if (TWOCMessage* m = AsWOCMessage(e, kPreloadQueryMessage)) {
             const auto* query = reinterpret_cast<const TPreloadQuery*>(m->LParam);
-            Queries.push_back({m->WParam, query->RequesterTag, query->Urgent});
+            Queries.push_back({m->WParam, query->RequesterTag, query->Urgent, query->NearOnly});
             m->Result = Wanted(m->WParam, *query) ? 1 : 0;
             return true;
         }

@@ -482,9 +482,8 @@ TEST_F(OrderXMLTest, FailuresLeaveNoOrderFile)
             EXPECT_EQ(e.Code(), kErrorLoadImage);
             EXPECT_TRUE(e.Error().WideDetail.contains(QStringLiteral("a.jpg"))) << e.Error().WideDetail.toStdString();
             // The product family is the catalogue's level-1 node.
-            EXPECT_EQ(e.Error().WideDetail, QStringLiteral("Das Bild a.jpg konnte nicht korrekt geladen werden. Bitte "
-                                                           "\u00FCberpr\u00FC" "fen Sie das Produkt 10 x 15 glossy auf "
-                                                           "fehlende Bilder."));
+            EXPECT_EQ(e.Error().WideDetail, QStringLiteral("The picture a.jpg could not be loaded correctly. Please "
+                                                           "check the product 10 x 15 glossy for missing pictures."));
         }
         m_app.Preparer.FailCode = 0;
         EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/CD-order0/order.xml")));

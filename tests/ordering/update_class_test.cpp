@@ -201,6 +201,20 @@ TEST_F(UpdateClassTest, AFailedProductUpdateShowsTheErrorAndJapaneseShowsItsFirs
     }
 }
 
+// A refused update archive leads with the reason it was refused, not with the general advice
+// of its code about disk space.
+TEST_F(UpdateClassTest, ARefusedArchiveLeadsWithItsReason)
+{
+    TUpdateClass controller(m_env);
+    const QString reason = QStringLiteral("The update was refused: its file \"../evil\" would be written outside the "
+                                          "program's folders.");
+    SetLastWOCError(kErrorUpdateUnzip, "OnlineUpdate.TUpdateThread.OnUnzipError", "outside", reason);
+    controller.UpdateDone(false, true);
+    ASSERT_EQ(m_dialogs.size(), 1);
+    EXPECT_EQ(m_dialogs[0], QStringLiteral("There was an error during the update process. Error message: ") + reason);
+    EXPECT_FALSE(m_dialogs[0].contains(QStringLiteral("disk space")));
+}
+
 TEST_F(UpdateClassTest, AStartAfterStagingRunsNoWorker)
 {
     TUpdateClass controller(m_env);

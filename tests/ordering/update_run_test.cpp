@@ -203,6 +203,10 @@ TEST_F(UpdateRunTest, AnEntryLeavingItsFolderWritesNothing)
     EXPECT_EQ(GetLastWOCError().Code, kErrorUpdateUnzip);
     EXPECT_EQ(ReadFile(m_data + "/Products.dat"), "products 1");
     EXPECT_FALSE(QFileInfo::exists(m_temp.filePath("client/evil")));
+    // The customer reads the reason it was refused.
+    ASSERT_EQ(m_notices.size(), 1);
+    EXPECT_EQ(m_notices[0], QStringLiteral("3:The update was refused: its file \"../evil\" would be written outside the "
+                                           "program's folders."));
 }
 
 TEST_F(UpdateRunTest, AnArchiveNameThatIsNoPlainFileNameIsNeitherFetchedNorWritten)

@@ -234,6 +234,27 @@ TEST_F(InfoBoxTest, ReversedButtonsStandOnceReversedInTheRightPlacement)
     }
 }
 
+// A lab's fault text is laid out like any lab page: thirty tables nested in 1.5 kB, their end
+// tags hidden in attribute values, would keep the layout busy for good; the box says the text
+// cannot be shown, and answers.
+TEST_F(InfoBoxTest, AHostileFaultTextShowsTheNoticeAndTheBoxAnswers)
+{
+    TInfoBoxRequest request;
+    request.Text = QStringLiteral("<table title=\"</table>\"><tr><td>").repeated(30) + QStringLiteral("Login failed")
+                   + QStringLiteral("</td></tr></table>").repeated(30);
+    request.Layout = mlHtml;
+    request.Kind = mkError;
+    request.Buttons = {B::bOK};
+    QString shownText;
+    const int answer = Show(request, [&](TFormInfoBox& box) {
+        QApplication::processEvents();
+        shownText = box.Browser->toPlainText();
+        ButtonNamed(box, "OKButton")->Click();
+    });
+    EXPECT_EQ(answer, 1);
+    EXPECT_EQ(shownText, QStringLiteral("This page cannot be shown: it is nested too deeply."));
+}
+
 TEST_F(InfoBoxTest, AStoredAnswerReturnsUnshownAndCancelStoresNothing)
 {
     TInfoBoxRequest request;

@@ -120,7 +120,7 @@ TEST_F(OverviewPageTest, EnteringDecidesThePaymentPanelAndTheChecksReportInTheEr
     page->SellingTermsCheckBox->SetChecked(true);
     EXPECT_FALSE(page->CheckPaymentAndTerms());
     EXPECT_TRUE(page->ErrorLabel->isVisibleTo(page.get()));
-    EXPECT_EQ(page->ErrorLabel->WideCaption(), QStringLiteral("Die Kreditkartennummer ist zu kurz"));
+    EXPECT_EQ(page->ErrorLabel->WideCaption(), QStringLiteral("The credit card number is too short"));
     // The same number on a card of code "7" passes; the terms box is still required.
     page->CreditcardTypeComboBox->setCurrentIndex(1);
     EXPECT_TRUE(page->CheckPaymentAndTerms());

@@ -1,11 +1,11 @@
 #include "ui/pages/help_frame.h"
 
+#include "app/core/html_layout_guard.h"
 #include "app/core/woc_app.h"
 #include "controls/base/ec_button.h"
 #include "controls/base/ec_html.h"
 #include "controls/base/ec_label.h"
 #include "controls/base/ec_panel.h"
-#include "controls/base/html_nesting.h"
 #include "controls/geometry/control_geometry.h"
 #include "foundation/log/log.h"
 #include "foundation/resources/ec_resource_manager.h"

@@ -19,6 +19,7 @@
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "foundation/text/utf8_text.h"
+#include "imaging/formats/picture_budget.h"
 #include "imaging/server/scan_hd_thread.h"
 #include "ui/pages/image_import_rules.h"
 #include "ui/pages/settings_page.h"
@@ -92,7 +93,7 @@ QImage CoveringPreview(const QString& file, QSize side)
     const QSize decoded(std::max(1, int(std::ceil(target.width()))), std::max(1, int(std::ceil(target.height()))));
     if (decoded.width() < size.width() && decoded.height() < size.height())
         reader.setScaledSize(decoded);
-    const QImage picture = reader.read();
+    const QImage picture = ReadPictureWithinBudget(reader);
     if (picture.isNull())
         return {};
     QImage preview(side, QImage::Format_RGB888);

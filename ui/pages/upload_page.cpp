@@ -13,6 +13,7 @@
 #include "foundation/messages/messages.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/ui/form_utils.h"
+#include "imaging/formats/picture_budget.h"
 #include "ui/shell/shell_styles.h"
 
 #include <QFileInfo>
@@ -235,7 +236,7 @@ void TUploadFrame::UpdateProgress(int kind)
             const QSize size = reader.size();
             if (size.isValid())
                 reader.setScaledSize(size.scaled(kThumbnailSize, kThumbnailSize, Qt::KeepAspectRatio));
-            UploadImage->setPixmap(QPixmap::fromImage(reader.read()));
+            UploadImage->setPixmap(QPixmap::fromImage(ReadPictureWithinBudget(reader)));
         }
     }
     m_totalProgress = data.TotalProgress;

@@ -1,9 +1,9 @@
 #include "ui/shell/html_page.h"
 
+#include "app/core/html_layout_guard.h"
 #include "app/core/woc_app.h"
 #include "controls/base/ec_label.h"
 #include "controls/base/ec_panel.h"
-#include "controls/base/html_nesting.h"
 #include "controls/geometry/control_geometry.h"
 #include "foundation/files/path_macros.h"
 #include "foundation/log/log.h"
@@ -70,10 +70,10 @@ QVariant TFrameBrowserViewer::LoadPageResource(int type, const QUrl& name)
     QString path = ExpandedPath(name.isLocalFile() ? name.toLocalFile() : name.toString());
     if (QFileInfo(path).isRelative() && !DocumentFolder.isEmpty())
         path = QDir(DocumentFolder).filePath(path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const QByteArray data = ReadPageResourceFile(path);
+    if (data.isEmpty())
         return QVariant();
-    return QImage::fromData(file.readAll());
+    return QImage::fromData(data);
 }
 
 TFrameBrowser::TFrameBrowser(TPageServices services, QWidget* parent)

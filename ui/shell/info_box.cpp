@@ -1,16 +1,16 @@
 #include "ui/shell/info_box.h"
 
+#include "app/core/html_layout_guard.h"
 #include "app/core/modal_dialogs.h"
 #include "app/core/reg_configuration.h"
 #include "controls/base/ec_button.h"
 #include "controls/base/ec_control.h"
 #include "controls/base/ec_panel.h"
 #include "controls/base/ec_text_controls.h"
-#include "controls/base/html_nesting.h"
 #include "controls/geometry/control_geometry.h"
 #include "foundation/files/path_macros.h"
-#include "foundation/log/program_folders.h"
 #include "foundation/log/log.h"
+#include "foundation/log/program_folders.h"
 #include "foundation/messages/handover.h"
 #include "foundation/resources/ec_resource_manager.h"
 #include "foundation/text/small_helpers.h"
@@ -360,12 +360,13 @@ void TFormInfoBox::LoadText(const TInfoBoxRequest& request)
 {
     const QString fileName = InfoBoxFileName(request.Text);
     if (request.Text.startsWith(QLatin1String("file://"), Qt::CaseInsensitive)) {
-        QFile file(fileName);
-        if (!file.open(QIODevice::ReadOnly)) {
+        // A plain file of bounded size only: a device named there would never end.
+        const QByteArray page = ReadPageResourceFile(fileName);
+        if (page.isNull()) {
             Browser->clear();
             return;
         }
-        const QString document = HtmlForTextLayout(Utf8ToWide(file.readAll()));
+        const QString document = HtmlForTextLayout(Utf8ToWide(page));
         Browser->setHtml(document);
         QScreen* screen = ScreenOf(parentWidget());
         const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
@@ -384,8 +385,8 @@ void TFormInfoBox::LoadText(const TInfoBoxRequest& request)
         return;
     }
     if (request.Layout == mlHtmlFile) {
-        QFile file(GetExeFolder() + request.Text);
-        Browser->setHtml(file.open(QIODevice::ReadOnly) ? HtmlForTextLayout(Utf8ToWide(file.readAll())) : QString());
+        const QByteArray page = ReadPageResourceFile(GetExeFolder() + request.Text);
+        Browser->setHtml(page.isNull() ? QString() : HtmlForTextLayout(Utf8ToWide(page)));
         return;
     }
     Browser->setHtml(HtmlForTextLayout(InfoBoxHtml(request.Text, request.Layout)));

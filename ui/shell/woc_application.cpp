@@ -1,6 +1,7 @@
 #include "ui/shell/woc_application.h"
 
 #include "app/core/woc_app.h"
+#include "foundation/errors/woc_error.h"
 #include "foundation/log/log.h"
 #include "foundation/text/utf8_text.h"
 
@@ -21,6 +22,10 @@ bool TWOCApplication::notify(QObject* receiver, QEvent* event)
 {
     try {
         return QApplication::notify(receiver, event);
+    } catch (const EWOCException& e) {
+        // The customer reads the message; its detail, source and class names go to the log.
+        LogMessage(QByteArray("Exception in the message loop: ") + e.what());
+        ShowException(Utf8ToWide(GetWOCErrorText(e.Error())));
     } catch (const std::exception& e) {
         ShowException(Utf8ToWide(e.what()));
     } catch (...) {

@@ -4,6 +4,7 @@
 #include "app/core/woc_app.h"
 #include "controls/geometry/control_geometry.h"
 #include "foundation/files/path_macros.h"
+#include "imaging/formats/picture_budget.h"
 
 #include <QCloseEvent>
 #include <QFile>
@@ -105,16 +106,17 @@ QImage TPicPreview::LoadPicture(const QString& fileName)
             return {};
         QImageReader bitmap(&file, "bmp");
         bitmap.setDecideFormatFromContent(false);
-        QImage picture;
-        if (bitmap.canRead() && bitmap.read(&picture))
-            return picture;
+        if (bitmap.canRead()) {
+            if (QImage picture = ReadPictureWithinBudget(bitmap); !picture.isNull())
+                return picture;
+        }
     }
     QImageReader reader(fileName);
     reader.setAutoTransform(true);
     const QSize own = reader.size();
     if (own.isValid() && (own.width() > kMaxWidth || own.height() > kMaxHeight))
         reader.setScaledSize(own.scaled(kMaxWidth, kMaxHeight, Qt::KeepAspectRatio));
-    QImage picture = reader.read();
+    QImage picture = ReadPictureWithinBudget(reader);
     // A picture the reader cannot scale while decoding (or turned by its orientation tag).
     if (!picture.isNull() && (picture.width() > kMaxWidth || picture.height() > kMaxHeight))
         picture = picture.scaled(kMaxWidth, kMaxHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);

@@ -1,5 +1,6 @@
 #include "ui/products/prints/prints_wizard_dialog.h"
 
+#include "imaging/formats/picture_budget.h"
 #include "ui/shell/shell_styles.h"
 #include "ui/products/prints/frame_item_prints.h"
 #include "ui/products/prints/prints_wizard_engine.h"
@@ -842,7 +843,7 @@ void TPrintsWizardBase::UpdatePreview()
             if (m_previewBitmap.isNull() || m_previewBitmap.size() != m_crop.Bitmap) {
                 QImageReader reader(m_current->CartPrint()->GetPictureFileName());
                 reader.setScaledSize(m_crop.Bitmap);
-                m_previewBitmap = reader.read().convertToFormat(QImage::Format_RGB32);
+                m_previewBitmap = ReadPictureWithinBudget(reader).convertToFormat(QImage::Format_RGB32);
             }
             image = m_previewBitmap.copy();
             if (!image.isNull())
