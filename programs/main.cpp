@@ -75,6 +75,7 @@
 #include "ui/products/prints/frame_setup_prints.h"
 #include "ui/products/print/direct_print_dialog.h"
 #include "ui/products/common/product_windows.h"
+#include "ui/shell/dialog_buttons.h"
 #include "ui/shell/gui_test_socket.h"
 #include "ui/shell/main_form.h"
 #include "ui/shell/splash_window.h"
@@ -156,7 +157,13 @@ public:
         SetStyleRegistry(&m_styles);
         SetDesignErrorReporter(&m_designErrors);
         SetFormLayoutList(&m_formLayouts);
-        SetFormLayoutApplier(ApplyStoredFormLayout);
+        // The stored layout, then the closing buttons in the desktop's order and their roles' looks.
+        SetFormLayoutApplier([](QWidget* formOrFrame, int mode) {
+            ApplyStoredFormLayout(formOrFrame, mode);
+            ArrangeDialogButtons(formOrFrame);
+        });
+        // Every modal dialog, also one made without a stored layout, the same way.
+        SetModalDialogPreparer([](QDialog* form) { ArrangeDialogButtons(form); });
         m_alignWatch.emplace();
         // Tool tips, hints as UTF-8 byte strings included, and the designer's drag hint.
         InstallHintWindow(&qapp);
@@ -174,6 +181,7 @@ public:
     ~TLookStep()
     {
         SetResourceWarningHandler({});
+        SetModalDialogPreparer({});
         SetFormLayoutApplier({});
         SetFormLayoutList(nullptr);
         SetDesignErrorReporter(nullptr);

@@ -4,9 +4,11 @@
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QMargins>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
@@ -35,6 +37,12 @@ TFormLayoutApplier& Applier()
 {
     static TFormLayoutApplier applier;
     return applier;
+}
+
+TModalDialogPreparer& Preparer()
+{
+    static TModalDialogPreparer preparer;
+    return preparer;
 }
 
 // The self-sizing dialog of a frame: the dialog takes the frame's size, now and whenever the
@@ -130,6 +138,24 @@ int ShowModalDialog(QDialog* form, bool notify)
             DropFreed();
         }
     } guard{form};
+    if (Preparer())
+        Preparer()(form);
+    // A progress window behind the dialog steps aside for its time: the dialog is the one window
+    // the customer deals with now, not one half hidden behind another.
+    struct TAside {
+        std::vector<QPointer<QWidget>> windows;
+        ~TAside()
+        {
+            for (const QPointer<QWidget>& window : windows)
+                if (!window.isNull())
+                    window->show();
+        }
+    } aside;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != form && top->isVisible() && top->property(kStepsAsideForDialogsProperty).toBool()) {
+            top->hide();
+            aside.windows.emplace_back(top);
+        }
     const int result = form->exec();
     if (notify)
         if (TWOCApp* app = GetWOCApp(); app && app->MainWindowHandle)
@@ -140,6 +166,11 @@ int ShowModalDialog(QDialog* form, bool notify)
 void SetFormLayoutApplier(TFormLayoutApplier applier)
 {
     Applier() = std::move(applier);
+}
+
+void SetModalDialogPreparer(TModalDialogPreparer preparer)
+{
+    Preparer() = std::move(preparer);
 }
 
 void ApplyFormLayout(QWidget* control, int mode)

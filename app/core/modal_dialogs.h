@@ -31,14 +31,22 @@ bool BringModalDialogToFront(bool raise);
 int ModalDialogCount();
 
 // Pushes the dialog, runs its modal loop and pops it; with `notify`, message 1125 is then posted
-// to the main window. Returns the modal result.
+// to the main window. Returns the modal result. A shown window carrying the property below (the
+// "Please wait" window) is hidden meanwhile and shown again after, if it still exists.
 int ShowModalDialog(QDialog* form, bool notify);
+inline constexpr char kStepsAsideForDialogsProperty[] = "StepsAsideForDialogs";
 
 // Applies a form's or frame's stored layout (mode 0 page, 1 dialog form, 3 frame in a dialog
 // that sizes itself). Installed by the form-layout unit; none installed leaves forms as built.
 using TFormLayoutApplier = std::function<void(QWidget* control, int mode)>;
 void SetFormLayoutApplier(TFormLayoutApplier applier);
 void ApplyFormLayout(QWidget* control, int mode);
+
+// Prepares each dialog ShowModalDialog runs, just before it shows (the look unit puts its closing
+// buttons into the desktop's order and gives them their roles' looks); none installed shows the
+// dialog as built.
+using TModalDialogPreparer = std::function<void(QDialog* form)>;
+void SetModalDialogPreparer(TModalDialogPreparer preparer);
 
 // Makes the form once: when `form` holds none, a new one without owner is stored in it and,
 // when it is a top-level form, its stored layout is applied in mode 1.

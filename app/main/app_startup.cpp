@@ -33,6 +33,8 @@
 #include "foundation/files/file_utils.h"
 #include "foundation/log/debug_config.h"
 #include "foundation/log/log.h"
+#include "foundation/messages/message_numbers.h"
+#include "foundation/messages/messages.h"
 #include "foundation/messages/progress.h"
 #include "foundation/resources/design_services.h"
 #include "foundation/net/ina.h"
@@ -868,6 +870,10 @@ void TAppStartup::OfferStartupUpdate()
     // that runs at every start does so quietly.
     uint32_t flags = 64;
     if (mode == 1) {
+        // The question stands over the start page, made before the product data was read: the
+        // page takes its prices first, so that no price behind the question reads as unknown.
+        if (app.MainWindowHandle != nullptr)
+            SendWOCMessage(app.MainWindowHandle, kReloadNavigationMessage);
         app.RegConfig->DeleteMessageAnswer(kStartupUpdateKey);
         const int answer = app.ShowMessageDialog(kStartupUpdateQuestion, mlLeft, mkConfirmation,
                                                  {TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bNo}, 260, 400, {},

@@ -209,8 +209,16 @@ void TOrderConfirmation::BuildArticleListHtml(bool withTableTag, QByteArray& htm
                 price = pack.PackPrice;
                 label = Format("%d by %s:", {count, product->DisplayName});
             } else if (product->OrderedUnitPrice >= 0) {
-                label = Format("%d by %s for each %.2f:",
-                               {product->OrderedCount, product->DisplayName, product->OrderedUnitPrice});
+                // The unit price reads as every price of the summary, with its currency: the
+                // text's number takes the formatted price.
+                QString format = T("%d by %s for each %.2f:");
+                format.replace(QLatin1String("%.2f"), QLatin1String("%s"));
+                try {
+                    label = FormatWide(format, {product->OrderedCount, product->DisplayName,
+                                                FormatPrice(true, false, float(product->OrderedUnitPrice))});
+                } catch (const std::exception&) {
+                    label = format;
+                }
                 price = product->OrderedTotal;
             } else {
                 label = Format("%d by %s:", {product->OrderedCount, product->DisplayName});

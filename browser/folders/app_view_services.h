@@ -22,7 +22,8 @@ public:
     TAppViewServices(const TAppViewServices&) = delete;
     TAppViewServices& operator=(const TAppViewServices&) = delete;
 
-    // The server, made on the first call and kept until FreeTreeViewServer.
+    // The server, made on the first call and kept until FreeTreeViewServer. Making it tells the
+    // folder trees which of the program's folders they leave out.
     ITreeViewServer* MakeTreeViewServer() override;
     // A rotation bar in the panel, bound to the view when it is a folder view.
     void MakeRotationBar(QWidget* panel, IImageViewEx* view) override;
@@ -31,6 +32,8 @@ public:
     void FreeTreeViewServer();
 
 private:
+    void OfferCustomerFoldersOnly();
+
     TWOCApp& m_app;
     std::unique_ptr<TTreeViewServer> Server;
 };

@@ -31,6 +31,7 @@
 #include <QScrollBar>
 #include <QTreeWidgetItemIterator>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include <sys/stat.h>
@@ -213,6 +214,24 @@ bool TransferFilesToFolder(QWidget* owner, const QStringList& names, const QStri
     return RunShellFileOperation(owner, names, target, operation, kFOF_ALLOWUNDO);
 }
 
+bool IsInsideHiddenFolders(const QString& path, const QStringList& hidden, const QStringList& shown)
+{
+    if (path.isEmpty())
+        return false;
+    const QString folder = WithSlash(path);
+    const auto inside = [&folder](const QString& outer) { return !outer.isEmpty() && folder.startsWith(WithSlash(outer)); };
+    if (std::none_of(hidden.begin(), hidden.end(), inside))
+        return false;
+    // A shown folder keeps its own folders, and the folders that lead to it stay reachable.
+    for (const QString& offered : shown) {
+        if (offered.isEmpty())
+            continue;
+        if (inside(offered) || WithSlash(offered).startsWith(folder))
+            return false;
+    }
+    return true;
+}
+
 bool TRefreshThrottle::Request(int64_t now)
 {
     if (HasLast && now - Last < kMinGap) {
@@ -231,6 +250,14 @@ bool TRefreshThrottle::Request(int64_t now)
 TWOCShellTreeView::TWOCShellTreeView(QWidget* parent) : TModCustomShellTreeView(parent)
 {
     SetAutoRefresh(false);
+    // Names are shown whole, never cut to an ellipsis: a long or deep one makes the column wider
+    // and the tree scrolls sideways on request. Selecting a folder keeps the view at its left edge,
+    // where every name of the branch begins.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setTextElideMode(Qt::ElideNone);
     Uptime.start();
     Clock = [this] { return Uptime.elapsed(); };
     RefreshTimer.setSingleShot(true);
@@ -336,6 +363,13 @@ bool TWOCShellTreeView::DropPhotoFiles(QTreeWidgetItem* target, const TPhotoFile
 
 TWOCShellTreeView::~TWOCShellTreeView() = default;
 
+bool TWOCShellTreeView::OffersItem(const shellctrls::TShellFolder& item) const
+{
+    if (ProgramFolders.isEmpty())
+        return true;
+    return !IsProgramOwnFolder(item.GetPathName());
+}
+
 void TWOCShellTreeView::CurrentNodeChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous)
 {
     if (Reverting || Busy || current == nullptr)
@@ -346,6 +380,12 @@ void TWOCShellTreeView::CurrentNodeChanged(QTreeWidgetItem* current, QTreeWidget
         Reverting = false;
         return;
     }
+    // Once the column has taken the width of the names just shown (a scroll bar may have come),
+    // the chosen folder's row is brought whole into view, from the left edge.
+    QTimer::singleShot(0, this, [this] {
+        if (QTreeWidgetItem* chosen = currentItem())
+            scrollToItem(chosen);
+    });
     if (ImageView != nullptr) {
         const shellctrls::TShellFolder* item = NodeItem(current);
         const QString path = item != nullptr ? item->GetPathName() : QString();
@@ -354,32 +394,6 @@ void TWOCShellTreeView::CurrentNodeChanged(QTreeWidgetItem* current, QTreeWidget
     }
     if (OnFolderSelected)
         OnFolderSelected(this);
-}
-
-void TWOCShellTreeView::ShowWholeNames()
-{
-    header()->setStretchLastSection(false);
-    header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setTextElideMode(Qt::ElideNone);
-    // The view scrolls to a column's start only: a deep folder's name would stay off to the right.
-    // Once the new folder is laid out, the view goes sideways to where its branch begins.
-    connect(this, &QTreeWidget::currentItemChanged, this, [this] {
-        QTimer::singleShot(0, this, [this] { ScrollToName(currentItem()); });
-    });
-}
-
-void TWOCShellTreeView::ScrollToName(QTreeWidgetItem* item)
-{
-    if (item == nullptr)
-        return;
-    QScrollBar* bar = horizontalScrollBar();
-    // Where the item's icon starts within the whole width, its branch mark one indentation before.
-    const int start = visualItemRect(item).left() + bar->value();
-    const int end = start + iconSize().width() + fontMetrics().horizontalAdvance(item->text(0));
-    if (start >= bar->value() && end - bar->value() <= viewport()->width())
-        return; // already shown whole
-    bar->setValue(std::max(0, start - indentation()));
 }
 
 void TWOCShellTreeView::RefreshFolders()

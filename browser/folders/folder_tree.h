@@ -58,6 +58,10 @@ bool CanDropPhotoFiles(const QString& targetFolder, const TPhotoFileDataObject* 
 bool TransferFilesToFolder(QWidget* owner, const QStringList& names, const QString& targetFolder, bool folderMark,
                            Qt::KeyboardModifiers keys);
 
+// Whether a folder lies inside one of the `hidden` folders (or is one), unless it is one of the
+// `shown` folders, lies inside one, or is a folder on the way to one. Paths compare cleaned.
+bool IsInsideHiddenFolders(const QString& path, const QStringList& hidden, const QStringList& shown);
+
 // The refresh throttle: a request within MinGap of the last one is put off (the retry fires
 // RetryDelay after the first put-off request) and moves the last time on.
 class TRefreshThrottle {
@@ -94,11 +98,6 @@ public:
 
     // The throttled refresh of the whole tree, keeping selection and scroll position.
     void RefreshFolders();
-    // Deep folders and long names scroll sideways instead of being cut (a narrow tree would
-    // otherwise show a deep folder's icon alone).
-    void ShowWholeNames();
-    // Scrolls sideways so that the item's name starts in view, when it is not whole in view.
-    void ScrollToName(QTreeWidgetItem* item);
     void SelectNodePath(const QString& path);
     QString GetSelectedNodePath() const;
     QString BuildNodePath(QTreeWidgetItem* node, const QString& extraCaption = {}) const;
@@ -187,6 +186,17 @@ public:
     // A renamed folder that the linked view shows is followed there (the whole old path must
     // match, so a namesake elsewhere is left alone).
     void SetNodeCaption(QTreeWidgetItem* node, const QString& caption) override;
+
+    // The program's own folders (its program folder, data folder and temporary folder) hold what
+    // the program runs on, not the customer's photos: no tree offers them. The lab's sample photos
+    // among them (`SampleFolders`) stay, with the folders on the way to them. Set once at start.
+    static inline QStringList ProgramFolders;
+    static inline QStringList SampleFolders;
+    static bool IsProgramOwnFolder(const QString& path)
+    {
+        return IsInsideHiddenFolders(path, ProgramFolders, SampleFolders);
+    }
+    bool OffersItem(const shellctrls::TShellFolder& item) const override;
 
 protected:
     void RefreshNow();

@@ -249,6 +249,11 @@ void TModCustomShellTreeView::SetNodeCaption(QTreeWidgetItem* node, const QStrin
     SettingCaption = false;
 }
 
+bool TModCustomShellTreeView::OffersItem(const TShellFolder&) const
+{
+    return true;
+}
+
 void TModCustomShellTreeView::InitFolderNode(QTreeWidgetItem* node, const TItemIDList& id, QTreeWidgetItem* parentNode)
 {
     auto* shellNode = static_cast<TShellTreeNode*>(node);
@@ -283,8 +288,8 @@ void TModCustomShellTreeView::Populate(QTreeWidgetItem* node)
     while (items->Next(id)) {
         auto child = std::make_unique<TShellTreeNode>();
         InitFolderNode(child.get(), id, node);
-        bool canAdd = true;
-        if (OnAddFolder)
+        bool canAdd = OffersItem(*child->Item);
+        if (canAdd && OnAddFolder)
             OnAddFolder(this, child->Item.get(), canAdd);
         if (canAdd) {
             const QSignalBlocker quiet(this);
@@ -448,15 +453,26 @@ void TModCustomShellTreeView::SelectItemID(const TItemIDList& absoluteId)
         return;
     UpdatingValue = true;
     try {
+        // Each step is looked for among the children of the node reached first: a folder the tree
+        // shows twice (the home folder on the desktop and on the computer) is opened where the
+        // list leads, not where an earlier opened branch holds it too.
+        const auto next = [this](const TItemIDList& id, QTreeWidgetItem* from) -> QTreeWidgetItem* {
+            for (int i = 0; i < from->childCount(); ++i) {
+                const TShellFolder* item = NodeItem(from->child(i));
+                if (item != nullptr && IsSameShellItem(item->AbsoluteItemID, id))
+                    return from->child(i);
+            }
+            return FindFolderNode(id, from);
+        };
         QTreeWidgetItem* reached = topLevelItem(0);
         const TItemIDListArray chain = GetItemIDListChain(absoluteId);
         for (size_t i = 0; i + 1 < chain.size() && reached != nullptr; ++i) {
-            if (QTreeWidgetItem* found = FindFolderNode(chain[i], reached)) {
+            if (QTreeWidgetItem* found = next(chain[i], reached)) {
                 ExpandNode(found);
                 reached = found;
             }
         }
-        if (QTreeWidgetItem* target = FindFolderNode(absoluteId, reached))
+        if (QTreeWidgetItem* target = reached != nullptr ? next(absoluteId, reached) : nullptr)
             setCurrentItem(target);
     } catch (...) {
         UpdatingValue = false;

@@ -60,6 +60,9 @@ public:
     virtual void SetObjectTypes(TShellObjectTypes types);
     virtual void ClearNodes();
     virtual void SetNodeCaption(QTreeWidgetItem* node, const QString& caption);
+    // Whether a folder read from the namespace gets a node at all (before OnAddFolder is asked).
+    // Every item here; a descendant leaves out what it never offers.
+    virtual bool OffersItem(const TShellFolder& item) const;
 
     // ---- root and contents
     QString Root() const { return RootText; }

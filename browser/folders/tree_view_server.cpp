@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <exception>
+#include <utility>
+
 namespace woc {
 
 TTreeViewServer::~TTreeViewServer()
@@ -49,8 +52,7 @@ void TTreeViewServer::SetRoot(const QString& root)
 
 void TTreeViewServer::ResetRootToDesktop()
 {
-    const bool select = !RememberedPath.isEmpty();
-    if (select && !TreeView.isNull())
+    if (!RememberedPath.isEmpty() && !TreeView.isNull())
         TreeView->SelectionBlocked = true;
     try {
         SetRoot(kDesktopRoot);
@@ -61,9 +63,32 @@ void TTreeViewServer::ResetRootToDesktop()
     }
     if (!TreeView.isNull()) {
         TreeView->SelectionBlocked = false;
-        if (select)
-            TreeView->SelectNodePath(RememberedPath);
+        OpenRememberedFolder();
     }
+}
+
+void TTreeViewServer::OpenRememberedFolder()
+{
+    if (!RememberedPath.isEmpty())
+        TreeView->SelectNodePath(RememberedPath);
+    // A folder below the top is the one the customer chose last. The top node alone (a first
+    // start remembers just the desktop), or a folder that is gone, opens the pictures folder:
+    // the tree shows the customer's photos, not the folders above them.
+    const QTreeWidgetItem* chosen = TreeView->currentItem();
+    if ((chosen != nullptr && chosen->parent() != nullptr) || !IsRootDesktop())
+        return;
+    const QString pictures = GetHomeFolder();
+    if (!QFileInfo(pictures).isDir())
+        return;
+    // No choice of the customer's: it is not remembered.
+    auto reporting = std::exchange(TreeView->OnFolderSelected, nullptr);
+    try {
+        TreeView->SelectPath(pictures);
+    } catch (const std::exception&) {
+        // A folder the namespace cannot reach leaves the top node chosen.
+    }
+    if (!TreeView.isNull())
+        TreeView->OnFolderSelected = std::move(reporting);
 }
 
 void TTreeViewServer::SetRootToHomeFolder()
@@ -95,8 +120,8 @@ void TTreeViewServer::BindTreeView(QWidget* treeView, bool applyRoot)
     try {
         if (!Root.isEmpty() && Root != TreeView->Root() && applyRoot)
             TreeView->SetRoot(Root);
-        if (!ApplyPendingPath() && !RememberedPath.isEmpty())
-            TreeView->SelectNodePath(RememberedPath);
+        if (!ApplyPendingPath())
+            OpenRememberedFolder();
         if (TImageViewEx* view = TreeView->GetImageView()) {
             const QString path = TreeView->GetSelectedPath();
             if (!path.isEmpty() && QFileInfo(path).isDir())

@@ -52,6 +52,8 @@ public:
 
 private:
     bool ApplyPendingPath();
+    // Selects the remembered folder in the bound tree, else the pictures folder.
+    void OpenRememberedFolder();
 
     QString RememberedPath;
     QPointer<TWOCShellTreeView> TreeView;

@@ -177,6 +177,35 @@ void TECHtmlCheckBox::SetCaption(const QByteArray& caption)
     BuildPage();
 }
 
+void TECHtmlCheckBox::SetStyle(const QByteArray& name)
+{
+    if (name == m_styleName)
+        return;
+    m_styleName = name;
+    ApplyStyle();
+}
+
+void TECHtmlCheckBox::ApplyStyle()
+{
+    const auto* style = GetStyleDataAs<TECHTMLViewerStyle>("html_viewer", m_styleName);
+    if (m_styleName.isEmpty() || !style)
+        return;
+    if (style->Font.Style)
+        ApplyStyleFont(this, style->Font);
+    // The caption's links in the design's link colour, as every other link of the windows.
+    SetLinkColor(SkinColor(style->HotSpotColor));
+    PlaceParts();
+}
+
+void TECHtmlCheckBox::SetLinkColor(const QColor& color)
+{
+    if (color == m_linkColor)
+        return;
+    m_linkColor = color;
+    if (m_box)
+        BuildPage();
+}
+
 void TECHtmlCheckBox::SetCheckboxVAlign(THTMLVAlignment alignment)
 {
     if (alignment == m_alignment && m_box)
@@ -218,8 +247,13 @@ void TECHtmlCheckBox::BuildPage()
         m_box->show();
         m_label->show();
     }
-    // The caption cell of the page; the box is a real check box beside it.
-    m_label->setText(Utf8ToWide(m_caption));
+    // The caption cell of the page; the box is a real check box beside it. A label takes its
+    // links' colour from the page's style sheet, not from its palette.
+    QString text = Utf8ToWide(m_caption);
+    if (m_linkColor.isValid())
+        text = QStringLiteral("<html><head><style>a { color: %1; }</style></head><body>%2</body></html>")
+                   .arg(m_linkColor.name(), text);
+    m_label->setText(text);
     PlaceParts();
 }
 

@@ -13,6 +13,7 @@
 #include "foundation/threads/woc_thread.h"
 
 #include <QCheckBox>
+#include <QColor>
 #include <QLabel>
 #include <QPointer>
 #include <QTextBrowser>
@@ -33,6 +34,8 @@ public:
 
     QByteArray Style() const { return m_styleName; }
     void SetStyle(const QByteArray& name);
+    // The colour of the caption's links (the style's; invalid: the desktop's link colour).
+    void SetLinkColor(const QColor& color);
     // The "html_viewer" style's font, background and link colour (hover and visited link
     // colours have no counterpart here).
     void ApplyStyle();
@@ -72,6 +75,11 @@ public:
 
     QByteArray Caption() const { return m_caption; }
     void SetCaption(const QByteArray& caption);
+    // The "html_viewer" style of its caption: the font and the links' colour, as in the viewer.
+    QByteArray Style() const { return m_styleName; }
+    void SetStyle(const QByteArray& name);
+    // The colour of the caption's links (the style's; invalid: the desktop's link colour).
+    void SetLinkColor(const QColor& color);
     THTMLVAlignment CheckboxVAlign() const { return m_alignment; }
     void SetCheckboxVAlign(THTMLVAlignment alignment);
     // False, and setting does nothing, until the page is built.
@@ -91,7 +99,11 @@ private:
     void BuildPage();
     void PlaceParts();
 
+    void ApplyStyle();
+
     QByteArray m_caption = "HtmlCheckBox";
+    QByteArray m_styleName;
+    QColor m_linkColor;
     THTMLVAlignment m_alignment = vaTop;
     QString m_page;
     QCheckBox* m_box = nullptr;

@@ -1393,6 +1393,10 @@ void TProductDesigner::PaintContent(QPainter& painter)
         Owner->DesignerPainted(this, painter);
         QRect footer = rect();
         footer.setTop(footer.bottom() + 1 - FooterHeight);
+        // The band's captions belong to the page: right under it (and the margin of its
+        // decoration) where the page leaves room below, not at the designer's far bottom.
+        if (PageArea != nullptr && FooterHeight > 0 && !PageArea->geometry().isEmpty())
+            footer.moveTop(std::min(footer.top(), PageArea->geometry().bottom() + 1 + ScaledExtraSpaceH));
         Owner->DesignerPaintFooter(this, painter, footer);
     }
 }

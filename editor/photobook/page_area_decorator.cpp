@@ -118,6 +118,20 @@ std::vector<TDecorationPlacement> DecorationPlacements(const TDecorationSizes& s
     return placed;
 }
 
+QSize CalendarDecorationRoom(const TDecorationSizes& sizes, const QSizeF& pageMillimetres, double pixelPerMM)
+{
+    const double width = pageMillimetres.width() * pixelPerMM;
+    const double height = pageMillimetres.height() * pixelPerMM;
+    // As DecorationPlacements spans them: top and bottom across the width, the sides down the height.
+    const auto across = [&](P piece) {
+        const QSize size = sizes[size_t(piece)];
+        return size.width() > 0 ? size.height() * width / size.width() : 0.0;
+    };
+    const QSize side = sizes[size_t(P::RightBorder)];
+    const double beside = side.height() > 0 ? side.width() * height / side.height() : 0.0;
+    return QSize(int(std::ceil(beside)), int(std::ceil(std::max(across(P::TopMiddle), across(P::BottomMiddle)))));
+}
+
 QString DecorationBindingFolder(const QString& binding)
 {
     const QString name = binding.trimmed();

@@ -58,6 +58,11 @@ struct TDecorationScale {
 std::vector<TDecorationPlacement> DecorationPlacements(const TDecorationSizes& sizes, bool calendar,
                                                        const QRectF& page, const TDecorationScale& scale);
 
+// The margin a calendar's pieces take around a page of that size, in the designer's unzoomed
+// pixels (its extra space): the width beside the page, the height above and below it. The
+// calendar's pieces grow with the page, so the margin does too.
+QSize CalendarDecorationRoom(const TDecorationSizes& sizes, const QSizeF& pageMillimetres, double pixelPerMM);
+
 // A binding name as a folder: trimmed, empty as "HC"; a name that is not one plain path
 // component (a separator, "." or "..") is refused and "HC" used instead.
 QString DecorationBindingFolder(const QString& binding);

@@ -536,21 +536,37 @@ void TPhotoBookBase::LoadOtherProductSettings(const QString& folder, IEditorAppl
     FPageOverlayFile.clear();
     FPageOverlayLeftFile.clear();
     FPageOverlayRightFile.clear();
+    // The page decoration is the calendar's own whether or not its product has a folder; any
+    // other product has none. A book's decorator kept from before would frame a calendar in
+    // book edges and boards.
+    FDecorator.reset();
+    QSize room;
+    auto* calendar = dynamic_cast<TCalendarDocument*>(FDocument.get());
+    if (calendar != nullptr) {
+        const QString base = FolderPath(ExpandPathMacros(QStringLiteral("{Data}"))) + QStringLiteral("Images/Calendar/");
+        FDecorator = std::make_unique<TPageAreaDecorator>(base, true, QString::fromUtf8(calendar->BindingType));
+        // The designer keeps the margin the binding and shadows take, so none is cut at its edge.
+        if (m_controls.ProductDesigner != nullptr && calendar->Pages.Count() > 0) {
+            const TPageDef* page = calendar->Pages.GetItem(0);
+            room = CalendarDecorationRoom(FDecorator->SizesOf(false), QSizeF(page->GetHSize(), page->GetVSize()),
+                                          m_controls.ProductDesigner->GetPixelPerMM());
+        }
+    }
+    if (m_controls.ProductDesigner != nullptr) {
+        m_controls.ProductDesigner->ExtraSpaceW = room.width();
+        m_controls.ProductDesigner->ExtraSpaceH = room.height();
+    }
     if (!folder.isEmpty()) {
         FLayoutsFile = folder + QStringLiteral("Layouts.pbl");
         FCoverLayoutsFile = folder + QStringLiteral("CoverLayouts.pbl");
         LoadCoverLayouts();
-        auto* calendar = dynamic_cast<TCalendarDocument*>(FDocument.get());
         if (calendar != nullptr) {
             const QString base = FolderPath(ExpandPathMacros(QStringLiteral("{Data}"))) + QStringLiteral("Images/Calendar/");
             FCoverBindingFile = ResolveBindingImage(base, QString::fromUtf8(calendar->BindingType),
                                                     QStringLiteral("CoverBinding.png"), folder);
             FBookBindingFile = FCoverBindingFile;
-            FPageOverlayFile = folder + QStringLiteral("PageOverlay.png");
-            FDecorator = std::make_unique<TPageAreaDecorator>(base, true, QString::fromUtf8(calendar->BindingType));
-        } else {
-            FPageOverlayFile = folder + QStringLiteral("PageOverlay.png");
         }
+        FPageOverlayFile = folder + QStringLiteral("PageOverlay.png");
     } else {
         FLayoutsFile = ExpandPathMacros(QStringLiteral("{Data}\\CollageLayouts.pbl"));
     }
@@ -592,6 +608,11 @@ void TPhotoBookBase::SetBookPictureFiles(const TPhotoBookDef& book, const QStrin
     FPageOverlayLeftFile = folder.isEmpty() ? QString() : folder + QStringLiteral("PageOverlayL.png");
     FPageOverlayRightFile = folder.isEmpty() ? QString() : folder + QStringLiteral("PageOverlayR.png");
     FDecorator = std::make_unique<TPageAreaDecorator>(base, false, binding);
+    // A book's page is drawn flat on the designer: no margin kept from a calendar before it.
+    if (m_controls.ProductDesigner != nullptr) {
+        m_controls.ProductDesigner->ExtraSpaceW = 0;
+        m_controls.ProductDesigner->ExtraSpaceH = 0;
+    }
     FCoverOverlayFile = folder.isEmpty() ? QString() : folder + QStringLiteral("CoverOverlay.png");
 
 }

@@ -153,6 +153,8 @@ public:
     virtual void StoreInput(TWizardPage /*page*/) {}
     // The finish page's texts: the size option's name and price, the format's name.
     virtual QString SizeName() const { return {}; }
+    // The pages of the book the build made; 0 before a build or when the book cannot tell.
+    virtual int BuiltPageCount() const { return 0; }
     virtual QString PriceText() const { return {}; }
     virtual QString FormatName() const { return {}; }
     virtual void CloseDialog(int /*modalResult*/) {}

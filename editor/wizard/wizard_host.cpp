@@ -194,6 +194,13 @@ QString TEditorWizardHost::FormatName() const
 
 namespace woc {
 
+int TEditorWizardHost::BuiltPageCount() const
+{
+    const TPhotoBookBase* base = m_plain ? nullptr : m_base.data();
+    const TPhotoBookDef* document = base ? base->GetPhotoBookDef() : nullptr;
+    return document != nullptr ? document->GetPageCount() : 0;
+}
+
 TFillCountBook TEditorWizardHost::FillCountBook() const
 {
     TFillCountBook book;

@@ -46,6 +46,7 @@ public:
     void BuildBook() override;
     IBookWizardInput* BookInput() override { return m_input.get(); }
     QString FormatName() const override;
+    int BuiltPageCount() const override;
     TFillCountBook FillCountBook() const override;
     int SpecificLayoutFrames() const override;
     std::vector<TWizardLayout> SpecificLayouts() const override;

@@ -1,5 +1,6 @@
 #include "editor/wizard/wizard_pages.h"
 
+#include "app/core/language_texts.h"
 #include "model/documents/photo_clustering.h"
 
 #include <QHash>
@@ -169,14 +170,21 @@ int NearestCoverLayout(double photoRatio, const std::vector<double>& frameRatios
     return best;
 }
 
+// The proposal in the lab's words: a lab whose cover layouts carry a title of their own proposes
+// that one, so the box says what the cover shows.
+QString ProposedCoverTitle()
+{
+    return LanguageTextOrKey(kProposedTitle);
+}
+
 QString CoverTitleOrProposed(const QString& title)
 {
-    return title.isEmpty() ? QString::fromLatin1(kProposedTitle) : title;
+    return title.isEmpty() ? ProposedCoverTitle() : title;
 }
 
 QString StoredCoverTitle(const QString& title)
 {
-    return title == QLatin1String(kProposedTitle) ? QString() : title;
+    return title == ProposedCoverTitle() || title == QLatin1String(kProposedTitle) ? QString() : title;
 }
 
 } // namespace woc

@@ -527,6 +527,14 @@ TItemIDList PathToItemIDList(const QString& path)
     const QString p = NormalPath(path);
     if (!p.startsWith(u'/') || !EntryExists(p))
         return {};
+    // The home folder's own files are reached as the desktop shows them, through its home folder
+    // (two steps to the pictures folder), not down the computer's volumes.
+    const QString home = NormalPath(QDir::homePath());
+    if (home != QLatin1String("/") && (p == home || p.startsWith(home + u'/'))) {
+        QStringList names{home};
+        names.append(p.mid(home.size()).split(u'/', Qt::SkipEmptyParts));
+        return ListOfNames(names);
+    }
     QStringList names{QString::fromLatin1(kComputerParsingName)};
     names.append(VolumeNamesOf(p));
     return ListOfNames(names);

@@ -265,7 +265,12 @@ void TBaseImageTransformations::Init()
     DialogOrientations = std::make_unique<TFileOrientationList>(SourceView->GetOrientationList());
 
     TImageServer* server = Server();
-    for (const QString& fileName : SourceView->GetFileNames(false)) {
+    // The selected photos; with none chosen (the rotation bar's wizard link opens it on a folder
+    // where nothing is selected yet) every photo of the view, so that the wizard never opens empty.
+    QStringList fileNames = SourceView->GetFileNames(false);
+    if (fileNames.isEmpty())
+        fileNames = SourceView->GetFileNames(true);
+    for (const QString& fileName : fileNames) {
         auto image = std::make_unique<TISImage>(server);
         image->SetFileName(fileName);
         int width = 0;

@@ -650,6 +650,12 @@ TEST_F(AppStartupTest, TheStartupUpdateFollowsItsModeAndTheAnswer)
         EXPECT_EQ(updates, c.updates);
         const bool asked = std::find(dialogs.begin(), dialogs.end(), QByteArray(kStartupUpdateQuestion)) != dialogs.end();
         EXPECT_EQ(asked, c.mode == 1);
+        // A question stands over a start page that already shows the prices read with the
+        // product data: the page was reloaded before it, not only by the messages posted after.
+        ASSERT_NE(window, nullptr);
+        const bool reloaded = std::find(window->Messages.begin(), window->Messages.end(), kReloadNavigationMessage)
+                              != window->Messages.end();
+        EXPECT_EQ(reloaded, asked);
         startup.Shutdown();
     }
 }

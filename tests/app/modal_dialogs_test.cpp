@@ -155,6 +155,52 @@ TEST_F(ModalDialogsTest, FreedFormDropsOutOfTheStack)
     EXPECT_EQ(ModalDialogCount(), 0);
 }
 
+// Every dialog the modal loop runs is prepared once, before it shows.
+TEST_F(ModalDialogsTest, EachModalDialogIsPreparedBeforeItShows)
+{
+    QDialog dialog;
+    std::vector<std::pair<QDialog*, bool>> prepared;
+    SetModalDialogPreparer([&](QDialog* form) { prepared.emplace_back(form, form->isVisible()); });
+    QTimer::singleShot(0, &dialog, [&] { dialog.done(4); });
+    EXPECT_EQ(ShowModalDialog(&dialog, false), 4);
+    SetModalDialogPreparer({});
+    EXPECT_EQ(prepared, (std::vector<std::pair<QDialog*, bool>>{{&dialog, false}}));
+}
+
+// A dialog that comes while "Please wait..." shows (the question of a loading document, the
+// update's choice) is shown alone, not over the other one half hidden; the progress comes back
+// after it, unless it ended meanwhile.
+TEST_F(ModalDialogsTest, AProgressWindowStepsAsideWhileADialogRuns)
+{
+    QWidget progress;
+    progress.setProperty(kStepsAsideForDialogsProperty, true);
+    progress.resize(300, 200);
+    progress.show();
+    QWidget other;
+    other.show();
+    QDialog dialog;
+    bool progressShownMeanwhile = true, otherShownMeanwhile = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        progressShownMeanwhile = progress.isVisible();
+        otherShownMeanwhile = other.isVisible();
+        dialog.done(1);
+    });
+    ShowModalDialog(&dialog, false);
+    EXPECT_FALSE(progressShownMeanwhile);
+    EXPECT_TRUE(otherShownMeanwhile);
+    EXPECT_TRUE(progress.isVisible());
+
+    auto* ended = new QWidget;
+    ended->setProperty(kStepsAsideForDialogsProperty, true);
+    ended->show();
+    QTimer::singleShot(0, &dialog, [&] {
+        delete ended;
+        dialog.done(1);
+    });
+    ShowModalDialog(&dialog, false);
+    EXPECT_TRUE(progress.isVisible());
+}
+
 TEST_F(ModalDialogsTest, CreateDialogFormMakesTheFormOnce)
 {
     int applied = 0;

@@ -135,7 +135,7 @@ TEST_F(OrderConfirmationTest, SectionsFollowTheKindOfOrder)
          dtPostalDelivery,
          true,
          {"POSTAL_DELIVERY", "ARTICLELIST"},
-         {"anna@example.org", "A-1001, A-1002", "Invoice", "10 by 10 x 15 for each 0.50:", "Lindenweg 4",
+         {"anna@example.org", "A-1001, A-1002", "Invoice", "10 by 10 x 15 for each 0.50 \u20AC", "Lindenweg 4",
           "We will send your delivery to the following address."},
          {"Please send the CD within 2 weeks after ordering.", "Photo Corner Altona", "Order Department"}},
         {"CD order with a postal address",

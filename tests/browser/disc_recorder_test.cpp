@@ -181,6 +181,19 @@ TEST_F(DiscRecorderTest, TooLittleSpaceReportsTheErrorAndAsksAgainCancelEnds)
     EXPECT_FALSE(QFile::exists(chosen));
 }
 
+// The customer closes the save dialog once, then writes the image after all: the second write
+// makes the whole image.
+TEST_F(DiscRecorderTest, AWriteAfterACancelledOneMakesTheImage)
+{
+    recorder.AddFile(dir.filePath(QStringLiteral("a.jpg")), QStringLiteral("A/a.jpg"));
+    EXPECT_EQ(recorder.StartWrite(true, false, {}), kDiscCancelled);
+    chosen = dir.filePath(QStringLiteral("order.iso"));
+    recorder.AddFile(dir.filePath(QStringLiteral("a.jpg")), QStringLiteral("A/a.jpg"));
+    EXPECT_EQ(recorder.StartWrite(true, false, {}), kDiscDone);
+    EXPECT_EQ(finished, (std::vector<int32_t>{kDiscCancelled, kDiscDone}));
+    EXPECT_EQ(ReadIsoTree(chosen), (std::set<std::string>{"A/", "A/a.jpg"}));
+}
+
 TEST_F(DiscRecorderTest, TheOrderThreadFillsAndWritesWhileThePageReads)
 {
     chosen = dir.filePath(QStringLiteral("thread.iso"));

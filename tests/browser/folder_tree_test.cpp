@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -232,26 +233,79 @@ TEST_F(FolderTreeTest, NodePathsSelectFoldersAndARefreshFallsBackToTheParent)
     ASSERT_TRUE(test::WaitUntil([&] { return Tree.GetSelectedPath() == Path("a"); }, 10000));
 }
 
-// A narrow tree that shows whole names scrolls sideways to a deep folder's name instead of
-// cutting it to its icon.
-TEST_F(FolderTreeTest, ANarrowTreeScrollsSidewaysToADeepFoldersWholeName)
+// A narrow tree keeps a deep folder's name whole (no ellipsis, no icon alone) and stays at its
+// left edge, where the branch's names begin: scrolled sideways it showed names cut at the left.
+TEST_F(FolderTreeTest, ANarrowTreeShowsADeepFoldersWholeNameFromItsLeftEdge)
 {
     const QString deep = QStringLiteral("a/a1/a11/a folder with a long name/and one more below it");
     ASSERT_TRUE(QDir(Temp.path()).mkpath(deep));
-    Tree.ShowWholeNames();
     Tree.resize(120, 200);
     Tree.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Tree));
+    Tree.horizontalScrollBar()->setValue(0);
     Tree.SelectPath(Path(deep));
     ASSERT_EQ(Tree.GetSelectedPath(), Path(deep));
     QTreeWidgetItem* item = Tree.currentItem();
-    ASSERT_TRUE(test::WaitUntil([&] { return Tree.horizontalScrollBar()->value() > 0; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Tree.textElideMode(), Qt::ElideNone);
+    // The column holds the whole name; the view shows the branch from its left edge.
     const int nameWidth = Tree.fontMetrics().horizontalAdvance(item->text(0));
-    // The column holds the whole name, and the scrolled view shows where the name starts.
-    EXPECT_GE(Tree.columnWidth(0) - Tree.visualItemRect(item).left() + Tree.horizontalScrollBar()->value(), nameWidth);
-    const QRect shown = Tree.visualItemRect(item);
-    EXPECT_GE(shown.left(), 0);
-    EXPECT_LT(shown.left(), Tree.viewport()->width());
+    EXPECT_GE(Tree.columnWidth(0) - Tree.visualItemRect(item).left() - Tree.horizontalScrollBar()->value(), nameWidth);
+    EXPECT_EQ(Tree.horizontalScrollBar()->value(), 0);
+    EXPECT_GT(Tree.horizontalScrollBar()->maximum(), 0); // the rest is reached by scrolling
+}
+
+TEST(ProgramFoldersTest, TheProgramsFoldersAreLeftOutAndItsSamplePhotosAndTheWayToThemStay)
+{
+    const QStringList hidden{"/opt/lab", "/tmp/run-7/"};
+    const QStringList shown{"/opt/lab/Data/Samples"};
+    const struct {
+        const char* path;
+        bool left;
+    } cases[] = {
+        {"/opt/lab", false},               // on the way to the samples
+        {"/opt/lab/Data", false},          // on the way to the samples
+        {"/opt/lab/Data/Samples", false},
+        {"/opt/lab/Data/Samples/Pictures", false},
+        {"/opt/lab/Data/DecoInventory", true},
+        {"/opt/lab/Data/Skins/Buttons", true},
+        {"/opt/lab/Masks", true},
+        {"/opt/lab/Data/SamplesOld", true}, // a namesake is no sample folder
+        {"/tmp/run-7", true},
+        {"/tmp/run-7/Transformations", true},
+        {"/opt/laboratory", false},        // a namesake is no program folder
+        {"/home/anna/Pictures", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(IsInsideHiddenFolders(QString::fromLatin1(c.path), hidden, shown), c.left);
+    }
+    EXPECT_FALSE(IsInsideHiddenFolders("/opt/lab/Data/Masks", {}, shown));
+}
+
+TEST_F(FolderTreeTest, TheProgramsOwnFoldersGetNoNodeButItsSamplePhotosDo)
+{
+    // "a" stands for the program's folder, "a/a1/a11" for the lab's sample photos in it.
+    TWOCShellTreeView::ProgramFolders = {Path("a")};
+    TWOCShellTreeView::SampleFolders = {Path("a/a1/a11")};
+    const auto reset = qScopeGuard([] {
+        TWOCShellTreeView::ProgramFolders.clear();
+        TWOCShellTreeView::SampleFolders.clear();
+    });
+    Tree.SetRoot(Path("b"));
+    Tree.SetRoot(Temp.path()); // read again with the program's folders known
+    const auto captions = [](QTreeWidgetItem* node) {
+        QStringList names;
+        for (int i = 0; i < node->childCount(); ++i)
+            names << node->child(i)->text(0);
+        return names;
+    };
+    EXPECT_EQ(captions(Top()), (QStringList{"a", "b"}));
+    Tree.ExpandNode(Folder(0));
+    EXPECT_EQ(captions(Folder(0)), QStringList{"a1"}); // a2 is the program's own
+    Tree.ExpandNode(Folder(0)->child(0));
+    EXPECT_EQ(captions(Folder(0)->child(0)), QStringList{"a11"});
 }
 
 TEST_F(FolderTreeTest, ABlockedTreeRefusesSelectionsAndReportsOthers)
@@ -672,6 +726,51 @@ TEST_F(FolderTreeTest, APressOnAFolderStartsTheDragTheBehaviourNames)
         EXPECT_FALSE(controller.IsActive()) << int(behaviour);
         QTest::mouseRelease(Tree.viewport(), Qt::LeftButton, {}, onA);
     }
+}
+
+TEST(TreeViewServerTest, ABoundTreeOpensTheFolderChosenLastElseThePicturesFolder)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    ASSERT_TRUE(QDir(temp.path()).mkpath("Pictures/Holiday"));
+    ASSERT_TRUE(QDir(temp.path()).mkpath("Other"));
+    const QString pictures = QDir::cleanPath(temp.filePath("Pictures"));
+    const QString other = QDir::cleanPath(temp.filePath("Other"));
+    QString otherPath;
+    {
+        // The node path of a folder the customer chose under the desktop.
+        TTreeViewServer server;
+        TWOCShellTreeView tree;
+        server.BindTreeView(&tree, true);
+        server.ResetRootToDesktop();
+        tree.SelectPath(other);
+        otherPath = server.GetRememberedPath();
+        ASSERT_FALSE(otherPath.isEmpty());
+    }
+    const struct {
+        const char* name;
+        QString remembered;
+        QString opened;
+    } cases[] = {
+        {"a first start remembers only the desktop", QStringLiteral("Desktop"), pictures},
+        {"nothing remembered", QString(), pictures},
+        {"the folder chosen last", otherPath, other},
+        {"a folder that is gone", EncodeNodePath(QStringList{"Gone"} + DecodeNodePath(otherPath).mid(1)), pictures},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTreeViewServer server;
+        server.SetPicturesFolder(pictures);
+        server.SetRememberedPath(c.remembered);
+        TWOCShellTreeView tree;
+        tree.resize(200, 300);
+        server.SetRoot(kDesktopRoot);
+        server.BindTreeView(&tree, true);
+        EXPECT_EQ(QDir::cleanPath(tree.GetSelectedPath()), c.opened);
+        // Opening the pictures folder is no choice of the customer's: nothing new is remembered.
+        EXPECT_EQ(server.GetRememberedPath(), c.remembered);
+    }
+    FreeServers();
 }
 
 TEST(TreeViewServerTest, TheFolderStoredAtTheEndIsReadAtTheNextStart)

@@ -73,6 +73,34 @@ TEST(HtmlCheckBox, AClickedCaptionLinkReachesTheHotSpotHandlerAndLeavesTheBox)
     EXPECT_NO_THROW(QTest::mouseClick(caption, Qt::LeftButton, {}, caption->mapFromParent(onLink)));
 }
 
+// The caption's link takes the design's link colour (a green one here), not the desktop's blue.
+TEST(HtmlCheckBox, TheCaptionsLinkTakesTheGivenColour)
+{
+    const auto greenAndBlue = [](TECHtmlCheckBox& box) {
+        box.resize(300, 40);
+        box.SetCaption("<a href=\"terms\">terms and conditions</a>");
+        box.show();
+        const QImage drawn = box.findChild<QLabel*>()->grab().toImage();
+        int green = 0, blue = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor c = drawn.pixelColor(x, y);
+                green += c.green() > c.red() + 40 && c.green() > c.blue() + 40 ? 1 : 0;
+                blue += c.blue() > c.red() + 40 && c.blue() > c.green() + 40 ? 1 : 0;
+            }
+        return std::pair{green, blue};
+    };
+    TECHtmlCheckBox plain;
+    TECHtmlCheckBox styled;
+    styled.SetLinkColor(QColor(0x2E, 0x7D, 0x32));
+    const auto [plainGreen, plainBlue] = greenAndBlue(plain);
+    const auto [styledGreen, styledBlue] = greenAndBlue(styled);
+    EXPECT_GT(plainBlue, 20);
+    EXPECT_EQ(plainGreen, 0);
+    EXPECT_GT(styledGreen, 20);
+    EXPECT_EQ(styledBlue, 0);
+}
+
 TEST(XnfHtml, ScrollBarValues)
 {
     struct Case {

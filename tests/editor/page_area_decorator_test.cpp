@@ -101,6 +101,38 @@ TEST(DecorationPlacements, PiecesGoAroundThePageInDrawingOrder)
     }
 }
 
+// The margin kept around a calendar's page holds every piece drawn round it, at any page size:
+// the wire binding above the page is not cut off by the designer's edge.
+TEST(CalendarDecorationRoom, HoldsEveryPieceAroundThePage)
+{
+    const TDecorationSizes shipped = Sizes({{P::TopMiddle, {480, 18}}, {P::BottomMiddle, {480, 8}},
+                                            {P::BottomRightCorner, {8, 8}}, {P::BottomLeftCorner, {8, 8}},
+                                            {P::RightBorder, {8, 320}}, {P::LeftBorder, {8, 320}}});
+    const struct {
+        const char* name;
+        QSizeF page;
+        double pixelPerMM;
+        QSize room;
+    } cases[] = {
+        {"A4 landscape", {297, 210}, 4.0, {21, 45}},  // 18 * 1188 / 480 = 44.55; 8 * 840 / 320
+        {"A4 portrait", {210, 297}, 4.0, {30, 32}},   // 31.5; 29.7
+        {"a small desk calendar", {150, 100}, 3.78, {10, 22}},
+        {"no page", {0, 0}, 4.0, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QSize room = CalendarDecorationRoom(shipped, c.page, c.pixelPerMM);
+        EXPECT_EQ(room, c.room);
+        if (c.page.isEmpty())
+            continue;
+        // Shown unzoomed: the page in pixels, the pieces inside the page grown by the margin.
+        const QRectF page(100, 100, c.page.width() * c.pixelPerMM, c.page.height() * c.pixelPerMM);
+        const QRectF kept = page.adjusted(-room.width(), -room.height(), room.width(), room.height());
+        for (const TDecorationPlacement& p : DecorationPlacements(shipped, true, page, {c.pixelPerMM, 1.0, 0, 0}))
+            EXPECT_TRUE(kept.contains(p.Rect)) << int(p.Piece);
+    }
+}
+
 TEST(DecorationBinding, OnlyOnePlainFolderNameIsUsed)
 {
     struct Case {

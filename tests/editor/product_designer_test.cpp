@@ -265,6 +265,14 @@ TEST_F(ProductDesignerTest, DoubleClickOnAWindowAreaAndTheFooterBand)
     Designer.grab();
     EXPECT_EQ(footer, QRect(0, Designer.height() - 30, Designer.width(), 30));
     EXPECT_LE(Designer.GetPageArea()->geometry().bottom(), Designer.height() - 30);
+
+    // A page with room below it (fitted to the width of a tall designer): the band and its
+    // captions right under the page, not at the designer's far bottom.
+    Designer.resize(440, 400);
+    Designer.grab();
+    const QRect page = Designer.GetPageArea()->geometry();
+    ASSERT_LT(page.bottom() + 1 + Designer.ScaledExtraSpaceH + 30, Designer.height());
+    EXPECT_EQ(footer, QRect(0, page.bottom() + 1 + Designer.ScaledExtraSpaceH, Designer.width(), 30));
 }
 
 TEST_F(ProductDesignerTest, DoubleClickOnAnElementOpensItsEditingUnlessItMayNotBeEdited)

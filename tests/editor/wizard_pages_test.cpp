@@ -164,6 +164,13 @@ TEST(WizardPages, ProposedTitle)
     EXPECT_EQ(CoverTitleOrProposed({}), "My Photobook");
     EXPECT_EQ(StoredCoverTitle("My Photobook"), "");
     EXPECT_EQ(StoredCoverTitle("Summer"), "Summer");
+    // A lab proposes in its own words (the title its cover layouts show): the box shows that, and
+    // a kept proposal is still no title of the customer's.
+    SetTextOverride("My Photobook", QStringLiteral("My holidays"));
+    EXPECT_EQ(CoverTitleOrProposed({}), "My holidays");
+    EXPECT_EQ(StoredCoverTitle("My holidays"), "");
+    EXPECT_EQ(StoredCoverTitle("Summer"), "Summer");
+    SetTextOverride("My Photobook", QString());
 }
 
 } // namespace

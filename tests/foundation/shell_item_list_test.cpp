@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -189,6 +190,34 @@ TEST(ItemIDList, DesktopAndComputer)
         volumes.append(computer->GetDisplayNameOf(item, kSHGDN_FORPARSING));
     EXPECT_TRUE(volumes.contains(QStringLiteral("/")));
     EXPECT_TRUE(volumes.contains(QDir::homePath()));
+}
+
+TEST(ItemIDList, APathInTheHomeFolderLeadsThroughTheDesktopsHomeFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString home = QFileInfo(dir.path()).canonicalFilePath();
+    QDir().mkpath(home + QStringLiteral("/Pictures/Holiday"));
+    const QByteArray saved = qgetenv("HOME");
+    qputenv("HOME", home.toLocal8Bit());
+    const auto restore = qScopeGuard([&saved] { qputenv("HOME", saved); });
+
+    // Two steps from the desktop, as the tree shows the customer's pictures.
+    const TItemIDList pictures = PathToItemIDList(home + QStringLiteral("/Pictures/Holiday"));
+    EXPECT_EQ(ItemIDNames(pictures), (QStringList{home, QStringLiteral("Pictures"), QStringLiteral("Holiday")}));
+    EXPECT_EQ(GetItemIDListDisplayName(pictures), home + QStringLiteral("/Pictures/Holiday"));
+    EXPECT_EQ(ItemIDNames(PathToItemIDList(home)), QStringList{home});
+    // Elsewhere, and a folder that only starts like the home folder, the computer's volumes lead.
+    QDir().mkpath(home + QStringLiteral("-other"));
+    EXPECT_EQ(ItemIDNames(PathToItemIDList(home + QStringLiteral("-other"))).first(),
+              QString::fromLatin1(kComputerParsingName));
+    QDir(home + QStringLiteral("-other")).removeRecursively();
+    // The same folder reached either way is one item.
+    TItemIDList computerRoute = MakeItemID(QString::fromLatin1(kComputerParsingName));
+    for (const QString& name : QStringList{QStringLiteral("/")} + home.mid(1).split(u'/')
+                                   + QStringList{QStringLiteral("Pictures"), QStringLiteral("Holiday")})
+        computerRoute = JoinItemIDLists(computerRoute, MakeItemID(name));
+    EXPECT_TRUE(IsSameShellItem(pictures, computerRoute));
 }
 
 TEST(ItemIDList, AnExtensionFolderBelowTheComputerListsItsItemsWhileThereAreAny)

@@ -109,7 +109,7 @@ def device_arrival(home, process, device_id=b"", drive=b"", file_types=b"JPG", t
 def prepare_home(workdir):
     """A home whose customer chose never to be asked about updates at start nor to see the tour."""
     home = os.path.join(workdir, "home")
-    config = os.path.join(home, "config", "photoorder")
+    config = os.path.join(home, ".config", "photoorder")
     os.makedirs(config)
     with open(os.path.join(config, "registry.ini"), "w", encoding="utf-8") as registry:
         registry.write("[Software]\nDemoLab\\PhotoOrder\\CustomUpdateAtStartupMode=0\n"
@@ -121,12 +121,16 @@ def environment(home, socket_path):
     env = dict(os.environ)
     env.pop("QT_QPA_PLATFORM", None)  # the X display of with_xvfb.py
     env.pop("XDG_RUNTIME_DIR", None)
+    # A home as the desktop lays it out: the settings, data, cache and temporary files in hidden
+    # folders, so the folder trees show the customer's own folders only.
+    temporary = os.path.join(home, ".tmp")
+    os.makedirs(temporary, exist_ok=True)
     env.update({
         "HOME": home,
-        "XDG_CONFIG_HOME": os.path.join(home, "config"),
-        "XDG_DATA_HOME": os.path.join(home, "data"),
-        "XDG_CACHE_HOME": os.path.join(home, "cache"),
-        "TMPDIR": home,
+        "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+        "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
+        "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+        "TMPDIR": temporary,
         "ASAN_OPTIONS": "detect_leaks=0",
         SOCKET_VARIABLE: socket_path,
     })

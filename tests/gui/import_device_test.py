@@ -232,7 +232,7 @@ class Detector:
 
 def registry_value(home, name):
     """A value of the program's registry section as its file holds it, or None."""
-    path = os.path.join(home, "config", "photoorder", "registry.ini")
+    path = os.path.join(home, ".config", "photoorder", "registry.ini")
     with open(path, encoding="utf-8") as registry:
         for line in registry:
             key, _, value = line.strip().partition("=")
@@ -297,7 +297,7 @@ def run(args, work):
     h.enable_device_check(folder)
     home = h.prepare_home(os.path.join(work, "on"))
     # The detector is to run while the program runs; it listens in a runtime folder of the run's own.
-    with open(os.path.join(home, "config", "photoorder", "registry.ini"), "a", encoding="utf-8") as registry:
+    with open(os.path.join(home, ".config", "photoorder", "registry.ini"), "a", encoding="utf-8") as registry:
         registry.write("DemoLab\\PhotoOrder\\DD%20State=1\n")
     runtime = os.path.join(home, "runtime")
     os.makedirs(runtime, mode=0o700)

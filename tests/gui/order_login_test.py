@@ -38,7 +38,7 @@ UP_TO_DATE = "No program-update found."
 
 def asked_at_start(home):
     """The customer chose to be asked about updates at every start."""
-    registry = os.path.join(home, "config", "photoorder", "registry.ini")
+    registry = os.path.join(home, ".config", "photoorder", "registry.ini")
     with open(registry, encoding="utf-8") as f:
         text = f.read()
     check("CustomUpdateAtStartupMode=0" in text, "no start-up update choice in the home: %r" % text)

@@ -153,7 +153,7 @@ def holiday_program(args, work, extra=()):
     make_photos(os.path.join(home, "Pictures", "Holiday"), args.source_root)
     for path in extra:
         shutil.copyfile(path, os.path.join(home, "Pictures", "Holiday", os.path.basename(path)))
-    with open(os.path.join(home, "config", "photoorder", "registry.ini"), "a", encoding="utf-8") as registry:
+    with open(os.path.join(home, ".config", "photoorder", "registry.ini"), "a", encoding="utf-8") as registry:
         # The captions from the folder up to the desktop, as the tree stores them (the home
         # folder shows under the desktop by its name).
         registry.write('DemoLab\\PhotoOrder\\LastTreeViewPath="Holiday,Pictures,%s,Desktop"\n'

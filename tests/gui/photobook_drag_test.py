@@ -220,7 +220,7 @@ def run(args, work):
         check(all(os.path.splitext(c["file"])[1].lower() in (".jpg", ".jpeg") for c in shown),
               "the wizard shows other files: %s" % [c["file"] for c in shown])
         h.click_control(client, click, "PhotobookWizard3/AddAllButton")
-        wanted = "You have chosen %d photo(s) for your photo book." % len(shown)
+        wanted = "Photos chosen for your photo book: %d" % len(shown)
         h.wait_until(lambda: text_of(client, "PhotobookWizard3/SelectionCountLabel") == wanted, 30,
                      "%r (it reads %r)" % (wanted, text_of(client, "PhotobookWizard3/SelectionCountLabel")), process)
         pages = text_of(client, "PhotobookWizard3/FilledPagesLabel") or ""

@@ -5,7 +5,7 @@ server (with_xvfb.py) against a demo lab server of the test's own (tools/labserv
 - the navigation bar's "Photo book" starts the wizard; past the introduction the format list's
   "Photo book A4 landscape" is clicked; the photos tab opens on the customer's pictures folder of
   21 photos, where a click on the first photo and Ctrl+A select them all and a Ctrl+click on the
-  first leaves it out again; "Add selection" reads "You have chosen 20 photo(s) for your photo book."; the notice of the book
+  first leaves it out again; "Add selection" reads "Photos chosen for your photo book: 20"; the notice of the book
   not filled is confirmed, the cover's title typed, the book created and the wizard closed; the
   book carries the title;
 - on the photo book page the photos tab shows the folder chosen in the wizard (its tree on
@@ -152,7 +152,7 @@ def make_book(client, click, process, title=TITLE):
     picked = sorted(set(PHOTOS) - {left_out})
     h.wait_until(lambda: selected() == picked, 30, "all photos but %s selected" % left_out, process)
     h.click_control(client, click, WIZARD + "AddSelectionButton")
-    wanted = "You have chosen %d photo(s) for your photo book." % len(picked)
+    wanted = "Photos chosen for your photo book: %d" % len(picked)
     h.wait_until(lambda: text_of(client, WIZARD + "SelectionCountLabel") == wanted, 30,
                  "%r (it reads %r)" % (wanted, text_of(client, WIZARD + "SelectionCountLabel")), process)
 

@@ -164,7 +164,7 @@ def run(args, work):
         composition = WIZARD + "PicturesImageView"
         h.wait_until(lambda: [c["file"] for c in client.find(composition)["cells"]] == [dragged["file"]], 30,
                      "%s in the composition" % os.path.basename(dragged["file"]), process)
-        chosen = "You have chosen %d photo(s) for your photo book."
+        chosen = "Photos chosen for your photo book: %d"
         check(selected_count(client) == chosen % 1, "after the drop: %r" % selected_count(client))
         click(*h.centre(client.find(composition)["cells"][0]))
         wait_idle(client, process)
@@ -190,7 +190,7 @@ def run(args, work):
         check("The maximum size of the photobook has been reached." in text, "the message after the add: %r" % text)
         h.click_control(client, click, "FormInfoBox/OKButton")
         h.wait_until(lambda: not visible(client, "FormInfoBox"), 30, "the message to close", process)
-        wanted = "You have chosen %d photo(s) for your photo book." % PHOTO_COUNT
+        wanted = "Photos chosen for your photo book: %d" % PHOTO_COUNT
         h.wait_until(lambda: selected_count(client) == wanted, 30,
                      "%r (it reads %r)" % (wanted, selected_count(client)), process)
 

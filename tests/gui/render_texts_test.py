@@ -8,7 +8,11 @@ test socket lists the texts the shown windows show, and a text fails when it
   - holds a German word of a short list in the English demo;
   - is a key rather than a text (one word of joined capitalised words, "ZipCode"), list column
     captions included;
-  - is cut by its own label or button.
+  - is cut by its own label or button, or by its list or tree: a row scrolled sideways past the
+    start of its name, running off the view's edge, or cut to an ellipsis;
+  - is a row of a list or tree that shows no name at all (a folder as a bare icon).
+The texts include what the text boxes hold (a title the program proposes) and every row the
+lists and folder trees show.
 
 A text the program fills in after the page shows is waited for (the start page's "from" price
 comes with the reload at the end of the start; the start page's product group button must be
@@ -43,13 +47,15 @@ def faults_of(entry):
         faults.append("a key, not a text")
     if entry.get("clipped"):
         faults.append("cut by its control")
+    if entry.get("unnamed"):
+        faults.append("a row shown without its name")
     return faults
 
 
 def shown_faults(texts, png):
     faults, seen = [], set()
     for entry in texts:
-        key = (entry.get("window"), entry.get("name"), entry.get("text"))
+        key = (entry.get("window"), entry.get("name"), entry.get("text"), entry.get("unnamed"))
         if key in seen:
             continue
         seen.add(key)
@@ -67,7 +73,7 @@ def run(args, work):
         if unknown:
             raise h.HarnessError("no step " + ", ".join(sorted(unknown)))
     folder, lab = shots.prepare_walk(args, work)
-    home = h.prepare_home(work)
+    home = shots.prepare_walk_home(work, args.source_root)
     socket_path = os.path.join(work, "gui.sock")
     process = h.start_program(folder, home, socket_path)
     failures = []
@@ -79,6 +85,11 @@ def run(args, work):
         for png, step, wait, _shot, after in steps:
             if click is None and shots.needs_clicks(step, after):
                 click = h.clicker(args.xclick)
+            if step.startswith("restart:"):
+                spec, _, step = step.partition("&")
+                client.close()
+                process, client = shots.restart(process, (folder, home, socket_path, lab), spec.partition(":")[2])
+                step = step or "-"
             shots.perform(client, click, step, process, (folder, home, socket_path, lab))
             shots.wait_for(client, wait, process)
             shots.wait_idle(client, process, 120, wait)

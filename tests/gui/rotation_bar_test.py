@@ -125,7 +125,7 @@ def run(args, work):
         h.click_control(client, click, BAR + "/HideBarButton")
         h.wait_until(lambda: not (client.find(panel) or {}).get("visible"), 30, "the bar to close", process)
         h.wait_until(lambda: client.find("ImageViewer")["y"] < top, 30, "the pictures to take the bar's room", process)
-        registry = os.path.join(home, "config", "photoorder", "registry.ini")
+        registry = os.path.join(home, ".config", "photoorder", "registry.ini")
         h.wait_until(lambda: re.search(r"^\S*ImageView(Exif)?RotationInfoBar\S*=1$", h.content_of(registry).decode("utf-8"),
                                        re.MULTILINE), 30,
                      "the closed bar's answer kept (%s)" % h.content_of(registry).decode("utf-8"), process)

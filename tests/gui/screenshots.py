@@ -10,6 +10,8 @@ road's pages (login, store search, overview, confirmation) are reached as a cust
 
 import argparse
 import os
+import re
+import shutil
 import subprocess
 import sys
 import time
@@ -22,6 +24,11 @@ import order_road_test as road  # noqa: E402
 
 # The room a scroll bar may take at a tree's right and bottom edges.
 SCROLL_BAR = 20
+# What the running program may ask while it takes a file of a second start: to save the document
+# open before, or which font to take for one the desktop lacks.
+ASKED_WHILE_OPENING = ("FormInfoBox", "SubstituteFontDialog")
+# A font no desktop of the walk has: a document the customer was given uses it.
+MISSING_FONT = "Baskerville Old Face"
 
 
 def read_steps(path):
@@ -65,6 +72,89 @@ def prepare_walk(args, work):
     return folder, lab
 
 
+def prepare_walk_home(work, source_root):
+    """The walk's customer: the home of prepare_home with photos of their own in the pictures folder
+    (the demo's sample photos, and a folder of them below), where the photo pages open."""
+    home = h.prepare_home(work)
+    samples = os.path.join(source_root, "data", "Samples", "Pictures")
+
+    def copy_photos(source, target):
+        os.makedirs(target, exist_ok=True)
+        for name in sorted(os.listdir(source)):
+            path = os.path.join(source, name)
+            if os.path.isdir(path):
+                copy_photos(path, os.path.join(target, name))
+            elif name.lower().endswith(".jpg"):
+                # The samples hold a text file named like a photo: no customer's photo.
+                with open(path, "rb") as f:
+                    if f.read(3) == b"\xff\xd8\xff":
+                        shutil.copyfile(path, os.path.join(target, name))
+    copy_photos(samples, os.path.join(home, "Pictures"))
+    # A photo book the customer was given, its titles in a font the desktop does not have.
+    documents = os.path.join(home, "Documents")
+    os.makedirs(documents, exist_ok=True)
+    with open(os.path.join(source_root, "data", "Documents", "DemoPhotoBook.pbf"), encoding="utf-8") as f:
+        book = f.read()
+    given = book.replace('name="Georgia"', 'name="%s"' % MISSING_FONT)
+    if given == book:
+        raise h.HarnessError("the demo photo book names no font to replace")
+    with open(os.path.join(documents, "Holiday.pbf"), "w", encoding="utf-8") as f:
+        f.write(given)
+    return home
+
+
+def set_walk_setting(data, name, value):
+    """One value of the walk's copy of the lab's settings (AppIni.dat)."""
+    app_ini = os.path.join(data, "AppIni.dat")
+    with open(app_ini, encoding="utf-8") as f:
+        text = f.read()
+    text, count = re.subn(r'(<value id="%s">)[^<]*(</value>)' % re.escape(name), r"\g<1>%s\g<2>" % value, text)
+    if count != 1:
+        raise h.HarnessError("no %s setting in the demo data" % name)
+    with open(app_ini, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+def set_walk_registry(home, name, value):
+    """One value the walk's customer has in the program's registry configuration."""
+    path = os.path.join(home, ".config", "photoorder", "registry.ini")
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().splitlines()
+    entry = "DemoLab\\PhotoOrder\\%s=%s" % (name, value)
+    lines = [line for line in lines if not line.startswith(entry.split("=")[0] + "=")]
+    at = lines.index("[Software]") + 1 if "[Software]" in lines else len(lines)
+    if "[Software]" not in lines:
+        lines.append("[Software]")
+        at = len(lines)
+    lines.insert(at, entry)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def restart(process, program, spec):
+    """The walk's second lab: the program ends, the lab's data and the customer's choices change as
+    `spec` says ("name=value" a setting of the lab, "registry.name=value" a choice of the
+    customer's, ";" between them), and the program starts again. Returns the new process and its
+    client."""
+    folder, home, socket_path = program[:3]
+    process.kill()
+    process.wait()
+    data = os.path.join(folder, "Data")
+    for item in spec.split(";"):
+        name, _, value = item.partition("=")
+        if name.startswith("registry."):
+            set_walk_registry(home, name[len("registry."):], value)
+        else:
+            set_walk_setting(data, name, value)
+    if os.path.exists(socket_path):
+        os.unlink(socket_path)
+    process = h.start_program(folder, home, socket_path)
+    client = h.Client(socket_path, process=process)
+    client.wait_visible("MainForm", process=process)
+    h.wait_until(lambda: client.find("MainForm")["enabled"], 120, "the enabled main window", process)
+    return process, client
+
+
 def needs_clicks(*steps):
     kinds = ("click", "clickat", "clickphoto", "type", "tick")
     return any(part.split(":")[0] in kinds for step in steps for part in step.split("&"))
@@ -97,12 +187,16 @@ def perform(client, click, step, process, program=None):
         with urllib.request.urlopen(request, context=lab.context, timeout=60):
             pass
     elif kind == "open":
-        # A second start with a file of the data folder on its command line: the running
-        # program takes the command line over and opens the file; the second start ends.
+        # A second start with a file of the data folder (or, "~/..." , of the customer's home) on
+        # its command line: the running program takes the command line over and opens the file;
+        # the second start ends.
         folder, home, socket_path = program[:3]
-        path = os.path.join(folder, "Data", *rest.split("/"))
+        if rest.startswith("~/"):
+            path = os.path.join(home, *rest[2:].split("/"))
+        else:
+            path = os.path.join(folder, "Data", *rest.split("/"))
         if not os.path.isfile(path):
-            raise h.HarnessError("no file " + rest + " in the data folder")
+            raise h.HarnessError("no file " + rest)
         # An earlier second start still waiting for its answer ends first.
         for earlier in getattr(process, "second_starts", []):
             end_second_start(earlier)
@@ -120,8 +214,7 @@ def perform(client, click, step, process, program=None):
         def taken():
             if second.poll() is not None:
                 return True
-            box = client.find("FormInfoBox")
-            return box is not None and box["visible"]
+            return any((client.find(name) or {}).get("visible") for name in ASKED_WHILE_OPENING)
         h.wait_until(taken, 60, "the running program to take " + rest, process)
     elif kind == "action":
         # Only for a place no control reaches: each such step's line in the steps file says why.
@@ -192,6 +285,9 @@ def perform(client, click, step, process, program=None):
                         "click", "--repeat", "2", "--delay", "80", "1"], check=True, timeout=60)
     elif kind == "key":
         subprocess.run(["xdotool", "key", rest], check=True, timeout=60)
+    elif kind == "shown":
+        # Nothing to do but wait until the named window shows (one the step before opens).
+        client.wait_visible(rest, 60, process)
     elif kind == "gone":
         # Nothing to do but wait until the named window has gone (one that closes by itself).
         h.wait_until(lambda: not (client.find(rest) or {}).get("visible"), 60, rest + " to go", process)
@@ -276,7 +372,7 @@ def main():
     failed = 0
     with h.work_folder("woc-shots-") as work:
         folder, lab = prepare_walk(args, work)
-        home = h.prepare_home(work)
+        home = prepare_walk_home(work, args.source_root)
         socket_path = os.path.join(work, "gui.sock")
         process = h.start_program(folder, home, socket_path)
         try:
@@ -288,6 +384,11 @@ def main():
                 try:
                     if click is None and needs_clicks(step, after):
                         click = h.clicker(args.xclick)
+                    if step.startswith("restart:"):
+                        spec, _, step = step.partition("&")
+                        client.close()
+                        process, client = restart(process, (folder, home, socket_path, lab), spec.partition(":")[2])
+                        step = step or "-"
                     perform(client, click, step, process, (folder, home, socket_path, lab))
                     wait_for(client, wait, process)
                     wait_idle(client, process, wait=wait)

@@ -48,7 +48,7 @@ def toggle(client, click, process):
 
 
 def registry_text(home):
-    with open(os.path.join(home, "config", "photoorder", "registry.ini"), encoding="utf-8") as registry:
+    with open(os.path.join(home, ".config", "photoorder", "registry.ini"), encoding="utf-8") as registry:
         return registry.read()
 
 

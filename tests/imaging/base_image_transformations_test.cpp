@@ -609,6 +609,20 @@ TEST_F(DialogRotation, InitShowsTheSelectionAndSetsTheHelp)
     EXPECT_EQ(m_host.Actions.front(), std::make_pair(9, QStringLiteral("52")));
 }
 
+TEST_F(DialogRotation, WithNothingSelectedTheWizardTakesEveryPhotoOfTheView)
+{
+    // The rotation bar opens the wizard on a folder where nothing is chosen yet: it shows the
+    // folder's photos, not an empty grid.
+    const QString a = Photo("a.jpg");
+    const QString b = Photo("b.jpg");
+    m_main.AddPhoto(a, m_server.get());
+    m_main.AddPhoto(b, m_server.get());
+    m_module->SetSourceView(&m_main);
+    m_module->Init();
+    EXPECT_EQ(m_dialogView.GetFileNames(true), (QStringList{a, b}));
+    ASSERT_EQ(m_module->GetDialogImages()->Count(), 2);
+}
+
 TEST_F(DialogRotation, TwoChangesOfOnePhotoAreWrittenOnce)
 {
     const QString photo = Photo("twice.jpg");

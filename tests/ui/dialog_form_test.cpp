@@ -83,6 +83,20 @@ TEST_F(DialogFormTest, Message1142TogglesTheDialog)
     EXPECT_TRUE(dialog.isEnabled());
 }
 
+TEST_F(DialogFormTest, OnAFirstStartTheTourSaysItShowsAtStart)
+{
+    // Nothing stored yet: the tour shows at start (the configuration's default), and its box is
+    // ticked, not unticked beside a tour that has just shown itself.
+    {
+        TAppTourForm tour(App);
+        EXPECT_TRUE(tour.ShowIntroOnStartCheck->isChecked());
+    }
+    // The customer's stored choice decides from then on.
+    App.RegConfig->WriteElementBool("ShowTour", false);
+    TAppTourForm tour(App);
+    EXPECT_FALSE(tour.ShowIntroOnStartCheck->isChecked());
+}
+
 TEST_F(DialogFormTest, OnlyTheTourCloseButtonStoresTheChoice)
 {
     App.RegConfig->WriteElementBool("ShowTour", true);

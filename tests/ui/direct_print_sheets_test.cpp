@@ -140,6 +140,19 @@ TEST(DirectPrintSheets, PreviewPositionWalksCopiesAndSelectedSheets)
     EXPECT_EQ(std::make_pair(sheet, copy), std::make_pair(1, 1));
     EXPECT_FALSE(PreviousPosition(sheets, sheet, copy));
     EXPECT_EQ(PrintProgressText(2, 4), QStringLiteral("page 2 of 4"));
+    const struct {
+        QSizeF paper;
+        bool landscape;
+        const char* text;
+    } papers[] = {
+        {{210.2, 296.8}, false, "Paper: 210 × 297 mm"},
+        {{210.2, 296.8}, true, "Paper: 297 × 210 mm"}, // the sheet lies on it turned
+        {{297, 210}, true, "Paper: 297 × 210 mm"},
+        {{297, 210}, false, "Paper: 210 × 297 mm"},
+        {{}, false, ""},
+    };
+    for (const auto& p : papers)
+        EXPECT_EQ(PaperSizeText(p.paper, p.landscape), QString::fromUtf8(p.text)) << p.text;
 }
 
 TEST(DirectPrintSheets, PrintOrderWithAndWithoutSortAndSkippedPages)

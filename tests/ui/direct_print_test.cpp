@@ -654,6 +654,24 @@ TEST_F(DirectPrintDialogTest, TheRangeControlsDriveTheSheetsAndThePageLabel)
     EXPECT_TRUE(Shared->Jobs.empty());
 }
 
+// The preview column ends with the left one; the sheet lies centred on its well whichever way
+// round it is, and the paper's size is one line.
+TEST_F(DirectPrintDialogTest, ThePreviewSheetSitsCentredOnAWellAsTallAsTheColumn)
+{
+    auto dialog = Open();
+    EXPECT_EQ(dialog->PreviewPanel->geometry().bottom(), dialog->SettingsPanel->geometry().bottom());
+    const QRect well = dialog->PreviewWell->rect();
+    const QRect sheet = dialog->BorderPanel->geometry();
+    EXPECT_TRUE(well.contains(sheet));
+    EXPECT_LE(std::abs((sheet.left() - well.left()) - (well.right() - sheet.right())), 1);
+    EXPECT_LE(std::abs((sheet.top() - well.top()) - (well.bottom() - sheet.bottom())), 1);
+    EXPECT_GE(dialog->PageCountLabel->y(), dialog->PreviewWell->geometry().bottom());
+    EXPECT_GE(dialog->PaperSizeLabel->y(), dialog->PageCountLabel->geometry().bottom());
+    EXPECT_LE(dialog->PaperSizeLabel->geometry().bottom(), dialog->PreviewPanel->height());
+    EXPECT_TRUE(dialog->PaperSizeLabel->WideCaption().startsWith(QStringLiteral("Paper: ")))
+        << dialog->PaperSizeLabel->WideCaption().toStdString();
+}
+
 TEST_F(DirectPrintDialogTest, ClosingDuringARunWaitsForThePrintThread)
 {
     auto dialog = Open();

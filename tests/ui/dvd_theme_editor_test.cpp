@@ -105,6 +105,23 @@ protected:
     TPlayerLog Players;
 };
 
+TEST(DVDRunningTime, ThePagesShowABlankBetweenEachNumberAndItsUnit)
+{
+    const struct {
+        const char* show;
+        const char* shown;
+    } cases[] = {
+        {"55sec", "55 sec"},
+        {"1 hr, 2min, 5sec", "1 hr, 2 min, 5 sec"},
+        {"2 hrs, 10min", "2 hrs, 10 min"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.show);
+        EXPECT_EQ(RunningTimeCaption(QString::fromLatin1(c.show)), QString::fromLatin1(c.shown));
+    }
+}
+
 TEST_F(DVDThemeEditorTest, AShowWithoutAThemeGetsTheDefaultAndItsTimesInFileOrderedCombos)
 {
     auto data = std::make_shared<TDVDThemeEditorData>(Options());

@@ -88,6 +88,7 @@
 #include <QShortcut>
 #include <QToolButton>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QDateTime>
@@ -106,6 +107,7 @@
 #include <QDropEvent>
 #include <QPlainTextEdit>
 
+#include <algorithm>
 #include <limits>
 #include <map>
 
@@ -591,7 +593,7 @@ TEST_F(FramePhotoBookTest, ThePicturePageKeepsTheDVDFooterCurrent)
     const int pictures = content->View->GetImageCount();
     ASSERT_GE(pictures, 3);
     EXPECT_EQ(footerText(page->DVDPictureCountLabel), QString::number(pictures) + QStringLiteral(" pictures"));
-    const QString fullTime = show->GetRunningTimeText();
+    const QString fullTime = RunningTimeCaption(show->GetRunningTimeText());
     EXPECT_FALSE(fullTime.isEmpty());
     EXPECT_EQ(footerText(page->DVDOverallTimeLabel), fullTime);
 
@@ -620,8 +622,8 @@ TEST_F(FramePhotoBookTest, ThePicturePageKeepsTheDVDFooterCurrent)
     content->View->SelectImage(0, false);
     content->View->DeleteSelected();
     EXPECT_EQ(footerText(page->DVDPictureCountLabel), QString::number(pictures - 1) + QStringLiteral(" pictures"));
-    EXPECT_EQ(footerText(page->DVDOverallTimeLabel), show->GetRunningTimeText());
-    EXPECT_NE(show->GetRunningTimeText(), fullTime);
+    EXPECT_EQ(footerText(page->DVDOverallTimeLabel), RunningTimeCaption(show->GetRunningTimeText()));
+    EXPECT_NE(RunningTimeCaption(show->GetRunningTimeText()), fullTime);
 
     // A designed page hides the picture controls again.
     editor->ShowPageEditor(2);
@@ -1352,6 +1354,33 @@ TEST_F(DemoBookPageTest, TheDemoCalendarOpensInThePageWithItsPagesAndAFlatPrevie
     ASSERT_NE(page.PagePreview(), nullptr);
     EXPECT_TRUE(page.PagePreview()->isVisible());
     Init3DPresence([] { return std::unique_ptr<TSoftRenderDevice>(); });
+}
+
+// A calendar opened after a book is framed as a calendar: the book's page edges and dark board
+// beside the page belong to books only.
+TEST_F(DemoBookPageTest, ACalendarOpenedAfterABookGetsNoBookEdgesBesideItsPage)
+{
+    TFramePhotoBook page(App);
+    Enter(page);
+    ASSERT_TRUE(page.Editor()->IsPhotoBook());
+    ActiveProductInfo().InitWithDocumentFile(DemoDataPath(QStringLiteral("Documents/DemoCalendar.pcf")), false);
+    SendWOCMessage(&page, kPageRefreshMessage, 0);
+    QCoreApplication::processEvents();
+    ASSERT_NE(dynamic_cast<const TCalendarDocument*>(page.Editor()->FDocument.get()), nullptr);
+    TPageArea* area = page.ProductDesigner->GetPageArea();
+    ASSERT_NE(area, nullptr);
+    const QRect shown = area->geometry();
+    const QImage drawn = page.ProductDesigner->grab().toImage();
+    if (qEnvironmentVariableIsSet("WOC_KEEP_GRABS"))
+        drawn.save(QDir::temp().filePath(QStringLiteral("calendar_after_book.png")));
+    ASSERT_GT(shown.left(), 0);
+    // Beside the page at half its height: at most the calendar's soft shadow.
+    int darkest = 255;
+    for (int x = 0; x < shown.left(); ++x)
+        darkest = std::min(darkest, qGray(drawn.pixel(x, shown.center().y())));
+    EXPECT_GT(darkest, 120);
+    // Room above the page for the whole wire binding (its picture 480 by 18, as wide as the page).
+    EXPECT_GE(shown.top(), 18.0 * shown.width() / 480);
 }
 
 // A copy of a demo document whose text names a font nobody has: opening it asks the page's

@@ -22,6 +22,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QFrame>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTreeWidget>
+#include <QPixmap>
+#include <QIcon>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -335,6 +341,76 @@ TEST(GuiTestSocketTest, TheShownTextsSayWhichOfThemTheirControlsCut)
     const QJsonArray after = AnswerOf(server, R"({"cmd":"texts"})").value(QStringLiteral("texts")).toArray();
     for (const QJsonValue& entry : after)
         EXPECT_NE(entry.toObject().value(QStringLiteral("name")).toString(), cases[1].widget->objectName());
+}
+
+TEST(GuiTestSocketTest, TheShownTextsReadTheRowsOfListsAndTheContentsOfTextBoxes)
+{
+    QWidget window;
+    window.setObjectName(QStringLiteral("RowsWindow"));
+    window.resize(400, 300);
+    // A folder tree's look: an icon before each name, one column as wide as the tree.
+    auto* tree = new QTreeWidget(&window);
+    tree->setObjectName(QStringLiteral("Folders"));
+    tree->setHeaderHidden(true);
+    tree->setGeometry(0, 0, 160, 200);
+    QPixmap icon(16, 16);
+    icon.fill(Qt::darkYellow);
+    auto* top = new QTreeWidgetItem(tree, QStringList{QStringLiteral("Desktop")});
+    auto* whole = new QTreeWidgetItem(top, QStringList{QStringLiteral("Pictures")});
+    auto* deep = new QTreeWidgetItem(whole, QStringList{QStringLiteral("A folder with a name far too long to fit")});
+    auto* unnamed = new QTreeWidgetItem(whole, QStringList{QString()});
+    for (QTreeWidgetItem* item : {top, whole, deep, unnamed})
+        item->setIcon(0, QIcon(icon));
+    tree->expandAll();
+    auto* box = new QLineEdit(QStringLiteral("My holidays"), &window);
+    box->setObjectName(QStringLiteral("TitleBox"));
+    box->setGeometry(200, 0, 150, 24);
+    auto* password = new QLineEdit(QStringLiteral("Sommer2026"), &window);
+    password->setObjectName(QStringLiteral("PasswordBox"));
+    password->setEchoMode(QLineEdit::Password);
+    password->setGeometry(200, 30, 150, 24);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    TGuiTestServer server;
+    const auto rows = [&server] {
+        QStringList found;
+        for (const QJsonValue& entry : AnswerOf(server, R"({"cmd":"texts"})").value(QStringLiteral("texts")).toArray()) {
+            const QJsonObject text = entry.toObject();
+            if (text.value(QStringLiteral("window")).toString() != u"RowsWindow")
+                continue;
+            QString line = text.value(QStringLiteral("name")).toString() + u':' + text.value(QStringLiteral("text")).toString();
+            if (text.value(QStringLiteral("clipped")).toBool())
+                line += QStringLiteral(" (cut)");
+            if (text.value(QStringLiteral("unnamed")).toBool())
+                line += QStringLiteral(" (no name)");
+            found << line;
+        }
+        return found;
+    };
+    // Cut to an ellipsis by the narrow column; a row with only its icon has no name.
+    EXPECT_EQ(rows(), (QStringList{QStringLiteral("Folders:Desktop"), QStringLiteral("Folders:Pictures"),
+                                   QStringLiteral("Folders:A folder with a name far too long to fit (cut)"),
+                                   QStringLiteral("Folders: (no name)"), QStringLiteral("TitleBox:My holidays")}));
+
+    // Whole names in a column as wide as they are, the view scrolled sideways: the names whose
+    // start lies left of the view are cut there, and so is the long one running off the right.
+    tree->header()->setStretchLastSection(false);
+    tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    tree->setTextElideMode(Qt::ElideNone);
+    QCoreApplication::processEvents();
+    ASSERT_GT(tree->horizontalScrollBar()->maximum(), 60);
+    tree->horizontalScrollBar()->setValue(tree->horizontalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    const QStringList scrolled = rows();
+    EXPECT_TRUE(scrolled.contains(QStringLiteral("Folders:Desktop (cut)"))) << scrolled.join(u'|').toStdString();
+    EXPECT_TRUE(scrolled.contains(QStringLiteral("Folders:Pictures (cut)"))) << scrolled.join(u'|').toStdString();
+    tree->horizontalScrollBar()->setValue(0);
+    QCoreApplication::processEvents();
+    const QStringList atLeft = rows();
+    EXPECT_TRUE(atLeft.contains(QStringLiteral("Folders:Pictures"))) << atLeft.join(u'|').toStdString();
+    EXPECT_TRUE(atLeft.contains(QStringLiteral("Folders:A folder with a name far too long to fit (cut)")))
+        << atLeft.join(u'|').toStdString();
 }
 
 TEST(GuiTestSocketTest, EachPressOfTheWindowSystemCountsOnceWithTheControlsUnderIt)

@@ -216,11 +216,13 @@ TEST_F(InfoBoxTest, ReversedButtonsStandOnceReversedInTheRightPlacement)
         request.Buttons = {B::bYes, B::bNo};
         int yesLeft = 0, noLeft = 0, right = 0, client = 0;
         const int answer = Show(request, [&](TFormInfoBox& box) {
-            yesLeft = ButtonNamed(box, "YesButton")->x();
+            TECButton* yes = ButtonNamed(box, "YesButton");
             TECButton* no = ButtonNamed(box, "NoButton");
+            yesLeft = yes->x();
             noLeft = no->x();
             client = box.BottomPanel->width();
-            right = std::max(yesLeft, noLeft) + no->width();
+            // The answers have looks of their own (Yes the green one), so widths of their own.
+            right = std::max(yes->geometry().right(), no->geometry().right()) + 1;
             EXPECT_EQ(box.HeaderButton->Caption(), "Confirm");
             EXPECT_FALSE(box.CheckBox->isVisible()); // no key
             QApplication::processEvents();

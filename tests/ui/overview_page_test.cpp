@@ -11,7 +11,13 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QImage>
+#include <QLabel>
+#include <QScrollBar>
 #include <QCoreApplication>
+#include <QTextDocument>
+
+#include <cmath>
 
 namespace woc::test {
 namespace {
@@ -187,6 +193,41 @@ TEST_F(OverviewPageTest, WithoutAChoiceTheMethodOfPaymentIsNamedAndTheBoxesClose
         }
         EXPECT_GT(page->ErrorLabel->height(), 2 * QFontMetrics(page->ErrorLabel->TextFont()).lineSpacing());
     }
+}
+
+TEST_F(OverviewPageTest, TheSummaryTakesItsRowsTheTotalStandsUnderItsPricesAndTheAddressIsWhole)
+{
+    Enter();
+    // The summary box is as high as its rows, not a box two-thirds empty; the total right under
+    // it ends where the prices end; the delivery information below it shows all its lines, above
+    // the buttons.
+    const QRect summary = page->ConfirmHTMLView->geometry();
+    const int rows = int(std::ceil(page->ConfirmHTMLView->document()->size().height()));
+    EXPECT_LE(summary.height(), std::max(rows + 2 * page->ConfirmHTMLView->frameWidth() + 2, 80));
+    const QRect total = page->ConfirmTotalPriceLabel->geometry();
+    EXPECT_GT(total.top(), summary.bottom());
+    EXPECT_LT(total.top() - summary.bottom(), 16);
+    EXPECT_EQ(page->ConfirmTotalPriceLabel->Alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    EXPECT_LE(summary.right() - total.right(), 8);
+    const QRect delivery = page->DeliveryHTMLViewer->geometry();
+    EXPECT_GT(delivery.top(), total.bottom());
+    EXPECT_LT(delivery.bottom(), page->OrderInfoBackButton->y());
+    EXPECT_EQ(page->DeliveryHTMLViewer->verticalScrollBar()->maximum(), 0);
+    const int lines = int(std::ceil(page->DeliveryHTMLViewer->document()->size().height()));
+    EXPECT_LE(delivery.height(), std::max(lines + 2 * page->DeliveryHTMLViewer->frameWidth() + 2, 80));
+
+    // The boxes speak the page's font, and the terms' link is green as every link of the windows.
+    EXPECT_EQ(page->ConfirmHTMLView->document()->defaultFont().family(), page->PaymentTypeLabel->TextFont().family());
+    const QImage terms = page->SellingTermsCheckBox->findChild<QLabel*>()->grab().toImage();
+    int green = 0, blue = 0;
+    for (int y = 0; y < terms.height(); ++y)
+        for (int x = 0; x < terms.width(); ++x) {
+            const QColor c = terms.pixelColor(x, y);
+            green += c.green() > c.red() + 40 && c.green() > c.blue() + 40 ? 1 : 0;
+            blue += c.blue() > c.red() + 40 && c.blue() > c.green() + 40 ? 1 : 0;
+        }
+    EXPECT_GT(green, 20);
+    EXPECT_EQ(blue, 0);
 }
 
 TEST_F(OverviewPageTest, SeparateAccountDataDecideTheAccountButtonAndWhereBackLeads)

@@ -17,6 +17,8 @@
 #include "browser/folders/ec_image_view.h"
 #include "controls/base/ec_html.h"
 #include "controls/base/ec_text_controls.h"
+#include "controls/styles/skin_styles.h"
+#include "controls/styles/style_registry.h"
 #include "imaging/server/image_server.h"
 #include "imaging/server/meta_data_source.h"
 #include "model/pages/print_def.h"
@@ -262,9 +264,22 @@ TEST_F(PhotobookWizardDialogTest, TheHeaderFollowsThePageAndTheChosenFormatGoesT
         SCOPED_TRACE(step.caption);
         ASSERT_EQ(dialog->Wizard().CurrentPage(), step.page);
         EXPECT_EQ(dialog->HeaderButton->Caption(), QByteArray(step.caption));
+        // One green button in the row: the way forward (Next, Create, and at the end Close window).
+        TECButton* forward = step.page == TWizardPage::Cover    ? dialog->CreateButton
+                             : step.page == TWizardPage::Finish ? dialog->ReadyButton
+                                                                : dialog->NextButton;
+        QList<TECButton*> green;
+        for (TECButton* b : {dialog->HelpButton, dialog->BackButton, dialog->NextButton, dialog->CreateButton,
+                             dialog->CancelButton, dialog->ReadyButton}) {
+            const auto* style = dynamic_cast<const TButtonStyle*>(FindStyleData("button", b->Style(), false));
+            if (b->isVisible() && style != nullptr && style->ImageIdMask.contains("Green"))
+                green << b;
+        }
+        EXPECT_EQ(green, QList<TECButton*>{forward});
         if (step.page == TWizardPage::FormatSelect)
             dialog->FormatSelector->setCurrentRow(1);
-        (step.page == TWizardPage::Cover ? dialog->CreateButton : dialog->NextButton)->Click();
+        if (step.page != TWizardPage::Finish)
+            forward->Click();
     }
     EXPECT_EQ(Editor.Formats, QList<QByteArray>{"PhotoBooks.A4Landscape"});
     EXPECT_EQ(Editor.Builds, 1);
@@ -396,6 +411,8 @@ struct TCountingEditor : TFakeEditor {
         return book;
     }
     int SpecificLayoutFrames() const override { return 2; }
+    int BuiltPageCount() const override { return Built; }
+    int Built = 0; // the pages of the book made; 0: the book cannot tell
     TComputeFillCountThread::TPass MakeFillCountPass(const TTrialOptions& options) override
     {
         ++Passes;
@@ -506,6 +523,10 @@ TEST_F(PhotobookWizardFillCountTest, ThePhotosPageShowsHowFullTheBookIs)
     EXPECT_EQ(GetLanguageText("PBWizPhotobookPrice"), FormatPrice(true, false, 9.5f).trimmed());
     // The finish page's texts take them.
     EXPECT_EQ(dialog->FinishXNFViewer->ReplaceFields("Size: {[lang]PBWizPhotobookSize}"), QByteArray("Size: Slim"));
+    // A book that tells its pages is named by them: the book made, not the range of its format.
+    Counting.Built = 24;
+    dialog->Wizard().ShowPage(TWizardPage::Finish);
+    EXPECT_EQ(GetLanguageText("PBWizPhotobookSize"), "24 pages");
     dialog.reset();
     FreeMetaDataSource();
 }

@@ -136,7 +136,7 @@ TEST_F(PrintsOptionPanelsTest, BulkQuantityFieldStepsTypesAndEnablesOK)
 {
     Enter();
     TECEdit* edit = Panels->ApplyQuantityEdit;
-    EXPECT_EQ(edit->text(), QStringLiteral("-"));
+    EXPECT_EQ(edit->text(), QString()); // an empty box: no quantity to set
     EXPECT_FALSE(Panels->ApplyButton->isEnabled()); // nothing to change
     EXPECT_FALSE(Panels->DecreaseButton->isEnabled());
 
@@ -144,14 +144,14 @@ TEST_F(PrintsOptionPanelsTest, BulkQuantityFieldStepsTypesAndEnablesOK)
     EXPECT_EQ(edit->text(), QStringLiteral("1"));
     EXPECT_TRUE(Panels->ApplyButton->isEnabled());
     Panels->DecreaseButton->OnClick(Panels->DecreaseButton);
-    EXPECT_EQ(edit->text(), QStringLiteral("-")); // the step's 0 becomes "-" at once
+    EXPECT_EQ(edit->text(), QString()); // the step's 0 empties the box at once
     EXPECT_FALSE(Panels->DecreaseButton->isEnabled());
 
-    // Typed: "0" becomes "-", a fourth digit is dropped, letters never pass; the arrow keys step.
+    // Typed: "0" empties the box, a fourth digit is dropped, letters never pass; the arrow keys step.
     edit->setFocus();
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_0);
-    EXPECT_EQ(edit->text(), QStringLiteral("-"));
+    EXPECT_EQ(edit->text(), QString());
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("12a34"));
     EXPECT_EQ(edit->text(), QStringLiteral("123"));
@@ -159,9 +159,9 @@ TEST_F(PrintsOptionPanelsTest, BulkQuantityFieldStepsTypesAndEnablesOK)
     EXPECT_EQ(edit->text(), QStringLiteral("124"));
     edit->setText(QString());
     Q_EMIT edit->editingFinished();
-    EXPECT_EQ(edit->text(), QStringLiteral("-"));
+    EXPECT_EQ(edit->text(), QString());
 
-    // A format alone enables OK too; "-" and entry 0 do not.
+    // A format alone enables OK too; an empty box and entry 0 do not.
     ASSERT_GE(Panels->ApplyFormatCombo->count(), 2);
     Panels->ApplyFormatCombo->setCurrentIndex(1);
     EXPECT_TRUE(Panels->ApplyButton->isEnabled());
@@ -175,7 +175,7 @@ TEST_F(PrintsOptionPanelsTest, FormatComboListsTheVisibleFormatsOnly)
     QStringList entries;
     for (int i = 0; i < Panels->ApplyFormatCombo->count(); ++i)
         entries << Panels->ApplyFormatCombo->itemText(i);
-    EXPECT_EQ(entries, (QStringList{QStringLiteral("-"), QStringLiteral("10 x 15"), QStringLiteral("10 x 13")}));
+    EXPECT_EQ(entries, (QStringList{QStringLiteral("unchanged"), QStringLiteral("10 x 15"), QStringLiteral("10 x 13")}));
     // A format with paper types stands for its first one.
     EXPECT_EQ(reinterpret_cast<TProductItem*>(Panels->ApplyFormatCombo->itemData(1).value<quintptr>()),
               Catalogue.Find("Prints.10.glossy"));
@@ -199,7 +199,7 @@ TEST_F(PrintsOptionPanelsTest, OKChangesQuantitiesAndAlbumFlagOfTheGroupOnly)
     EXPECT_EQ(b->GetProduct(), Catalogue.Find("Prints.Four"));
     // The album box (unchecked) is written to every print, even with its panel hidden.
     EXPECT_FALSE(a->SaveInAlbum);
-    EXPECT_EQ(Panels->ApplyQuantityEdit->text(), QStringLiteral("-"));
+    EXPECT_EQ(Panels->ApplyQuantityEdit->text(), QString());
     EXPECT_EQ(Panels->ApplyFormatCombo->currentIndex(), 0);
     EXPECT_EQ(Host.Refreshes, 1);
     EXPECT_EQ(Host.CartChanges, changesBefore + 1);

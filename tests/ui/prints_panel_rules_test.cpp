@@ -14,8 +14,8 @@ TEST(PrintsPanelRulesTest, BulkQuantityTransitions)
         int step;
         const char* after;
     };
-    for (const Step& s : std::vector<Step>{{"-", 1, "1"}, {"1", -1, "-"}, {"0", 1, "-"}, {"5", 1, "6"},
-                                           {"", 1, "1"}, {"-", -1, "-"}, {"998", 1, "999"}}) {
+    for (const Step& s : std::vector<Step>{{"", 1, "1"}, {"1", -1, ""}, {"0", 1, ""}, {"5", 1, "6"},
+                                           {"", -1, ""}, {"998", 1, "999"}}) {
         SCOPED_TRACE(testing::Message() << s.text << " " << s.step);
         EXPECT_EQ(BulkQuantityStep(QString::fromLatin1(s.text), s.step), QString::fromLatin1(s.after));
     }
@@ -23,7 +23,7 @@ TEST(PrintsPanelRulesTest, BulkQuantityTransitions)
         const char* text;
         const char* after;
     };
-    for (const Typed& t : std::vector<Typed>{{"0", "-"}, {"", "-"}, {"x", "-"}, {"00", "-"}, {"-1", "-"}, {"12", "12"}}) {
+    for (const Typed& t : std::vector<Typed>{{"0", ""}, {"", ""}, {"x", ""}, {"00", ""}, {"-1", ""}, {"-", ""}, {"12", "12"}}) {
         SCOPED_TRACE(t.text);
         EXPECT_EQ(BulkQuantityAfterChange(QString::fromLatin1(t.text)), QString::fromLatin1(t.after));
     }
@@ -40,8 +40,8 @@ TEST(PrintsPanelRulesTest, BulkButtons)
         int format;
         TBulkControls expected;
     };
-    for (const Row& r : std::vector<Row>{{"-", 0, {false, true, false}},
-                                         {"-", 2, {false, true, true}},
+    for (const Row& r : std::vector<Row>{{"", 0, {false, true, false}},
+                                         {"", 2, {false, true, true}},
                                          {"1", 0, {true, true, true}},
                                          {"998", 0, {true, true, true}},
                                          {"999", 0, {true, false, true}}}) {

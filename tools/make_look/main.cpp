@@ -2176,6 +2176,99 @@ void DimDisabledTexts(std::vector<TLookPart>& parts)
         }
 }
 
+// Tabs over a page (the settings window's): joined to the page below them, the chosen one in
+// the page's own colour with an accent line on top, the others lighter and closed off by the
+// page's border line along their foot.
+TPicture PageTabPicture(const std::string& family, const char* state, bool chosen)
+{
+    TPicture picture;
+    picture.Name = "Skins\\Buttons\\" + std::string(state) + "\\" + family + ".png";
+    picture.Width = kButtonPictureWidth;
+    picture.Height = kButtonHeight;
+    const std::string name = state;
+    // By state: the face, the outline, the accent line on top (none: empty) and whether the
+    // page's border closes the tab off at its foot. Every state looks its own.
+    struct TTabFace {
+        const char* Fill;
+        const char* Edge;
+        const char* Accent;
+        bool Foot;
+    };
+    TTabFace face{P.Window, P.Line, nullptr, true};
+    if (chosen) {
+        face = {P.Raised, P.Line, P.Accent, false};
+        if (name == "High")
+            face.Fill = P.Surface;
+        else if (name == "Press")
+            face.Accent = P.AccentPressed;
+        else if (name == "Down")
+            face.Accent = P.AccentDown, face.Edge = P.LineStrong;
+        else if (name == "Dis")
+            face = {P.Raised, P.LineSoft, P.LineStrong, false};
+    } else if (name == "High") {
+        face.Fill = P.Surface;
+    } else if (name == "Press") {
+        face.Fill = P.Raised;
+    } else if (name == "Down") {
+        face = {P.Raised, P.Line, nullptr, false};
+    } else if (name == "Dis") {
+        face.Edge = P.LineSoft;
+    }
+    picture.Draw = [face, name](QPainter& p, QSize size) {
+        const qreal w = size.width(), h = size.height();
+        QPainterPath shape;
+        shape.moveTo(0.5, h);
+        shape.lineTo(0.5, kRadius + 0.5);
+        shape.quadTo(0.5, 0.5, kRadius + 0.5, 0.5);
+        shape.lineTo(w - kRadius - 0.5, 0.5);
+        shape.quadTo(w - 0.5, 0.5, w - 0.5, kRadius + 0.5);
+        shape.lineTo(w - 0.5, h);
+        p.setPen(QPen(C(face.Edge), 1));
+        p.setBrush(C(face.Fill));
+        p.drawPath(shape);
+        if (face.Accent != nullptr) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(C(face.Accent));
+            p.drawRect(QRectF(kRadius / 2.0, 0, w - kRadius, 3));
+        }
+        if (face.Foot) {
+            p.setPen(QPen(C(P.Line), 1));
+            p.drawLine(QPointF(0, h - 0.5), QPointF(w, h - 0.5));
+        }
+        if (name == "Focus")
+            FocusRing(p, QRectF(0, 0, w, h), kRadius);
+    };
+    return picture;
+}
+
+TLookPart PageTabs()
+{
+    TLookPart part;
+    part.Comment = "tabs over a page: PageTab, and PageTabActive for the page shown";
+    part.Styles = {
+        {"button", "PageTab", {{"master", "Grey"}, {"image_id_mask", "Skins\\Buttons\\%s\\PageTab.png"},
+                               {"press_offset_x", "0"}, {"press_offset_y", "0"}}},
+        {"button", "PageTabActive", {{"master", "Grey"}, {"image_id_mask", "Skins\\Buttons\\%s\\PageTabActive.png"},
+                                     {"press_offset_x", "0"}, {"press_offset_y", "0"}, {"font", "Bold"},
+                                     {"cursor", "arrow"}}},
+    };
+    for (const char* state : kButtonStates) {
+        part.Pictures.push_back(PageTabPicture("PageTab", state, false));
+        part.Pictures.push_back(PageTabPicture("PageTabActive", state, true));
+    }
+    return part;
+}
+
+TLookPart WizardPhotoButtons()
+{
+    TLookPart part;
+    // "Add all" and "Remove all" (or the selection's pair) and the pair for the chosen or all
+    // photos; a third button that adds all photos again is one too many.
+    part.Comment = "the photo book wizard's photo buttons: no second way to add all photos";
+    part.Forms = {{"TPhotobookWizard3", {}, {{"AddAllPicturesButton", {{"visible", "false"}}}}}};
+    return part;
+}
+
 // The photo book page's tool column and bottom buttons: a raised column and the icons of its
 // buttons (edit, text frame, redo, move, zoom, font size, delete, effect, layout modes, cart).
 TLookPart PhotoBookToolsPage()
@@ -2328,7 +2421,7 @@ std::vector<TLookPart> Parts()
         GroupHeaderPage(), EditPictureDialogPage(), OrderMainPage(), ImageViewLook(), OrderRoadPages(),
         PhotobookGaugePage(), RotationBarAndHelpPages(), OrderRoadEndPages(), DragDropQueryPage(),
         PrintsWizardPage(), PrintsSetupPage(), SettingsAndImportPages(), OrganizerPages(),
-        DirectPrintAndWizardPages(), PhotoBookToolsPage()};
+        DirectPrintAndWizardPages(), PhotoBookToolsPage(), PageTabs(), WizardPhotoButtons()};
     DimDisabledTexts(parts);
     return parts;
 }

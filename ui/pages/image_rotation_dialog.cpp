@@ -76,8 +76,8 @@ TImageRotationDialog::TImageRotationDialog(QWidget* parent, TBaseImageTransforma
         InfoLabel->setObjectName(QStringLiteral("InfoLabel"));
         InfoLabel->SetStyle(PickStyle("label", "PageHint", "Standard"));
         InfoLabel->SetWideCaption(TranslateText(
-            "Turn or mirror the selected photos until they stand upright. The photos are changed only when you "
-            "click OK."));
+            "Turn the chosen photos with the buttons until they stand upright; the right mouse button mirrors "
+            "them too. The photos are changed only when you click OK."));
         InfoLabel->WordWrap = true;
         SetBounds(InfoLabel, QRect(side, 8, pageW - 2 * side, 40));
 

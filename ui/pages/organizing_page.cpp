@@ -325,6 +325,7 @@ void TFrameOrganizing::BuildKeywordEditor(const QRect& pageRect)
 // The manager's title, the folder and grouping buttons and the folder tree with its menu.
 void TFrameOrganizing::BuildFolderControls()
 {
+    // The title band spans the manager: Arrange gives it the manager's width.
     SetBounds(TranslatedLabel(ManagerPanel, "ManagerTitleLabel", "TitleBar", "Manager"), QRect(0, 0, 400, 26));
     SetBounds(TranslatedLabel(ManagerPanel, "DirectoryLabel", "Standard", "Directory:"), QRect(kGap, 34, 70, 20));
     FolderButton =
@@ -346,7 +347,6 @@ void TFrameOrganizing::BuildFolderControls()
     RecursiveSearchCheckBox->SetCaption(WideToUtf8(TranslateCaption("Include subdirectories")));
     TreeView = new TWOCShellTreeView(ManagerPanel);
     TreeView->setObjectName(QStringLiteral("TreeView"));
-    TreeView->ShowWholeNames();
     // Photos and folders dropped on a folder go there; a folder can be dragged out; a drag
     // resting on a folder opens it.
     TreeView->SetDragBehaviour(dbAcceptIDataObject | dbStartIDataObject);
@@ -528,6 +528,8 @@ void TFrameOrganizing::Arrange()
     SetBounds(ActionsPanel, QRect(w - kActionsWidth, 0, kActionsWidth, h));
     const int managerWidth = std::max(0, w - kActionsWidth - kGap);
     SetBounds(ManagerPanel, QRect(0, 0, managerWidth, h));
+    if (auto* title = ManagerPanel->findChild<TECLabel*>(QStringLiteral("ManagerTitleLabel"), Qt::FindDirectChildrenOnly))
+        SetBounds(title, QRect(0, 0, managerWidth, 26));
     // The tree takes a quarter of the width, at least enough for common folder names.
     const int treeWidth = std::max(kTreeWidth, managerWidth / 4);
     SetBounds(FolderButton, QRect(kGap + 72, 30, treeWidth - 72, 28));

@@ -34,8 +34,10 @@
 #include <QFontMetrics>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QTextDocument>
 
 #include <algorithm>
+#include <cmath>
 
 namespace woc {
 
@@ -58,6 +60,8 @@ QByteArray Tr(const char* text)
 }
 
 // The content panel and its two columns.
+// The summary's prices end this far inside its box (its frame and its text's margin).
+constexpr int kPriceColumnInset = 6;
 constexpr int kContentW = 800, kContentH = 600, kLeftX = 24, kLeftW = 360, kRightX = kLeftX + kLeftW + 32,
               kRightW = kContentW - kRightX - kLeftX;
 
@@ -146,15 +150,43 @@ void TFrameOrderOverview::BuildContentPanel()
 // The left column: the order summary, its total and the delivery information.
 void TFrameOrderOverview::BuildSummaryColumn()
 {
+    // The page's own font and green links in the boxes too, as in every text beside them.
+    const QByteArray htmlStyle = PickStyle("html_viewer", "Standard", {});
     ConfirmHTMLView = new TECHtmlViewer(OverviewContent);
     ConfirmHTMLView->setObjectName(QStringLiteral("ConfirmHTMLView"));
+    ConfirmHTMLView->SetStyle(htmlStyle);
     SetBounds(ConfirmHTMLView, QRect(kLeftX, 56, kLeftW, 260));
-    MakeLabel(OverviewContent, "TotalCaption", "BG01_Text_Bold", Tr("Total:"), QRect(kLeftX, 324, 120, 20));
-    ConfirmTotalPriceLabel = MakeLabel(OverviewContent, "ConfirmTotalPriceLabel", "BG01_Text_Bold", {},
-                                       QRect(kLeftX + 128, 324, kLeftW - 128, 20));
+    TotalCaption = MakeLabel(OverviewContent, "TotalCaption", "BG01_Text_Bold", Tr("Total:"), QRect(kLeftX, 324, 120, 20));
+    // The total stands under the prices it adds up: right-aligned to their column.
+    ConfirmTotalPriceLabel = MakeLabel(OverviewContent, "ConfirmTotalPriceLabel",
+                                       PickStyle("label", "OrderTotalPrice", "BG01_Text_Bold"), {},
+                                       QRect(kLeftX + 128, 324, kLeftW - 128 - kPriceColumnInset, 20));
     DeliveryHTMLViewer = new TECHtmlViewer(OverviewContent);
     DeliveryHTMLViewer->setObjectName(QStringLiteral("DeliveryHTMLViewer"));
+    DeliveryHTMLViewer->SetStyle(htmlStyle);
     SetBounds(DeliveryHTMLViewer, QRect(kLeftX, 352, kLeftW, 150));
+}
+
+// The order summary takes the height of its rows (within bounds), the total stands right under
+// it, and the delivery information below takes the height of its lines, at most down to the
+// buttons: no box cuts a line in half while another stands half empty.
+void TFrameOrderOverview::ArrangeSummaryColumn()
+{
+    const auto contentHeight = [](TECHtmlViewer* view) {
+        QTextDocument* document = view->document();
+        document->setTextWidth(view->viewport()->width() > 0 ? view->viewport()->width() : view->width() - 4);
+        return int(std::ceil(document->size().height())) + 2 * view->frameWidth();
+    };
+    constexpr int top = 56, gap = 8, labelHeight = 20, lowest = kContentH - 52 - 16;
+    const int summary = std::clamp(contentHeight(ConfirmHTMLView), 80, 260);
+    SetBounds(ConfirmHTMLView, QRect(kLeftX, top, kLeftW, summary));
+    const int totalTop = top + summary + gap;
+    SetBounds(TotalCaption, QRect(kLeftX, totalTop, 120, labelHeight));
+    SetBounds(ConfirmTotalPriceLabel,
+              QRect(kLeftX + 128, totalTop, kLeftW - 128 - kPriceColumnInset, labelHeight));
+    const int deliveryTop = totalTop + labelHeight + 2 * gap;
+    const int room = std::max(lowest - deliveryTop, 80);
+    SetBounds(DeliveryHTMLViewer, QRect(kLeftX, deliveryTop, kLeftW, std::clamp(contentHeight(DeliveryHTMLViewer), 80, room)));
 }
 
 // The right column's payment panel: the method of payment and the details it needs, the card
@@ -234,10 +266,12 @@ void TFrameOrderOverview::BuildTermsAndButtons()
     ErrorLabel->hide();
     SellingTermsCheckBox = new TECHtmlCheckBox(OverviewContent);
     SellingTermsCheckBox->setObjectName(QStringLiteral("SellingTermsCheckBox"));
+    SellingTermsCheckBox->SetStyle(PickStyle("html_viewer", "Standard", {}));
     SellingTermsCheckBox->SetCaption(Tr("I accept the <a href=\"terms\">terms and conditions</a>."));
     SetBounds(SellingTermsCheckBox, QRect(kRightX, 412, kRightW, 40));
     SaveInOnlineAlbumCheckbox = new TECHtmlCheckBox(OverviewContent);
     SaveInOnlineAlbumCheckbox->setObjectName(QStringLiteral("SaveInOnlineAlbumCheckbox"));
+    SaveInOnlineAlbumCheckbox->SetStyle(PickStyle("html_viewer", "Standard", {}));
     SaveInOnlineAlbumCheckbox->SetCaption(Tr("Save all photos of this order in my <a href=\"kandrosa\">online album</a>."));
     SetBounds(SaveInOnlineAlbumCheckbox, QRect(kRightX, 456, kRightW, 40));
 
@@ -501,6 +535,7 @@ void TFrameOrderOverview::ShowSummary(bool withTotal)
     TOrderConfirmation(*app).BuildOrderSummaryHtml(m_pricesChanged, false, false, html);
     ConfirmHTMLView->setHtml(Utf8ToWide(html));
     ConfirmTotalPriceLabel->SetWideCaption(FormatPrice(true, false, total));
+    ArrangeSummaryColumn();
 }
 
 void TFrameOrderOverview::ShowDeliveryInfo()
@@ -519,6 +554,7 @@ void TFrameOrderOverview::ShowDeliveryInfo()
         LogMessage(QByteArray("Order overview: no separate address for this payment kind: ") + e.what());
     }
     DeliveryHTMLViewer->setHtml(Utf8ToWide(flow->BuildShippingInfoHtml(separateAddress)));
+    ArrangeSummaryColumn();
 }
 
 void TFrameOrderOverview::RememberPaymentKind()

@@ -65,6 +65,7 @@ public:
     TECButton* HeaderButton = nullptr;
     TECHtmlViewer* ConfirmHTMLView = nullptr;
     TECHtmlViewer* DeliveryHTMLViewer = nullptr;
+    TECLabel* TotalCaption = nullptr;
     TECLabel* ConfirmTotalPriceLabel = nullptr;
     // Shown instead of the combo when it offers no choice: the method the order takes.
     TECLabel* PaymentNoteLabel = nullptr;
@@ -117,6 +118,8 @@ private:
     void ShowDeliveryInfo();
     void ShowPaymentNote();
     void ArrangeRightColumn();
+    // The summary as high as its rows, the total under it, the delivery information below.
+    void ArrangeSummaryColumn();
 
     uint8_t m_rememberedKind = 0;
     bool m_pricesChanged = false;

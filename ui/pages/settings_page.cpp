@@ -44,6 +44,7 @@ constexpr char kTagProperty[] = "Tag";
 constexpr int kWidth = 560;
 constexpr int kHeight = 470;
 constexpr int kPageTop = 84;
+constexpr int kTabHeight = 32;
 constexpr int kPageHeight = 320;
 // Shown with one button of every kind, so a designer sees them all placed.
 constexpr char kInfoBoxDesignerText[] =
@@ -128,11 +129,15 @@ TSettingsFrame::TSettingsFrame(TPageServices services, QWidget* parent)
                                const QRect& bounds) {
         return MakeButton(parent, name, style, caption, bounds, "Grey");
     };
-    OrderTabButton = button(BackgroundPanel, "OrderTabButton", "Grey", "Order", QRect(10, 48, 120, 28));
-    ConnectTabButton = button(BackgroundPanel, "ConnectTabButton", "Grey", "Internet", QRect(134, 48, 120, 28));
-    UpdateTabButton = button(BackgroundPanel, "UpdateTabButton", "Grey", "Software", QRect(258, 48, 120, 28));
-    DevDetectionTabButton =
-        button(BackgroundPanel, "DevDetectionTabButton", "Grey", "Device Detection", QRect(382, 48, 168, 28));
+    // Tabs standing on the page they show, one beside the other.
+    constexpr int tabTop = kPageTop - kTabHeight;
+    OrderTabButton = button(BackgroundPanel, "OrderTabButton", "Grey", "Order", QRect(10, tabTop, 120, kTabHeight));
+    ConnectTabButton =
+        button(BackgroundPanel, "ConnectTabButton", "Grey", "Internet", QRect(130, tabTop, 120, kTabHeight));
+    UpdateTabButton =
+        button(BackgroundPanel, "UpdateTabButton", "Grey", "Software", QRect(250, tabTop, 120, kTabHeight));
+    DevDetectionTabButton = button(BackgroundPanel, "DevDetectionTabButton", "Grey", "Device Detection",
+                                   QRect(370, tabTop, 168, kTabHeight));
     m_tabButtons = {OrderTabButton, ConnectTabButton, UpdateTabButton, DevDetectionTabButton};
     for (int i = 0; i < 4; ++i)
         m_tabButtons[size_t(i)]->OnClick = [this, i](QObject*) { Guarded("TSettingsFrame.TabClick", [this, i] { ShowTab(i); }); };
@@ -616,7 +621,7 @@ void TSettingsFrame::ShowTab(int index)
     m_tab = index;
     for (int i = 0; i < static_cast<int>(m_pages.size()); ++i) {
         m_pages[size_t(i)]->setVisible(i == index);
-        m_tabButtons[size_t(i)]->SetStyle(PickStyle("button", i == index ? "Green" : "Grey", "Grey"));
+        m_tabButtons[size_t(i)]->SetStyle(PickStyle("button", i == index ? "PageTabActive" : "PageTab", "Grey"));
     }
 }
 

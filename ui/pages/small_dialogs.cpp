@@ -72,7 +72,7 @@ TImageDVDDialog::TImageDVDDialog(TPageServices services, QWidget* parent)
     {
         TFormBuildGuard building(this);
         TECPanel* background = MakeBackgroundPanel(this);
-        HeaderButton = MakeHeaderButton(background, {}, "Image-DVD");
+        HeaderButton = MakeHeaderButton(background, {}, TranslatedCaption("Image-DVD"));
         ImageDVDPanel = new TECPanel(background);
         ImageDVDPanel->setObjectName(QStringLiteral("ImageDVDPanel"));
         ImageDVDPanel->SetStyle(PickStyle("panel", "Box", "Standard"));
@@ -80,16 +80,16 @@ TImageDVDDialog::TImageDVDDialog(TPageServices services, QWidget* parent)
         QWidget* p = ImageDVDPanel;
         const int pw = ImageDVDPanel->width();
         MakeLabel(p, "SettingsTitleLabel", "BG01_Text_Bold", "Settings", QRect(x - 12, 8, 200, 20));
-        MakeLabel(p, "DVDTitleLabel", "Standard", "DVD Title:", QRect(x - 12, 40, lw - 8, 20));
+        MakeLabel(p, "DVDTitleLabel", "Standard", TranslatedCaption("DVD Title:"), QRect(x - 12, 40, lw - 8, 20));
         edtTitle = MakeEdit(p, "edtTitle", QRect(fx - 12, 36, fw, 28));
-        MakeLabel(p, "DisplayTimeLabel", "Standard", "Displaytime per photo:", QRect(x - 12, 76, lw - 8, 20));
+        MakeLabel(p, "DisplayTimeLabel", "Standard", TranslatedCaption("Displaytime per photo:"), QRect(x - 12, 76, lw - 8, 20));
         edtDisplaytime = MakeEdit(p, "edtDisplaytime", QRect(fx - 12, 72, 56, 28));
         edtDisplaytime->setMaxLength(3);
         // Typing and pasting alike: at most three digits.
         edtDisplaytime->setValidator(
             new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), edtDisplaytime));
-        MakeLabel(p, "SecondsLabel", "Standard", "sec.", QRect(fx - 12 + 64, 76, 60, 20));
-        MakeLabel(p, "ThemeLabel", "Standard", "Background-music:", QRect(x - 12, 112, lw - 8, 20));
+        MakeLabel(p, "SecondsLabel", "Standard", TranslatedCaption("sec."), QRect(fx - 12 + 64, 76, 60, 20));
+        MakeLabel(p, "ThemeLabel", "Standard", TranslatedCaption("Background-music:"), QRect(x - 12, 112, lw - 8, 20));
         cbTheme = new TECComboBox(p);
         cbTheme->setObjectName(QStringLiteral("cbTheme"));
         cbTheme->SetStyle("Standard");
@@ -169,7 +169,7 @@ TRenameKeywordDialog::TRenameKeywordDialog(QWidget* parent) : TUnicodeForm(paren
     {
         TFormBuildGuard building(this);
         TECPanel* background = MakeBackgroundPanel(this);
-        DialogTitle = MakeHeaderButton(background, {}, "Adopt keyword");
+        DialogTitle = MakeHeaderButton(background, {}, TranslatedCaption("Adopt keyword"));
         DialogTitle->setObjectName(QStringLiteral("DialogTitle"));
         InstructionLabel = MakeLabel(background, "InstructionLabel", "PageHint",
                                      "Please enter the new text for the keyword:", QRect(x, 52, w - 2 * x, 20));

@@ -78,7 +78,10 @@ TAppTourForm::TAppTourForm(TPageServices services, QWidget* parent)
     Browser->setHtml(file.open(QIODevice::ReadOnly) ? Utf8ToWide(file.readAll()) : QString());
     if (TWOCApp* app = m_services.App()) {
         if (app->RegConfig)
-            ShowIntroOnStartCheck->setChecked(app->RegConfig->GetElementBool("ShowTour", false));
+            // The stored choice; before the customer made one, the configuration's: a first start
+            // shows the tour, and its box says so.
+            ShowIntroOnStartCheck->setChecked(
+                app->RegConfig->GetElementBool("ShowTour", app->RegConfig->GetBoolValue("ShowTour", true)));
         SetCaption(app->AppTitle);
     }
 }

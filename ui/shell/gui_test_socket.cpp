@@ -60,6 +60,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTextBrowser>
+#include <QStyle>
 #include <QHeaderView>
 #include <QTimer>
 #include <QTextEdit>
@@ -820,6 +821,26 @@ bool GuiTestTextClipped(const QWidget* widget)
     return false;
 }
 
+TGuiTestRowText GuiTestRowText(const QTreeWidget& tree, const QTreeWidgetItem& item, int column)
+{
+    TGuiTestRowText row{item.text(column), false};
+    if (row.Text.trimmed().isEmpty())
+        return row;
+    const QRect cell = tree.visualRect(tree.indexFromItem(&item, column));
+    const QRect viewport = tree.viewport()->rect();
+    // Where the row's text begins: past the icon and the margins the view draws around it.
+    const int margin = tree.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &tree) + 1;
+    const int iconWidth = item.icon(column).isNull() ? 0 : tree.iconSize().width() + 2 * margin;
+    const int textLeft = cell.left() + margin + iconWidth;
+    const int textWidth = tree.fontMetrics().horizontalAdvance(row.Text);
+    // Cut at the left by a view scrolled sideways, at the right by the viewport's edge, or inside
+    // a column too narrow for it (an ellipsis). One pixel of rounding is no cut.
+    const int roomInCell = cell.right() - margin - textLeft + 1;
+    row.Clipped = textLeft < viewport.left() - 1 || textLeft + textWidth > viewport.right() + 2
+                  || textWidth > roomInCell + 1;
+    return row;
+}
+
 QJsonArray GuiTestShownTexts()
 {
     QJsonArray texts;
@@ -848,13 +869,40 @@ QJsonArray GuiTestShownTexts()
                     for (int i = 0; i < combo->count(); ++i)
                         add(top, widget, combo->itemText(i), false);
                 }
-            } else if (qobject_cast<const QLineEdit*>(widget) == nullptr) {
+            } else if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
+                // What a box holds is read too (a proposed title, a placeholder the program put
+                // there); what it hides behind stars is not. A box scrolls, so it never cuts.
+                if (edit->echoMode() == QLineEdit::Normal)
+                    add(top, widget, edit->text(), false);
+            } else if (qobject_cast<const QTreeWidget*>(widget) == nullptr) {
+                // A list's own text is its current row, which its rows below bring already.
                 add(top, widget, WidgetText(widget), GuiTestTextClipped(widget));
             }
-            // A list's column captions are the program's own words too.
-            if (const auto* tree = qobject_cast<const QTreeWidget*>(widget); tree && !tree->isHeaderHidden()) {
-                for (int column = 0; column < tree->columnCount(); ++column)
-                    add(top, widget, tree->headerItem()->text(column), false);
+            if (const auto* tree = qobject_cast<const QTreeWidget*>(widget)) {
+                // A list's column captions are the program's own words too.
+                if (!tree->isHeaderHidden()) {
+                    for (int column = 0; column < tree->columnCount(); ++column)
+                        add(top, widget, tree->headerItem()->text(column), false);
+                }
+                // The rows the list shows: each must show its name, whole.
+                for (QTreeWidgetItem* item = tree->topLevelItem(0); item != nullptr; item = tree->itemBelow(item)) {
+                    if (!tree->visualItemRect(item).intersects(tree->viewport()->rect()))
+                        continue;
+                    for (int column = 0; column < tree->columnCount(); ++column) {
+                        const TGuiTestRowText row = GuiTestRowText(*tree, *item, column);
+                        if (!row.Text.trimmed().isEmpty()) {
+                            add(top, widget, row.Text, row.Clipped);
+                        } else if (column == 0) {
+                            texts.append(QJsonObject{{QStringLiteral("window"), top->objectName()},
+                                                     {QStringLiteral("name"), widget->objectName()},
+                                                     {QStringLiteral("class"), QString::fromLatin1(
+                                                                                   widget->metaObject()->className())},
+                                                     {QStringLiteral("text"), QString()},
+                                                     {QStringLiteral("clipped"), false},
+                                                     {QStringLiteral("unnamed"), true}});
+                        }
+                    }
+                }
             }
         }
     }

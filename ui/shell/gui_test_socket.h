@@ -58,8 +58,10 @@
 //   {"cmd":"texts"}                            -> {"ok":true,"texts":[{"window":..,"name":..,"class":..,
 //                                                 "text":..,"clipped":..}]}: every text the shown
 //                                                 windows show (labels, buttons, check boxes, HTML
-//                                                 views' plain text, window titles); "clipped" when
-//                                                 a label's or button's own size cuts its text
+//                                                 views' plain text, window titles, text boxes,
+//                                                 list and tree rows); "clipped" when a label's or
+//                                                 button's own size, or a list's view, cuts its
+//                                                 text; a row without a name has "unnamed"
 //   {"cmd":"ping"}                             -> {"ok":true}
 //
 // Main thread.
@@ -79,6 +81,8 @@
 class QEvent;
 class QLocalServer;
 class QLocalSocket;
+class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 
 namespace woc {
@@ -142,7 +146,17 @@ QJsonObject DescribeGuiTestWidget(const QWidget* widget);
 // text, a wrapping label lower than its lines. Controls without text, and buttons whose caption
 // shares the face with an icon, are never clipped.
 bool GuiTestTextClipped(const QWidget* widget);
-// The "texts" answer: every shown text of the shown windows (see above).
+// A row of a list or tree as the customer reads it: its text in the column, and whether the
+// view cuts it (scrolled sideways past its start, running off the view's edge, or cut to an
+// ellipsis by a column too narrow).
+struct TGuiTestRowText {
+    QString Text;
+    bool Clipped = false;
+};
+TGuiTestRowText GuiTestRowText(const QTreeWidget& tree, const QTreeWidgetItem& item, int column);
+// The "texts" answer: every shown text of the shown windows (see above), with the contents of
+// the text boxes (not of password boxes) and the rows the lists and trees show; a row that shows
+// no name at all is listed with an empty text and "unnamed".
 QJsonArray GuiTestShownTexts();
 
 class TGuiTestServer : public QObject {

@@ -16,13 +16,12 @@
 #include "foundation/text/small_helpers.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/ui/url_opener.h"
+#include "ui/shell/dialog_buttons.h"
 #include "ui/shell/shell_styles.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
-#include <QLayout>
-#include <QPushButton>
 #include <QThread>
 #include <QFile>
 #include <QGuiApplication>
@@ -168,20 +167,13 @@ QDialogButtonBox::ButtonRole InfoBoxButtonRole(TAppMsgDlgBtn kind)
 
 std::vector<TAppMsgDlgBtn> InfoBoxPlatformOrder(const std::vector<TAppMsgDlgBtn>& kinds)
 {
-    // The desktop's own dialogs decide: a button box of the same roles lays them out, and its
-    // left-to-right order is taken over. Buttons of one role keep the order they came in.
-    QDialogButtonBox box(Qt::Horizontal);
-    std::vector<const QPushButton*> made;
-    for (size_t i = 0; i < kinds.size(); ++i)
-        made.push_back(box.addButton(QString::number(i), InfoBoxButtonRole(kinds[i])));
+    std::vector<QDialogButtonBox::ButtonRole> roles;
+    for (const TAppMsgDlgBtn kind : kinds)
+        roles.push_back(InfoBoxButtonRole(kind));
     std::vector<TAppMsgDlgBtn> ordered;
-    const QLayout* layout = box.layout();
-    for (int j = 0; layout != nullptr && j < layout->count(); ++j) {
-        const auto found = std::find(made.begin(), made.end(), layout->itemAt(j)->widget());
-        if (found != made.end())
-            ordered.push_back(kinds[size_t(found - made.begin())]);
-    }
-    return ordered.size() == kinds.size() ? ordered : kinds;
+    for (const size_t index : DesktopButtonOrder(roles))
+        ordered.push_back(kinds[index]);
+    return ordered;
 }
 
 std::vector<int> PlaceInfoBoxButtons(int clientWidth, const std::vector<int>& widths, const QString& mode, int offset,
@@ -395,6 +387,8 @@ void TFormInfoBox::LoadText(const TInfoBoxRequest& request)
 void TFormInfoBox::Prepare(const TWOCApp& app, const TInfoBoxRequest& request, const std::vector<TAppMsgDlgBtn>& kinds)
 {
     EnsureCreated();
+    // The box places its answers itself, reversed where the lab asks for it.
+    setProperty(kOwnButtonOrderProperty, true);
     Browser->SetApp(&app);
     qDeleteAll(Buttons);
     Buttons.clear();
@@ -425,6 +419,8 @@ void TFormInfoBox::Prepare(const TWOCApp& app, const TInfoBoxRequest& request, c
         button->SetCaption(def.Caption);
         button->SetAllowAllUp(false);
         button->SetModalResult(def.Result);
+        // The main answer green, Cancel and Close with their cross, No and Do not save plain.
+        ApplyDialogButtonLook(button, DialogButtonRoleOf(def.Name));
         button->UpdateLook();
         button->setGeometry(0, top, std::max(button->width(), kButtonMinWidth), kButtonHeight);
         button->UpdateLook();

@@ -10,6 +10,7 @@
 #include "foundation/log/log.h"
 #include "foundation/messages/messages.h"
 #include "foundation/text/utf8_text.h"
+#include "app/core/modal_dialogs.h"
 #include "ui/shell/progress_control.h"
 #include "ui/shell/shell_styles.h"
 
@@ -152,6 +153,8 @@ TProgressForm::TProgressForm(TPageServices services, QWidget* parent)
     , m_services(services)
 {
     setObjectName(QStringLiteral("ProgressForm"));
+    // A question or dialog that comes while it shows is shown alone, this window steps aside.
+    setProperty(kStepsAsideForDialogsProperty, true);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::CustomizeWindowHint);
     resize(kDesignWidth, kDesignHeight);
     const int w = kDesignWidth;

@@ -1,5 +1,7 @@
 #include "ui/products/dvd/dvd_content_editor.h"
 
+#include "ui/products/dvd/dvd_theme_editor.h"
+
 #include "app/catalogue/active_product.h"
 #include "app/catalogue/product_item.h"
 #include "app/core/woc_app.h"
@@ -140,7 +142,7 @@ void TDVDContentEditor::RefreshTexts()
     if (Show == nullptr)
         return;
     const QString count = QString::number(Show->UpdateImageCount()) + QStringLiteral(" pictures");
-    const QString time = Show->GetRunningTimeText();
+    const QString time = RunningTimeCaption(Show->GetRunningTimeText());
     if (CountLabel != nullptr)
         CountLabel->SetWideCaption(count);
     if (TimeLabel != nullptr)

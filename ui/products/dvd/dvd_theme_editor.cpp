@@ -24,6 +24,8 @@
 
 #include <stdexcept>
 
+#include <QRegularExpression>
+
 namespace woc {
 
 namespace {
@@ -334,13 +336,21 @@ void TDVDThemeEditor::Activate(int /*reason*/)
         OnHideDVDControls();
 }
 
+QString RunningTimeCaption(const QString& runningTimeText)
+{
+    static const QRegularExpression joined(QStringLiteral("(\\d)(min|sec)\\b"));
+    QString caption = runningTimeText;
+    caption.replace(joined, QStringLiteral("\\1 \\2"));
+    return caption;
+}
+
 void TDVDThemeEditor::RefreshTexts()
 {
     if (Show == nullptr)
         return;
     const int count = Show->UpdateImageCount();
     if (EstimatedTimeLabel != nullptr)
-        EstimatedTimeLabel->SetWideCaption(Show->GetRunningTimeText());
+        EstimatedTimeLabel->SetWideCaption(RunningTimeCaption(Show->GetRunningTimeText()));
     if (PictureCountLabel != nullptr)
         PictureCountLabel->SetWideCaption(QString::number(count) + QStringLiteral(" pictures"));
     if (TimePerImageEdit != nullptr)
@@ -419,7 +429,8 @@ TECLabel* MakeCaption(QWidget* parent, const char* name, const char* caption, co
     auto* label = new TECLabel(parent);
     label->setObjectName(QLatin1String(name));
     label->SetStyle(PickStyle("label", "BG01_Text", "Standard"));
-    label->SetLabelCaption(caption);
+    // The design's caption in the lab's words.
+    label->SetLabelCaption(TranslatedCaption(caption));
     SetBounds(label, bounds);
     return label;
 }

@@ -152,4 +152,8 @@ private:
 // Registers the DVD show's page editors (once; a second call does nothing).
 void InstallDVDShowEditors();
 
+// The show's running time as the pages show it: the show's text with a blank between each
+// number and its unit ("1 hr, 2 min, 5 sec").
+QString RunningTimeCaption(const QString& runningTimeText);
+
 } // namespace woc

@@ -1,6 +1,7 @@
 #include "ui/products/dvd/slide_control_frame.h"
 
 #include "app/cart/quantity_limits.h"
+#include "app/core/language_texts.h"
 #include "controls/base/ec_button.h"
 #include "controls/base/ec_label.h"
 #include "controls/base/ec_panel.h"
@@ -40,8 +41,13 @@ TSlideControlFrame::TSlideControlFrame(QWidget* parent) : QWidget(parent)
     SetAnchors(CenterPanel, 0);
 
     const int top = 10;
-    PreviousButton = MakeButton(CenterPanel, "PreviousButton", "Bottom_Blank", "<", QRect(8, top, 36, 28), "Grey");
-    NextButton = MakeButton(CenterPanel, "NextButton", "Bottom_Blank", ">", QRect(48, top, 36, 28), "Grey");
+    // Pictures, not characters standing in for them: the arrows and the plus and minus of the
+    // program's other windows.
+    PreviousButton =
+        MakeButton(CenterPanel, "PreviousButton", "Bottom_Blank", {}, QRect(8, top, 36, 28), "Grey", "ArrowLeft");
+    NextButton = MakeButton(CenterPanel, "NextButton", "Bottom_Blank", {}, QRect(48, top, 36, 28), "Grey", "ArrowRight");
+    PreviousButton->setToolTip(TranslateText("Previous picture"));
+    NextButton->setToolTip(TranslateText("Next picture"));
     AutoPlayLabel = MakeLabel(CenterPanel, "AutoPlayLabel", "BG01_Text", "Auto Play time:",
                               QRect(100, top + 5, 110, 20));
     AutoPlayTime = new TECEdit(CenterPanel);
@@ -49,8 +55,10 @@ TSlideControlFrame::TSlideControlFrame(QWidget* parent) : QWidget(parent)
     AutoPlayTime->SetStyle("Standard");
     AutoPlayTime->setAlignment(Qt::AlignRight);
     SetBounds(AutoPlayTime, QRect(212, top + 2, 44, 24));
-    PlusButton = MakeButton(CenterPanel, "PlusButton", "Bottom_Blank", "+", QRect(260, top, 28, 28), "Grey");
-    MinusButton = MakeButton(CenterPanel, "MinusButton", "Bottom_Blank", "-", QRect(292, top, 28, 28), "Grey");
+    PlusButton = MakeButton(CenterPanel, "PlusButton", "Bottom_Blank", {}, QRect(260, top, 28, 28), "Grey", "Increase");
+    MinusButton = MakeButton(CenterPanel, "MinusButton", "Bottom_Blank", {}, QRect(292, top, 28, 28), "Grey", "Decrease");
+    PlusButton->setToolTip(TranslateText("Show each picture longer"));
+    MinusButton->setToolTip(TranslateText("Show each picture shorter"));
     SecondsLabel = MakeLabel(CenterPanel, "SecondsLabel", "BG01_Text", "sec", QRect(326, top + 5, 30, 20));
     StartAutoModeButton = MakeButton(CenterPanel, "StartAutoModeButton", "Bottom_Blank", "Auto Play",
                                      QRect(362, top, 110, 28), "Grey");

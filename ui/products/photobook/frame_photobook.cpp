@@ -810,15 +810,26 @@ void TFramePhotoBook::UpdateGroupingCaption()
 
 void TFramePhotoBook::ShowPictureFolderOf(const TMultiPageDef* document)
 {
+    if (MyPicTreeView == nullptr)
+        return;
     const QString folder = FirstPictureFolder(document);
-    if (folder.isEmpty() || MyPicTreeView == nullptr)
+    TWOCApp* app = m_services.App();
+    try {
+        // The page's tree is the application's folder tree from now on: it opens the folder the
+        // customer chose last, else the pictures folder (and its making tells the trees the
+        // program's own folders).
+        if (app != nullptr)
+            app->RegisterTreeView(MyPicTreeView, true);
+    } catch (const std::exception& error) {
+        LogMessage(QByteArray("The photos tab's tree: ") + error.what());
+    }
+    // A document the lab ships keeps its photos among the program's own folders: those are not
+    // the customer's, and the photos tab stays on the customer's folder.
+    if (folder.isEmpty() || IsInsideHiddenFolders(folder, TWOCShellTreeView::ProgramFolders, {}))
         return;
     try {
         // Through the application's folder tree, which remembers the folder: the wizard and the
         // other pages with a tree open it next.
-        TWOCApp* app = m_services.App();
-        if (app != nullptr)
-            app->RegisterTreeView(MyPicTreeView, true);
         if (app == nullptr || !app->ShowFolderInTree(folder))
             MyPicTreeView->SelectPath(folder);
     } catch (const std::exception& error) {

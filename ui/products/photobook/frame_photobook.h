@@ -441,7 +441,8 @@ private:
         void operator()(TTemplateViews* views) const;
     };
     std::unique_ptr<TTemplateViews, TTemplateViewsDeleter> m_templates;
-    // The photos tab shows the folder of the document's pictures.
+    // The photos tab shows the folder of the document's pictures, unless they lie among the
+    // program's own folders (a document the lab ships).
     void ShowPictureFolderOf(const TMultiPageDef* document);
     // The page's part of a page editor's frame: the DVD footer's controls for the show's editors.
     void BindPageEditor(TPageEditor* editor);

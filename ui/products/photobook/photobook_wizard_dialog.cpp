@@ -519,7 +519,6 @@ void TPhotobookWizard3::BuildPhotosTab()
     TreeView->setObjectName(QStringLiteral("TreeView"));
     TreeView->setEditTriggers(QAbstractItemView::NoEditTriggers); // folder names cannot be edited here
     TreeView->AutoContextMenus = false;
-    TreeView->ShowWholeNames();
     SetBounds(TreeView, QRect(0, 0, 170, browser->height()));
     SetAlign(TreeView, alLeft);
     Splitter = new TECSplitter(browser);
@@ -892,11 +891,12 @@ void TPhotobookWizard3::BuildBottom()
     int x = kClientWidth - kGap - bw;
     CancelButton = MakeButton(BackgroundPanel, "CancelButton", "Bottom_Blank", Tr("Cancel"), QRect(x, y, bw, 28),
                               "Grey");
-    ReadyButton = MakeButton(BackgroundPanel, "ReadyButton", "Bottom_Blank", Tr("Close window"),
+    // The way forward is the window's green main button, on every page and at the end.
+    ReadyButton = MakeButton(BackgroundPanel, "ReadyButton", "GreenRight", Tr("Close window"),
                              QRect(x - 30, y, bw + 30, 28), "Green");
     x -= bw + kGap;
-    NextButton = MakeButton(BackgroundPanel, "NextButton", "Bottom_Blank", Tr("Next"), QRect(x, y, bw, 28), "Green");
-    CreateButton = MakeButton(BackgroundPanel, "CreateButton", "Bottom_Blank", Tr("Next"), QRect(x, y, bw, 28),
+    NextButton = MakeButton(BackgroundPanel, "NextButton", "GreenRight", Tr("Next"), QRect(x, y, bw, 28), "Green");
+    CreateButton = MakeButton(BackgroundPanel, "CreateButton", "GreenRight", Tr("Next"), QRect(x, y, bw, 28),
                               "Green");
     x -= bw + kGap;
     BackButton = MakeButton(BackgroundPanel, "BackButton", "Bottom_Blank", Tr("Back"), QRect(x, y, bw, 28), "Grey");
@@ -1936,24 +1936,15 @@ void TPhotobookWizard3::SetUpPhotosPage()
             choice->hide();
         LayoutOstrevoRadioClick();
     }
-    // The folder tree serves this page now: it opens the folder the user looked at last, and
-    // the photos tab shows the application's photo source. Above the folder's photos the bar
-    // that offers to turn the photos whose camera says how to.
+    // The folder tree serves this page now: it opens the folder the user looked at last (else the
+    // customer's pictures folder), and the photos tab shows the application's photo source. Above
+    // the folder's photos the bar that offers to turn the photos whose camera says how to.
     if (TWOCApp* app = App()) {
         app->AddRotationBar(InfoBarPlaceholderPanel, PictureSelectImageView);
         ITreeViewServer* server = app->GetTreeViewServer();
         if (server && server->BoundTreeView() != TreeView)
             m_formerTree = server->BoundTreeView();
         app->RegisterTreeView(TreeView, true);
-        // A tree on no folder (the desktop above the folders, or none chosen yet) opens the
-        // customer's pictures folder, not the folder the program runs in.
-        const QFileInfo shown(TreeView->GetSelectedPath());
-        if (server && (!shown.isAbsolute() || !shown.isDir())) {
-            QString pictures = app->RegConfig ? Utf8ToWide(app->RegConfig->Value("MyPicturesPath")) : QString();
-            if (pictures.isEmpty() || !QFileInfo(pictures).isDir())
-                pictures = GetPicturesFolder();
-            server->OpenFolder(pictures);
-        }
     }
     FollowPictureSource();
     if (m_host)
@@ -2007,9 +1998,13 @@ void TPhotobookWizard3::StoreInput(TWizardPage page)
     }
     m_host->StoreInput(page);
 }
-// The finish page names the size and price the gauge showed last.
+// The finish page names the book made: its pages (not the range its format allows), and the
+// price the gauge showed last.
 QString TPhotobookWizard3::SizeName() const
 {
+    if (const int pages = m_host ? m_host->BuiltPageCount() : 0; pages > 0 && m_wizard
+        && m_wizard->CurrentPage() == TWizardPage::Finish)
+        return QStringLiteral("%1 %2").arg(pages).arg(LanguageTextOrKey("pages"));
     if (m_fillCount && !m_fillCount->Book().Options.empty())
         return m_fillCount->SizeName();
     return m_host ? m_host->SizeName() : QString();

@@ -58,6 +58,10 @@ void Guarded(const char* where, F&& handler)
 }
 
 QString OrDashes(const QString& text) { return text.isEmpty() ? QStringLiteral("---") : text; }
+
+// The left column's three panels reach 512 from 50; the preview column ends with them.
+constexpr int kPreviewPanelHeight = 462;
+constexpr int kPreviewWellHeight = kPreviewPanelHeight - 34 - 8 - 28 - 8 - 20 - 12;
 } // namespace
 
 TDirectPrintPaintBox::TDirectPrintPaintBox(QWidget* parent) : QWidget(parent) {}
@@ -154,27 +158,32 @@ void TDirectPrintDialog::Build()
     SetControlTag(cbPrintEmptyPagesEndLabel, 2);
     SetControlTag(SplitPrintJobLabel, 3);
 
-    // Preview.
-    PreviewPanel = MakePanel(BackgroundPanel, "PreviewPanel", "Preview", QRect(306, 50, 278, 458));
-    BorderPanel = new TECPanel(PreviewPanel);
+    // Preview: the sheet lies centred on a grey well as tall as the column allows, whichever way
+    // round the paper is turned; the steps and the paper's size follow in one line each.
+    PreviewPanel = MakePanel(BackgroundPanel, "PreviewPanel", "Preview", QRect(306, 50, 278, kPreviewPanelHeight));
+    PreviewWell = new TECPanel(PreviewPanel);
+    PreviewWell->setObjectName(QStringLiteral("PreviewWell"));
+    PreviewWell->SetStyle(PickStyle("panel", "Box", "Standard"));
+    SetBounds(PreviewWell, QRect(10, 34, 258, kPreviewWellHeight));
+    BorderPanel = new TECPanel(PreviewWell);
     BorderPanel->setObjectName(QStringLiteral("BorderPanel"));
     BorderPanel->SetStyle(PickStyle("panel", "MediaInfo", "Standard"));
-    SetBounds(BorderPanel, QRect(10, 40, 254, 254));
+    SetBounds(BorderPanel, QRect(2, (kPreviewWellHeight - 254) / 2, 254, 254));
     PaintBox = new TDirectPrintPaintBox(BorderPanel);
     PaintBox->setObjectName(QStringLiteral("PaintBox"));
     SetBounds(PaintBox, QRect(2, 2, 250, 250));
-    PageCountLabel = MakeLabel(PreviewPanel, "PageCountLabel", "BG01_Text", "", QRect(10, 318, 256, 20));
+    const int stepsTop = 34 + kPreviewWellHeight + 8;
     PreviousPageButton =
-        MakeButton(PreviewPanel, "PreviousPageButton", "Icon", "Previous", QRect(10, 344, 100, 28), "Grey");
-    NextPageButton = MakeButton(PreviewPanel, "NextPageButton", "Icon", "Next", QRect(166, 344, 100, 28), "Grey");
+        MakeButton(PreviewPanel, "PreviousPageButton", "Icon", "Previous", QRect(10, stepsTop, 40, 28), "Grey");
+    NextPageButton = MakeButton(PreviewPanel, "NextPageButton", "Icon", "Next", QRect(228, stepsTop, 40, 28), "Grey");
     PreviousPageButton->SetIndivImageID("Slideshow_previous");
     NextPageButton->SetIndivImageID("Slideshow_next");
     SetControlTag(PreviousPageButton, -1);
     SetControlTag(NextPageButton, 1);
-    MakeLabel(PreviewPanel, nullptr, "BG01_Text", "Height (mm):", QRect(10, 390, 110, 20));
-    PrinterHeightLabel = MakeLabel(PreviewPanel, "PrinterHeightLabel", "BG01_Text", "", QRect(124, 390, 100, 20));
-    MakeLabel(PreviewPanel, nullptr, "BG01_Text", "Width (mm):", QRect(10, 412, 110, 20));
-    PrinterWidthLabel = MakeLabel(PreviewPanel, "PrinterWidthLabel", "BG01_Text", "", QRect(124, 412, 100, 20));
+    PageCountLabel =
+        MakeLabel(PreviewPanel, "PageCountLabel", "BG01_Text_Center", "", QRect(54, stepsTop + 4, 170, 20));
+    PaperSizeLabel = MakeLabel(PreviewPanel, "PaperSizeLabel", "BG01_Text_Center", "",
+                               QRect(10, stepsTop + 36, 258, 20));
 
     // Bottom.
     OKButton = MakeButton(BackgroundPanel, "OKButton", "Bottom_Blank", "OK",
@@ -345,19 +354,21 @@ void TDirectPrintDialog::ShowPrinter()
     PrinterTypeLabel->SetWideCaption(OrDashes(details.Driver));
     PrinterPlaceLabel->SetWideCaption(OrDashes(details.Location));
     PrinterCommentLabel->SetWideCaption(OrDashes(details.Comment));
-    const QSizeF paper = m_controller->PaperMillimetres();
-    PrinterHeightLabel->SetWideCaption(QString::number(qRound(paper.height())));
-    PrinterWidthLabel->SetWideCaption(QString::number(qRound(paper.width())));
+    PaperSizeLabel->SetWideCaption(PaperSizeText(m_controller->PaperMillimetres(), m_controller->Landscape()));
 }
 
 void TDirectPrintDialog::ShowPosition()
 {
     PageCountLabel->SetWideCaption(m_controller->PageLabel());
+    // The paper turns with the sheet shown on it.
+    PaperSizeLabel->SetWideCaption(PaperSizeText(m_controller->PaperMillimetres(), m_controller->Landscape()));
     NextPageButton->setEnabled(m_controller->CanNext());
     PreviousPageButton->setEnabled(m_controller->CanPrevious());
     const QRect border = m_controller->BorderBounds();
     if (!m_controller->PreviewBox().isEmpty()) {
-        SetBounds(BorderPanel, border.translated(-13, -16));
+        SetBounds(BorderPanel, QRect(QPoint((PreviewWell->width() - border.width()) / 2,
+                                            (PreviewWell->height() - border.height()) / 2),
+                                     border.size()));
         SetBounds(PaintBox, QRect(QPoint(2, 2), m_controller->PreviewBox()));
     }
     PaintBox->update();

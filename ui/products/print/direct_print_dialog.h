@@ -102,11 +102,11 @@ public:
     TECPanel* PreviewPanel = nullptr;
     TECButton* PreviousPageButton = nullptr;
     TECButton* NextPageButton = nullptr;
+    TECPanel* PreviewWell = nullptr;
     TECPanel* BorderPanel = nullptr;
     TDirectPrintPaintBox* PaintBox = nullptr;
     TECLabel* PageCountLabel = nullptr;
-    TECLabel* PrinterHeightLabel = nullptr;
-    TECLabel* PrinterWidthLabel = nullptr;
+    TECLabel* PaperSizeLabel = nullptr;
     TECButton* OKButton = nullptr;
     TECButton* CloseButton = nullptr;
     TECButton* HelpButton = nullptr;

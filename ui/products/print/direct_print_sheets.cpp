@@ -3,6 +3,7 @@
 #include "model/elements/model_helpers.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <iterator>
 
@@ -328,6 +329,16 @@ QRect PlaceSheetOnPaper(TSheetPart part, double areaWidthMM, double areaHeightMM
 QString PrintProgressText(int number, int total)
 {
     return QStringLiteral("page %1 of %2").arg(number).arg(total);
+}
+
+QString PaperSizeText(const QSizeF& millimetres, bool landscape)
+{
+    int width = qRound(millimetres.width()), height = qRound(millimetres.height());
+    if (width <= 0 || height <= 0)
+        return {};
+    if (landscape != (width > height))
+        std::swap(width, height);
+    return QStringLiteral("Paper: %1 × %2 mm").arg(width).arg(height);
 }
 
 } // namespace woc

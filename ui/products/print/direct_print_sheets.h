@@ -108,5 +108,9 @@ QRect PlaceSheetOnPaper(TSheetPart part, double areaWidthMM, double areaHeightMM
 
 // The progress text of a print run.
 QString PrintProgressText(int number, int total);
+// The printer's paper under the preview, width first as sizes are written and turned as the
+// preview shows it (a landscape sheet lies on the paper turned): "Paper: 297 × 210 mm"; empty
+// while no paper is known.
+QString PaperSizeText(const QSizeF& millimetres, bool landscape);
 
 } // namespace woc

@@ -248,9 +248,6 @@ void TPrintsOptionPanels::BuildControls()
     connect(ApplyQuantityEdit, &QLineEdit::textChanged, this, [this] {
         Guarded("TFrameSetupPrints.ApplyQuantityEditChange", [this] { ApplyQuantityEditChange(); });
     });
-    connect(ApplyQuantityEdit, &QLineEdit::editingFinished, this, [this] {
-        Guarded("TFrameSetupPrints.ApplyQuantityEditExit", [this] { ApplyQuantityEditExit(); });
-    });
     connect(ApplyFormatCombo, qOverload<int>(&QComboBox::currentIndexChanged), this,
             [this] { Guarded("TFrameSetupPrints.ApplyFormatComboChange", [this] { UpdateApplyControls(); }); });
     IncreaseButton->OnClick = [this](QObject*) {
@@ -272,8 +269,8 @@ void TPrintsOptionPanels::BuildControls()
         Guarded("TFrameSetupPrints.ImageDVDSettingsButtonClick", [this] { ImageDVDSettingsButtonClick(); });
     };
 
-    ApplyQuantityEdit->setText(QStringLiteral("-"));
-    ApplyFormatCombo->addItem(TranslateText("-"));
+    ApplyQuantityEdit->clear();
+    ApplyFormatCombo->addItem(TranslateText("unchanged"));
     UpdateApplyControls();
 }
 
@@ -335,7 +332,7 @@ void TPrintsOptionPanels::EnterPage(bool includeOrderPanel, bool includeFormatAn
         BIORadioButtonDeactivate->setChecked(!bio);
     }
     FillFormatCombo();
-    ApplyQuantityEdit->setText(QStringLiteral("-"));
+    ApplyQuantityEdit->clear();
     UpdateApplyControls();
     BuildPaperTypeChoices();
     if (PaperTypePanel->isVisibleTo(this))
@@ -425,7 +422,7 @@ void TPrintsOptionPanels::FillFormatCombo()
 {
     const QSignalBlocker block(ApplyFormatCombo);
     ApplyFormatCombo->clear();
-    ApplyFormatCombo->addItem(TranslateText("-"));
+    ApplyFormatCombo->addItem(TranslateText("unchanged"));
     if (TProductItem* product = m_host.PanelsProduct(); product && product->Children) {
         for (int i = 0; i < product->Children->GetCount(); ++i) {
             TProductItem* child = product->Children->GetItem(i);
@@ -466,12 +463,6 @@ void TPrintsOptionPanels::ApplyQuantityEditChange()
     if (normal != text)
         ApplyQuantityEdit->setText(normal);
     UpdateApplyControls();
-}
-
-void TPrintsOptionPanels::ApplyQuantityEditExit()
-{
-    if (ApplyQuantityEdit->text().isEmpty())
-        ApplyQuantityEdit->setText(QStringLiteral("-"));
 }
 
 bool TPrintsOptionPanels::eventFilter(QObject* watched, QEvent* event)
@@ -517,7 +508,7 @@ void TPrintsOptionPanels::ApplyButtonClick()
     update.SaveInAlbum = KandrosaAddPrintsCheckBox->isChecked() ? 1 : 0;
     UpdatePrintCartItems(update);
     ApplyFormatCombo->setCurrentIndex(0);
-    ApplyQuantityEdit->setText(QStringLiteral("-"));
+    ApplyQuantityEdit->clear();
     UpdateApplyControls();
     m_host.PanelsRefreshFrames(true);
     m_host.PanelsCartChanged();

@@ -96,7 +96,6 @@ public:
     // ---- Handlers ----
     void ApplyButtonClick();
     void ApplyQuantityEditChange();
-    void ApplyQuantityEditExit();
     void UpDownButtonClick(int tag);
     void DeleteAllItemsOfThisGroupButtonClick();
     void PaperTypeClick(int index, bool fromLabel);

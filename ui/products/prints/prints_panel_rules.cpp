@@ -9,13 +9,13 @@ QString BulkQuantityAfterChange(const QString& text)
     bool number = false;
     const int value = text.toInt(&number);
     // Below 1 no quantity is meant (the Down key steps below 0 where the button would not).
-    return !number || value <= 0 ? QStringLiteral("-") : text;
+    return !number || value <= 0 ? QString() : text;
 }
 
 QString BulkQuantityStep(const QString& text, int step)
 {
     if (text == QLatin1String("0"))
-        return QStringLiteral("-");
+        return QString();
     bool number = false;
     int value = text.toInt(&number);
     if (!number)
@@ -37,7 +37,7 @@ TBulkControls BulkApplyControls(const QString& quantityText, int formatIndex, in
     TBulkControls c;
     c.Decrease = (number ? value : 0) > 0;
     c.Increase = (number ? value : 1) < maxQuantity;
-    c.Apply = !(quantityText == QLatin1String("-") && formatIndex == 0);
+    c.Apply = !(quantityText.isEmpty() && formatIndex == 0);
     return c;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Window-free rules of the prints page's option panels: the bulk quantity field ("-" for "leave
-// every quantity"), the enabled states of its buttons, which keys it takes, and the order in
+// Window-free rules of the prints page's option panels: the bulk quantity field (left empty for
+// "leave every quantity"), the enabled states of its buttons, which keys it takes, and the order in
 // which the option panels stack from the bottom up. The page's panels fill their controls from
 // them.
 
@@ -11,10 +11,10 @@
 
 namespace woc {
 
-// The text after a step of the Increase (+1) or Decrease (-1) button: "0" becomes "-"; anything
-// else its number (0 for "-" or none) plus the step, then normalised as after typing.
+// The text after a step of the Increase (+1) or Decrease (-1) button: "0" becomes empty; anything
+// else its number (0 for none) plus the step, then normalised as after typing.
 QString BulkQuantityStep(const QString& text, int step);
-// The text after the customer changed it: empty, no whole number, or below 1 becomes "-".
+// The text after the customer changed it: no whole number, or below 1, becomes empty.
 QString BulkQuantityAfterChange(const QString& text);
 // A typed character passes: digits and backspace, and a digit only while fewer than three
 // characters stand outside the selection.
@@ -24,7 +24,7 @@ struct TBulkControls {
     bool Decrease = false, Increase = false, Apply = false;
     bool operator==(const TBulkControls&) const = default;
 };
-// `formatIndex` 0 is "-" (leave every format).
+// `formatIndex` 0 is "unchanged" (leave every format).
 TBulkControls BulkApplyControls(const QString& quantityText, int formatIndex, int maxQuantity);
 
 // One option panel as the stack sees it.
