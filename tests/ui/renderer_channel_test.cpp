@@ -203,6 +203,30 @@ TEST_F(RendererChannelTest, NoExpectedProcessAcceptsNobody)
     EXPECT_EQ(Server.Send(1125, 1, 0), 0) << "nothing to send on counts as unanswered";
 }
 
+TEST(RendererServerTest, ListensUnderALongRuntimeFolder)
+{
+    // A runtime folder so deep that a socket in it would not fit a socket address: the preview
+    // showed "Error: No error" and nothing else.
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    const QString deep = base.path() + QLatin1Char('/') + QString(90, QLatin1Char('r'));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    ASSERT_TRUE(QFile::setPermissions(deep, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", deep.toUtf8());
+    TRendererServer server;
+    const bool listening = server.Listen();
+    if (saved.isNull())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", saved);
+    ASSERT_TRUE(listening);
+    EXPECT_LT(server.ServerName().toUtf8().size(), 108);
+    QLocalSocket peer;
+    peer.connectToServer(server.ServerName());
+    EXPECT_TRUE(peer.waitForConnected(5000));
+}
+
 TEST(RendererFramesTest, FramesAndPicturesRoundTripAndBadOnesAreRefused)
 {
     QByteArray buffer = EncodeRendererFrame(1227, EncodeRendererRequest(-5, 7));

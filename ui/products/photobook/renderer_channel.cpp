@@ -14,6 +14,7 @@
 
 #include <sys/socket.h>
 #include <sys/types.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <deque>
@@ -40,13 +41,19 @@ qint64 PeerProcessOfOurUser(const QLocalSocket* socket)
 
 QString PrivateSocketName()
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
     quint64 random[2];
     QRandomGenerator::system()->fillRange(random);
-    return folder + QStringLiteral("/photoorder-render-") + QString::number(random[0], 16) +
-           QString::number(random[1], 16);
+    const QString name = QStringLiteral("/photoorder-render-") + QString::number(random[0], 16) +
+                         QString::number(random[1], 16);
+    // A socket's path must fit its address (108 bytes with the closing zero); a long home or
+    // runtime folder would make the listen fail, and with it the preview: take a shorter folder.
+    const QString candidates[] = {QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation),
+                                  QDir::tempPath(), QStringLiteral("/tmp")};
+    for (const QString& folder : candidates) {
+        if (!folder.isEmpty() && (folder + name).toUtf8().size() < int(sizeof(sockaddr_un::sun_path)))
+            return folder + name;
+    }
+    return candidates[2] + name;
 }
 
 } // namespace
