@@ -78,6 +78,7 @@
 #include "ui/shell/dialog_buttons.h"
 #include "ui/shell/gui_test_socket.h"
 #include "ui/shell/main_form.h"
+#include "ui/shell/program_forms.h"
 #include "ui/shell/splash_window.h"
 #include "ui/shell/woc_application.h"
 
@@ -157,6 +158,7 @@ public:
         SetStyleRegistry(&m_styles);
         SetDesignErrorReporter(&m_designErrors);
         SetFormLayoutList(&m_formLayouts);
+        m_formLayouts.SetKnownForms(ProgramFormClasses());
         // The stored layout, then the closing buttons in the desktop's order and their roles' looks.
         SetFormLayoutApplier([](QWidget* formOrFrame, int mode) {
             ApplyStoredFormLayout(formOrFrame, mode);

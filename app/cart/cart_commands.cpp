@@ -201,9 +201,10 @@ void ReportDamagedFile(const QString& what, const QString& fileName, const QStri
 {
     const QString why = reason.trimmed().isEmpty() ? LanguageTextOrKey("the file could not be read") : reason.trimmed();
     const QFileInfo file(fileName);
+    // The name and the reason come from outside (a parser's reason may quote "<"): plain text.
     if (fileName.isEmpty() || !file.isFile()) {
-        Ask(LanguageTextOrKey("The %1 \"%2\" could not be loaded (%3).").arg(what, fileName, why), mkError,
-            {TAppMsgDlgBtn::bOK});
+        Ask(PlainMessageText(LanguageTextOrKey("The %1 \"%2\" could not be loaded (%3).").arg(what, fileName, why)),
+            mkError, {TAppMsgDlgBtn::bOK});
         return;
     }
     // The file stays as it is; a copy aside keeps it from being overwritten by a later save.
@@ -212,10 +213,11 @@ void ReportDamagedFile(const QString& what, const QString& fileName, const QStri
         LanguageTextOrKey("The %1 \"%2\" could not be loaded (%3). Keep a copy of the damaged file as \"%4\"? "
                           "The file itself stays unchanged.")
             .arg(what, fileName, why, QFileInfo(aside).fileName());
-    if (Ask(question, mkError, {TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bNo}) != kMrYes)
+    if (Ask(PlainMessageText(question), mkError, {TAppMsgDlgBtn::bYes, TAppMsgDlgBtn::bNo}) != kMrYes)
         return;
     if (!QFile::copy(fileName, aside))
-        Ask(LanguageTextOrKey("The copy \"%1\" could not be written.").arg(aside), mkError, {TAppMsgDlgBtn::bOK});
+        Ask(PlainMessageText(LanguageTextOrKey("The copy \"%1\" could not be written.").arg(aside)), mkError,
+            {TAppMsgDlgBtn::bOK});
 }
 
 int AskSaveTemporaryFiles(TCart& cart)

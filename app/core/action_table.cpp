@@ -188,4 +188,9 @@ bool LooksLikeAddress(const QString& text)
     return at >= 0 && at + 1 <= 6;
 }
 
+bool IsMailLink(const QString& text)
+{
+    return text.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive);
+}
+
 } // namespace woc

@@ -115,5 +115,7 @@ bool ComposeActionText(const TActionTable& table, int32_t number, const QString&
 
 // "://" at a 1-based position from 1 to 6: the call text is a web address, not an action.
 bool LooksLikeAddress(const QString& text);
+// "mailto:" (any case) at the start: a page's mail link, for the desktop's mail program.
+bool IsMailLink(const QString& text);
 
 } // namespace woc

@@ -132,6 +132,14 @@ int TWOCApp::ShowTitledMessageDialogW(const QByteArray& title, const QString& te
     return answer;
 }
 
+QString PlainMessageText(const QString& text)
+{
+    QString html = text.toHtmlEscaped();
+    html.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
+    html.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+    return html;
+}
+
 void TWOCApp::ArrangeDialogButtons(std::vector<TAppMsgDlgBtn>& buttons) const
 {
     if (ReverseDialogButtons && buttons.size() >= 2)

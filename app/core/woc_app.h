@@ -86,6 +86,10 @@ TOwnedPtr<T> NoOwnedPtr()
 enum TAppMsgDlgKind : uint8_t { mkWarning = 0, mkError = 1, mkInformation = 2, mkConfirmation = 3, mkAdvice = 4 };
 // Layouts: 0..2 the text as an HTML body (left, centred, right), 3 an HTML document, 4 an HTML file.
 enum TAppMsgDlgLayout : uint8_t { mlLeft = 0, mlCenter = 1, mlRight = 2, mlHtml = 3, mlHtmlFile = 4 };
+// Text from outside the program (a file name, a reader's reason) as the text of a message laid
+// out 0..2: those layouts read the text as HTML, so "<" and "&" are escaped and line breaks kept,
+// and nothing of the text is lost or taken for markup.
+QString PlainMessageText(const QString& text);
 // Modal results.
 constexpr int kMrCancel = 2;
 constexpr int kMrRetry = 4;
@@ -233,6 +237,13 @@ public:
     bool CanAddProductById(const QByteArray& fullId);
     // CanAddProductById and the quantity limit of the product's group (max_products_count).
     bool CanAddProductNamed(const QByteArray& fullId);
+    // The lab's limit of pieces per top-level group (max_products_count, default 99) and the
+    // pieces the cart holds of the product's group (fixed items aside). Every place that adds or
+    // changes pieces keeps to it, as entering a product does.
+    int32_t GroupPieceLimit() const;
+    int32_t GroupPieces(const QByteArray& fullId) const;
+    // "With %s you can order a maximum of %d pieces. " for the product's group.
+    void ShowGroupPieceLimit(const QByteArray& fullId);
     void ReturnAfterAddProduct();
     bool NoCartRefreshDueToUpdate(const TCartItemData* item);
     void StartDeviceImport();

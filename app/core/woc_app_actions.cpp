@@ -76,7 +76,7 @@ bool TWOCApp::ExecuteActionText(const QString& callText)
     if (ParseActionText(callText, action, arguments))
         return ExecuteAction(action, arguments);
     // Links may carry a web address in place of an action; only web and mail addresses go out.
-    if (LooksLikeAddress(callText))
+    if (LooksLikeAddress(callText) || IsMailLink(callText))
         OpenUrlWithShell(callText);
     return false;
 }
@@ -195,14 +195,29 @@ bool TWOCApp::CanAddProductNamed(const QByteArray& fullId)
 {
     if (!CanAddProductById(fullId))
         return false;
-    const int32_t limit = ReadIntSetting(Settings, "max_products_count", 99);
-    if (Services->GetGroupQuantity(fullId) < limit)
+    if (GroupPieces(fullId) < GroupPieceLimit())
         return true;
-    TAppProductInfo product;
-    Services->FindProduct(fullId, product);
-    ShowMessageDialogW(QStringLiteral("With %1 you can order a maximum of %2 pieces. ").arg(product.Name).arg(limit),
-                       mlLeft, mkInformation, {B::bOK}, 275, 300);
+    ShowGroupPieceLimit(fullId);
     return false;
+}
+
+int32_t TWOCApp::GroupPieceLimit() const
+{
+    return ReadIntSetting(Settings, "max_products_count", 99);
+}
+
+int32_t TWOCApp::GroupPieces(const QByteArray& fullId) const
+{
+    return Services != nullptr ? Services->GetGroupQuantity(fullId) : 0;
+}
+
+void TWOCApp::ShowGroupPieceLimit(const QByteArray& fullId)
+{
+    TAppProductInfo product;
+    if (Services != nullptr)
+        Services->FindProduct(fullId, product);
+    ShowMessageDialogW(QStringLiteral("With %1 you can order a maximum of %2 pieces. ").arg(product.Name).arg(GroupPieceLimit()),
+                       mlLeft, mkInformation, {B::bOK}, 275, 300);
 }
 
 bool TWOCApp::HandleHtmlLink(const QByteArray& linkText)

@@ -1,5 +1,7 @@
 #include "app/core/xnf_viewer_port.h"
 
+#include "foundation/ui/url_opener.h"
+
 #include <QTextBrowser>
 #include <QUrl>
 #include <QString>
@@ -29,7 +31,7 @@ public:
         connect(m_html, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
             if (m_navigate)
                 // The action text as the page wrote it, braces and backslashes undecoded.
-                m_navigate(QUrl::fromPercentEncoding(url.toEncoded()).toUtf8());
+                m_navigate(LinkAsWritten(url).toUtf8());
         });
     }
 

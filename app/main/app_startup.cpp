@@ -21,6 +21,7 @@
 #include "app/main/prj_comps.h"
 #include "app/main/rotation_host.h"
 #include "app/main/startup_checks.h"
+#include "app/order/cart_handling.h"
 #include "app/order/input_validation.h"
 #include "app/order/order_interface.h"
 #include "app/order/order_totals.h"
@@ -303,6 +304,8 @@ TStartupOutcome TAppStartup::Run()
     }
 
     d->Workflow->OfferResume();
+    // The cart the customer saved when the program last ended comes back.
+    TCartHandling(app).RestoreCartOfLastRun();
     ApplyRunningSettings();
     if (!LoadEditingData()) {
         Terminate(1);
@@ -904,6 +907,7 @@ void TAppStartup::Shutdown()
     }
     if (app.RegConfig != nullptr)
         app.RegConfig->SaveViewSettings();
+    TCartHandling(app).RememberCartAtEnd();
     // Read while the registry is there: the temporary order files go at the very end.
     const QString interruptedOrder = d->Workflow != nullptr ? d->Workflow->InterruptedOrderFolder() : QString();
     // The main window goes before the objects its pages reach, and the hints shown beside it.

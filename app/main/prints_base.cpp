@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace woc {
@@ -70,6 +71,47 @@ void NotifyCartChanged()
 bool MemoryLow(const char* tag)
 {
     return IsMemoryLow(MakeWOCError(kErrorMemoryLow, tag));
+}
+
+// The pieces of the current prints group beyond the lab's limit (max_products_count); 0 or
+// less while the group keeps to it.
+int32_t PiecesOverGroupLimit()
+{
+    TWOCApp& app = App();
+    const TProductItem* group = GetCurrentProduct();
+    return group != nullptr ? app.GroupPieces(group->GetFullId()) - app.GroupPieceLimit() : std::numeric_limits<int32_t>::min();
+}
+
+// A new print's default quantity may take the group past the limit: it takes what is left.
+void KeepNewPrintWithinGroupLimit(TCartItemData* item)
+{
+    const int32_t over = PiecesOverGroupLimit();
+    if (over > 0)
+        item->Quantity = std::max(1, item->Quantity - over);
+}
+
+// A quantity raised past the lab's limit of pieces of the group goes back to what the limit
+// leaves, never below what the item held (lowering stays possible in a cart over the limit).
+void KeepRaiseWithinGroupLimit(TCartItemData* item, int32_t before, bool silent)
+{
+    if (item->Quantity <= before)
+        return;
+    const int32_t over = PiecesOverGroupLimit();
+    if (over <= 0)
+        return;
+    if (!silent)
+        App().ShowGroupPieceLimit(GetCurrentProduct()->GetFullId());
+    item->Quantity = std::max(before, item->Quantity - over);
+}
+
+// The limits of the item's own format (the catalogue's maxproducts and mincount, inherited from
+// its groups), counted with the item's new quantity; the group when the item has no product.
+void CheckItemQuantity(TCartItemData* item, bool silent)
+{
+    TProductItem* product = item->Product != nullptr ? item->Product : GetCurrentProduct();
+    int32_t quantity = item->Quantity;
+    CheckOrderQuantity(quantity, product, false, 0, silent, nullptr);
+    item->Quantity = quantity;
 }
 
 // The picture's size can be read: it is a picture.
@@ -173,12 +215,13 @@ void PrintItemControlChanged(QWidget* control, TPrintCartItemData* item, const T
     if (tag == kQuantityFieldTag && row.QuantityField != nullptr && item != nullptr) {
         if (row.QuantityField->text().trimmed().isEmpty())
             row.QuantityField->setText(QStringLiteral("1"));
+        const int32_t before = item->Quantity;
         const int32_t entered = row.QuantityField->text().trimmed().toInt();
-        int32_t quantity = entered;
-        CheckOrderQuantity(quantity, GetCurrentProduct(), false, 0, false, nullptr);
-        item->Quantity = quantity;
-        if (entered != quantity)
-            row.QuantityField->setText(QString::number(quantity));
+        item->Quantity = entered;
+        CheckItemQuantity(item, false);
+        KeepRaiseWithinGroupLimit(item, before, false);
+        if (entered != item->Quantity)
+            row.QuantityField->setText(QString::number(item->Quantity));
     } else if (tag == kFormatComboTag && row.FormatCombo != nullptr && row.FormatCombo->currentIndex() >= 0) {
         update.Product = reinterpret_cast<TProductItem*>(
             TUnicodeComboBoxStrings(row.FormatCombo).GetObject(row.FormatCombo->currentIndex()));
@@ -191,8 +234,10 @@ void ApplyPrintItemUpdate(TCartItemData* item, const TUpdateCartData& update, bo
     if (item == nullptr)
         return;
     if (update.Quantity > 0) {
+        const int32_t before = item->Quantity;
         item->Quantity = update.Quantity;
-        CheckOrderQuantity(item->Quantity, GetCurrentProduct(), false, 0, true, nullptr);
+        CheckItemQuantity(item, true);
+        KeepRaiseWithinGroupLimit(item, before, true);
     }
     if (update.SaveInAlbum != 255)
         item->SaveInAlbum = update.SaveInAlbum != 0;
@@ -218,13 +263,29 @@ void UpdatePrintCartItems(const TUpdateCartData& update)
     if (!app.Cart || group == nullptr)
         return;
     const QByteArray groupId = group->Id;
+    std::vector<TCartItemData*> prints;
     for (TCartItemData* item : app.Cart->Items()) {
         if (item->Product == nullptr || item->Product->EditKind != ekPrints)
             continue;
         if (item->OrderSequenceKey.compare(groupId, Qt::CaseInsensitive) != 0)
             continue;
-        ApplyPrintItemUpdate(item, update, false);
+        prints.push_back(item);
     }
+    TUpdateCartData limited = update;
+    if (update.Quantity > 0 && !prints.empty()) {
+        // "Adjust all" gives every print the same quantity: as many as the lab's limit of pieces
+        // of the group leaves for each, the customer told once.
+        int64_t held = 0;
+        for (const TCartItemData* item : prints)
+            held += item->Quantity;
+        const int64_t room = int64_t(app.GroupPieceLimit()) - (int64_t(app.GroupPieces(group->GetFullId())) - held);
+        if (int64_t(update.Quantity) * int64_t(prints.size()) > room) {
+            app.ShowGroupPieceLimit(group->GetFullId());
+            limited.Quantity = int32_t(std::max<int64_t>(1, room / int64_t(prints.size())));
+        }
+    }
+    for (TCartItemData* item : prints)
+        ApplyPrintItemUpdate(item, limited, false);
 }
 
 // ---- Limits ----
@@ -247,7 +308,19 @@ int32_t CheckPrintLimit(int32_t quantity)
     if (product == nullptr)
         return quantity == 0 ? 1 : quantity;
     CheckOrderQuantity(quantity, product, true, 0, false, nullptr);
+    if (quantity == 0)
+        return 0;
+    // The lab takes so many pieces of a group: adding stops there, as entering a new product does.
+    if (!GroupTakesMorePieces()) {
+        App().ShowGroupPieceLimit(product->GetFullId());
+        return 0;
+    }
     return quantity;
+}
+
+bool GroupTakesMorePieces()
+{
+    return PiecesOverGroupLimit() < 0;
 }
 
 // ---- Adding ----
@@ -268,6 +341,7 @@ bool AddImageAsPrint(const QString& fileName, IPrintItemsBox* box, const QByteAr
     // An item the cart did not take stays with us and goes.
     if (item)
         return false;
+    KeepNewPrintWithinGroupLimit(raw);
     if (box != nullptr) {
         const int index = sourceItem != nullptr ? box->IndexOfItemData(sourceItem) + 1 : 0;
         box->InsertElement(raw, index);
@@ -313,6 +387,8 @@ void AddImagesAsPrints(QStringList& files, IPrintItemsBox* box)
             copy->Release(); // the item holds it now
         TPrintCartItemData* raw = item.get();
         factory->CreatePrintItem(item, files[i], QByteArray(), true, false, nullptr, false);
+        if (!item)
+            KeepNewPrintWithinGroupLimit(raw);
         if (!item && box != nullptr)
             box->AddElement(raw);
         ++i;

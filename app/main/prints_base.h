@@ -75,8 +75,11 @@ void UpdatePrintCartItems(const TUpdateCartData& update);
 // The cart holds fewer items than the limit; otherwise the customer is told and the answer is false.
 bool CanAddMorePictures();
 // The quantity after the current product's order limits counting one piece more (with
-// messages); 0 for 0 exactly when the product's maximum is reached.
+// messages); 0 for 0 exactly when the product's maximum, or the lab's limit of pieces of the
+// group (max_products_count), is reached.
 int32_t CheckPrintLimit(int32_t quantity);
+// The current prints group holds fewer pieces than the lab's limit: one more may be ordered.
+bool GroupTakesMorePieces();
 
 // ---- Adding ----
 // One more print of the picture; with a source item it shares the source's working copy and its

@@ -29,6 +29,8 @@ namespace woc {
 namespace {
 
 constexpr char kCartHandlingTag[] = "WOC_Class_2_0.TWOCApp.CartHandling";
+// The registry value naming the cart file the program ended with.
+constexpr char kCartAtEndValue[] = "CartFileAtEnd";
 constexpr char kSaveCartQuestion[] = "Changes made to the shopping cart have not been saved and will be lost. Do you "
                                      "want to save the shopping cart contents?";
 constexpr char kSaveCartAfterOrderQuestion[] = "The shopping cart will now be deleted. Changes have not been saved "
@@ -126,8 +128,13 @@ bool TCartHandling::QueryCloseCart()
         answer = m_app.ShowMessageDialogW(TranslateText(kSaveCartQuestion), mlLeft, mkConfirmation,
                                     {TAppMsgDlgBtn::bSave, TAppMsgDlgBtn::bNotSave, TAppMsgDlgBtn::bCancel}, 266,
                                     360);
-    if (answer == kMrSave)
-        return SaveCartWithDialog(*m_app.Cart);
+    if (answer == kMrSave) {
+        // Saved, the cart is its file's again: the next start brings it back.
+        const bool saved = SaveCartWithDialog(*m_app.Cart);
+        if (saved)
+            m_app.CartModified = false;
+        return saved;
+    }
     if (answer != kMrDontSave)
         return false;
     const int temporary = AskSaveTemporaryFiles(*m_app.Cart);
@@ -153,6 +160,29 @@ bool TCartHandling::LoadCart(const QString& fileName)
     const bool loaded = LoadCartWithDialog(m_app.Cart, fileName, &read) || read;
     m_app.CartModified = !loaded;
     return loaded;
+}
+
+void TCartHandling::RememberCartAtEnd()
+{
+    if (!m_app.RegConfig)
+        return;
+    const bool kept = m_app.Cart && !m_app.Cart->IsEmpty() && !m_app.Cart->FileName.isEmpty() && !m_app.CartModified;
+    m_app.RegConfig->WriteElement(kCartAtEndValue, kept ? WideToUtf8(m_app.Cart->FileName) : QByteArray());
+}
+
+bool TCartHandling::RestoreCartOfLastRun()
+{
+    if (!m_app.RegConfig || !m_app.Cart || !m_app.Cart->IsEmpty())
+        return false;
+    const QString fileName = Utf8ToWide(m_app.RegConfig->GetElement(kCartAtEndValue, QByteArray())).trimmed();
+    if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
+        return false;
+    if (!LoadCart(fileName))
+        return false;
+    if (m_app.Products)
+        m_app.Cart->RefreshPhotoBookRefs(*m_app.Products);
+    m_app.CartModified = false;
+    return true;
 }
 
 void TCartHandling::EmptyCart(TCart* cart)

@@ -40,6 +40,11 @@ public:
     bool QueryCloseCart();
     bool SaveCart();
     bool LoadCart(const QString& fileName);
+    // A cart the customer kept in a file (saved, nothing changed since; the closing question's
+    // "Save" does that) comes back at the next start: the end names its file in the registry,
+    // the start reads it again. True when a cart was read.
+    void RememberCartAtEnd();
+    bool RestoreCartOfLastRun();
     // The given cart, else the application's; the ordered counts of the top-level groups go to 0.
     void EmptyCart(TCart* cart = nullptr);
     int64_t CartSizeOnDisk();

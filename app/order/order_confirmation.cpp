@@ -466,10 +466,14 @@ static void FillCosts(TFiller& t, const TConfirmationParts& parts, double shippi
         t.Text("%VALUE_DELIVERY%", Plain(shipping));
     }
 
+    // What the coupon takes off the total, as the lab bills it (a coupon worth more than what it
+    // reduces takes less than its value; one that waives the shipping has no value of its own).
     const TWOCCoupon& coupon = order.Coupon;
-    if (couponRowAllowed && !Utf8ToWide(coupon.Code).trimmed().isEmpty() && !IsZero(coupon.Value)) {
+    const double difference =
+        Utf8ToWide(coupon.Code).trimmed().isEmpty() ? 0 : ComputeOrderTotal(*parts.Cart, order, *parts.Orders, true, true).CouponDifference;
+    if (couponRowAllowed && !IsZero(difference)) {
         t.Text("%TEXT_COUPON_VALUE%", T("Gift certificate:"));
-        t.Text("%VALUE_COUPON_VALUE%", Plain(coupon.Value));
+        t.Text("%VALUE_COUPON_VALUE%", Plain(difference));
     } else {
         t.Remove("COUPON_VALUE");
     }

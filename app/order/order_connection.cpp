@@ -19,6 +19,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace woc {
 
@@ -117,11 +118,15 @@ QString TOrderWorkflow::InterruptedOrderFolder() const
 
 void TOrderWorkflow::OfferResume()
 {
-    if (!Interface() || !Features().OrderResume)
+    if (!Interface() || !Features().OrderResume) {
+        ReportUnfinishedOrder();
         return;
+    }
     const QString interrupted = InterruptedOrderFolder();
-    if (interrupted.isEmpty())
+    if (interrupted.isEmpty()) {
+        ReportUnfinishedOrder();
         return;
+    }
     const QString folder = interrupted + QLatin1Char('/');
     try {
         Resume = std::make_unique<TWOCOrderResume>(TWOCOrderResume::CreateFromFolder(folder));
@@ -155,6 +160,34 @@ void TOrderWorkflow::OfferResume()
     CleanupOrderFolder();
     Resume.reset();
     m_resumeHandle = nullptr;
+}
+
+void TOrderWorkflow::ReportUnfinishedOrder()
+{
+    if (!m_app.RegConfig)
+        return;
+    const QString folderText = Utf8ToWide(m_app.RegConfig->GetElement("LastTmpOrderDir", QByteArray())).trimmed();
+    if (folderText.isEmpty() || !QDir(folderText).exists())
+        return;
+    m_app.ShowMessageDialogW(
+        QStringLiteral("<p><b>%1</b></p><p>%2</p>")
+            .arg(TranslateText("Your last order was not completed.").toHtmlEscaped(),
+                 TranslateText("The program ended while the order was being sent, so the lab has not received it. "
+                               "Please check your shopping cart and place the order again.")
+                     .toHtmlEscaped()),
+        mlHtml, mkInformation, {TAppMsgDlgBtn::bOK}, 400, 260);
+    // Only a folder of the program's own temporary orders goes; one the registry names elsewhere
+    // (an order written to a memory card) stays where it is.
+    const QString folder = QDir::cleanPath(folderText);
+    const QString temp = QDir::cleanPath(GetTempFolder());
+    if (QFileInfo(folder).dir().absolutePath() == QDir(temp).absolutePath()
+        && QFileInfo(folder).fileName().startsWith(QLatin1String("tmp_order_"))) {
+        Order.OrderFolder = folder;
+        Order.OnlineOrder = true;
+        CleanupOrderFolder();
+    } else {
+        m_app.RegConfig->SaveLastTmpOrderDir(QString());
+    }
 }
 
 void TOrderWorkflow::ResumeOrder()

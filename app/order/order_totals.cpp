@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace woc {
@@ -23,6 +24,26 @@ bool Matches(const TWOCShippingCharges& entry, const TCartItemData& item, const 
         return false;
     const int32_t kind = order.OnlineOrder ? kPriceModelOnline : kPriceModelCD;
     return entry.PriceModelKind == kind && entry.DeliveryType == order.DeliveryType;
+}
+
+// A coupon the lab checked that names what it reduces (WIPE: order value, shipping, base fee,
+// payment fee) takes its amount off those parts in that order, none below 0, as the lab bills
+// it; a coupon without an amount waives the parts it names (a free-shipping coupon).
+void ApplyTargetedCoupon(const TWOCCoupon& coupon, double& items, double& shipping, double& handling, double& fee)
+{
+    const std::pair<uint8_t, double*> parts[] = {{kCouponReducesOrderValue, &items},
+                                                 {kCouponReducesShipping, &shipping},
+                                                 {kCouponReducesBaseFee, &handling},
+                                                 {kCouponReducesPaymentFee, &fee}};
+    double remaining = std::fabs(coupon.Value);
+    const bool waive = remaining < 0.005;
+    for (const auto& [target, part] : parts) {
+        if ((coupon.ReductionTargets & target) == 0 || *part <= 0)
+            continue;
+        const double taken = waive ? *part : std::min(*part, remaining);
+        *part -= taken;
+        remaining -= taken;
+    }
 }
 
 } // namespace
@@ -83,6 +104,8 @@ TOrderTotal ComputeOrderTotal(const TCart& cart, const TWOCOrder& order, IOrderI
 
         if (checked && !plainValue && ((percent && hasConditions) || !percent))
             CalculateComplexCoupon(cart, coupon, order.ShippingCharges, shipping, items);
+        if (checked && !plainValue && properties == nullptr && coupon.ReductionTargets != 0)
+            ApplyTargetedCoupon(coupon, items, shipping, handling, fee);
 
         handling = std::max(handling, 0.0);
         shipping = std::max(shipping, 0.0);

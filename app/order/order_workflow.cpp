@@ -1,5 +1,6 @@
 #include "app/order/order_workflow.h"
 
+#include "app/cart/cart.h"
 #include "app/catalogue/product_item.h"
 #include "app/core/action_table.h"
 #include "app/core/app_settings.h"
@@ -591,7 +592,8 @@ void TOrderWorkflow::PrepareOrder(const QString& folder, TPreparation purpose)
     Order.User = User;
     Order.Cart = m_app.Cart.get();
     Order.OrderValue = m_host.CalcOrderTotal();
-    Order.ItemCount = m_host.CartItemCount();
+    // The pieces ordered, as the confirmation counts them: eleven prints in nine rows are eleven.
+    Order.ItemCount = m_app.Cart ? m_app.Cart->GetTotalQuantity() : 0;
     if (m_app.RegConfig && purpose == TPreparation::Order)
         m_app.RegConfig->SaveLastTmpOrderDir(Order.OrderFolder);
     Order.ShippingCharges.DeliveryType = Order.DeliveryType;

@@ -209,11 +209,17 @@ public:
     // ---- Connection, proxy, resume ----
     void ApplyProxySettings();
     bool CheckInternetConnection(bool silent);
+    // Offers to go on with an upload that broke off; an order that ended unfinished and cannot be
+    // taken up again (the protocol does not resume, or it left no resume file) is told instead.
     void OfferResume();
     // The folder the registry names for the last order when it holds a resume file (an upload
     // that broke off), else empty.
     QString InterruptedOrderFolder() const;
     void ResumeOrder();
+    // The last order's folder is still there at start (the program ended while the order was
+    // sent or written) and no resume is offered: the customer is told the order was not placed
+    // and what to do; the program's own folder of it goes.
+    void ReportUnfinishedOrder();
     bool IsAutoDisconnect();
     void SetAutoDisconnect(bool on);
     void HangUpModem();

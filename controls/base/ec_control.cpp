@@ -61,9 +61,22 @@ bool IsDesignChanged(const QEvent* event)
 
 void ReportHandlerException(const char* where)
 {
-    const TWOCError error = SetLastWOCErrorFromException(std::current_exception(), QByteArray(where));
+    const std::exception_ptr caught = std::current_exception();
+    const TWOCError error = SetLastWOCErrorFromException(caught, QByteArray(where));
+    QByteArray text = GetWOCErrorText(error);
+    // An exception of ours without a code of the table ("Rename to %s failed") says itself what
+    // failed; the table would answer "No error".
+    if (error.Code == 0) {
+        try {
+            std::rethrow_exception(caught);
+        } catch (const EWOCException& e) {
+            if (!e.Message().trimmed().isEmpty())
+                text = e.Message();
+        } catch (...) {
+        }
+    }
     if (TWOCApp* app = GetWOCApp())
-        app->ShowMessageDialog(GetWOCErrorText(error), mlLeft, mkError, {TAppMsgDlgBtn::bOK}, 0, 0);
+        app->ShowMessageDialog(text, mlLeft, mkError, {TAppMsgDlgBtn::bOK}, 0, 0);
 }
 
 // ---- TPropertyRect ---------------------------------------------------------------------------

@@ -12,7 +12,10 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QStringDecoder>
 #include <QTextDocument>
 
@@ -167,6 +170,44 @@ QString HtmlCheckBoxPage(const QByteArray& caption, THTMLVAlignment alignment)
            QStringLiteral("</td>") + QStringLiteral("</tr>") + QStringLiteral("</table></form></body></html>");
 }
 
+namespace {
+
+// The caption of the check box: a click on it that opened no link is a click on the box.
+class TCheckBoxCaption : public QLabel {
+public:
+    explicit TCheckBoxCaption(QWidget* parent) : QLabel(parent)
+    {
+        // Emitted inside the label's own release handling, before the click is judged.
+        connect(this, &QLabel::linkActivated, this, [this] { m_linkOpened = true; });
+    }
+    std::function<void()> PlainClick;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        m_pressed = event->button() == Qt::LeftButton;
+        m_linkOpened = false;
+        QLabel::mousePressEvent(event);
+        event->accept(); // the release comes here, where the link is told apart
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        QLabel::mouseReleaseEvent(event);
+        const bool click = m_pressed && event->button() == Qt::LeftButton && !m_linkOpened &&
+                           rect().contains(event->position().toPoint());
+        m_pressed = false;
+        event->accept();
+        if (click && PlainClick)
+            PlainClick();
+    }
+
+private:
+    bool m_pressed = false;
+    bool m_linkOpened = false;
+};
+
+} // namespace
+
 TECHtmlCheckBox::TECHtmlCheckBox(QWidget* parent) : QWidget(parent) {}
 
 void TECHtmlCheckBox::SetCaption(const QByteArray& caption)
@@ -230,7 +271,12 @@ void TECHtmlCheckBox::BuildPage()
     m_page = HtmlCheckBoxPage(m_caption, m_alignment);
     if (!m_box) {
         m_box = new QCheckBox(this);
-        m_label = new QLabel(this);
+        auto* caption = new TCheckBoxCaption(this);
+        caption->PlainClick = [this] {
+            if (isEnabled())
+                m_box->click();
+        };
+        m_label = caption;
         m_label->setTextFormat(Qt::RichText);
         m_label->setWordWrap(true);
         m_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -261,6 +307,21 @@ void TECHtmlCheckBox::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     PlaceParts();
+}
+
+void TECHtmlCheckBox::mousePressEvent(QMouseEvent* event)
+{
+    m_pressed = m_box && event->button() == Qt::LeftButton;
+    event->setAccepted(m_pressed);
+}
+
+void TECHtmlCheckBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    m_pressed = false;
+    if (click && isEnabled())
+        m_box->click();
+    event->accept();
 }
 
 void TECHtmlCheckBox::PlaceParts()

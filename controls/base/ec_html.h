@@ -94,6 +94,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The whole box takes the click, its caption and the room around it too, as a check box's
+    // text does: a caption of two lines beside a small box is what the customer aims at. Only a
+    // link of the caption is a link.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void BuildPage();
@@ -108,6 +113,7 @@ private:
     QString m_page;
     QCheckBox* m_box = nullptr;
     QLabel* m_label = nullptr;
+    bool m_pressed = false; // a left press beside the box and its caption
 };
 
 enum THTMLScrollBars { hsbNone, hsbBoth, hsbVertical, hsbHorizontal };

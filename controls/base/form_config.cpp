@@ -6,6 +6,7 @@
 #include "controls/base/ec_control.h"
 #include "controls/base/ec_label.h"
 #include "foundation/log/debug_config.h"
+#include "foundation/log/log.h"
 #include "foundation/text/utf8_text.h"
 #include "foundation/xml/xml_doc.h"
 #include "foundation/xml/xml_dom.h"
@@ -414,9 +415,16 @@ void TFormLayoutList::AddFormConfig(const QString& name, const TXMLNode& element
 {
     if (name.isEmpty() || m_cache.count(Key(name)))
         return;
+    if (!m_knownForms.isEmpty() && !m_knownForms.contains(name, Qt::CaseInsensitive))
+        LogMessage("Forms.dat holds a layout of a form the program does not have: " + name.toUtf8());
     auto config = std::make_unique<TFormConfig>(name);
     config->ReadFromNode(element);
     m_cache.emplace(Key(name), std::move(config));
+}
+
+void TFormLayoutList::SetKnownForms(const QStringList& classNames)
+{
+    m_knownForms = classNames;
 }
 
 TFormConfig* TFormLayoutList::Find(const QString& name) const

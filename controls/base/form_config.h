@@ -17,6 +17,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <map>
@@ -109,7 +110,12 @@ public:
     ~TFormLayoutList() override;
 
     void NewFormsList() override;
+    // A layout of a form the program does not have (a misspelt or retired class name) would
+    // never apply: it is read as any other, and the log names it for the lab's designer.
     void AddFormConfig(const QString& name, const TXMLNode& element) override;
+    // The class names of the program's forms and frames that apply stored layouts (compared
+    // without case); empty: every name is taken as known.
+    void SetKnownForms(const QStringList& classNames);
 
     TFormConfig* Find(const QString& name) const;
     // Adds an empty layout (debug mode); the existing one when there is one.
@@ -123,6 +129,7 @@ private:
     using TCache = std::map<QString, std::unique_ptr<TFormConfig>>;
     TCache m_cache;
     std::vector<std::unique_ptr<TFormConfig>> m_retired;
+    QStringList m_knownForms;
 };
 
 // The installed list when it is ours, else nullptr.

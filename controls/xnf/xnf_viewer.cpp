@@ -343,8 +343,7 @@ void TXNFViewer::RadioClick(QObject* sender)
 
 void TXNFViewer::LinkClick(QObject* sender, const QUrl& link)
 {
-    // The link as the page wrote it, braces and backslashes undecoded.
-    const QString text = QUrl::fromPercentEncoding(link.toEncoded());
+    const QString text = LinkAsWritten(link);
     if (IsXNFShellLink(text)) {
         OpenUrlWithShell(text);
         return;

@@ -488,6 +488,12 @@ TWOCError SetLastWOCErrorFromException(std::exception_ptr e, const QByteArray& s
     return SetLastWOCError(kErrorUnexpected, sourceTag, "Unknown exception", {}, true);
 }
 
+bool AsksToRetry(const TErrorMsgParams* params)
+{
+    return params != nullptr &&
+           std::find(params->Buttons.begin(), params->Buttons.end(), TAppMsgDlgBtn::bRetry) != params->Buttons.end();
+}
+
 TWOCError GetLastWOCError()
 {
     std::lock_guard guard(g_lastErrorLock);

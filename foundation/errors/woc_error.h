@@ -288,6 +288,9 @@ struct TErrorMsgParams {
 inline constexpr char kAppMessageWindowName[] = "AppMessageWindow";
 // The answer that asks the caller to try again.
 constexpr int kAppMessageRetry = 4;
+// A message that offers Retry is a question only the message box can ask: a page that shows
+// order messages in its error label leaves such a one to the box.
+bool AsksToRetry(const TErrorMsgParams* params);
 
 // The window that answers message 1398 (nullptr: none, requests return 0).
 void SetAppMessageWindow(QObject* window);

@@ -1157,7 +1157,13 @@ std::unique_ptr<QBuffer> TINA::UploadFile(const TWOCUploadInfo& request)
     }
     if (!result.Ok()) {
         LogMessage("INA: upload to " + LoggedAddress(request.URL) + " failed: " + result.Failure);
-        throw EWOCException::CreateCode(kErrorUploadFailed, "INA.TINA.UploadFile", result.Failure, request.FileName);
+        // The message names the file as the order names it: the folder is the program's own
+        // temporary one and means nothing to the customer (the log above keeps the path).
+        const QString name = QFileInfo(request.FileName).fileName();
+        QByteArray failure = result.Failure;
+        if (!request.FileName.isEmpty())
+            failure.replace(request.FileName.toUtf8(), name.toUtf8());
+        throw EWOCException::CreateCode(kErrorUploadFailed, "INA.TINA.UploadFile", failure, name);
     }
     response->seek(0);
     return response;

@@ -63,6 +63,11 @@ bool IsOpenableUrl(const QString& text)
     return !ToOpenableUrl(text).isEmpty();
 }
 
+QString LinkAsWritten(const QUrl& link)
+{
+    return QUrl::fromPercentEncoding(link.toEncoded());
+}
+
 bool OpenUrlWithShell(const QString& text)
 {
     const QUrl url = ToOpenableUrl(text);

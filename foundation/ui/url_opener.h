@@ -20,6 +20,11 @@ namespace woc {
 QUrl ToOpenableUrl(const QString& text);
 bool IsOpenableUrl(const QString& text);
 
+// A link of an HTML page as the page wrote it: the viewers hand links over percent-encoded, and
+// an action text of a lab's page ("Browse({Data}\\Details.xnf)") must reach the action table with
+// its braces and backslashes.
+QString LinkAsWritten(const QUrl& link);
+
 // Opens the address with the desktop's handler for its scheme. False, with a log line, when the
 // address is refused or the desktop could not open it.
 bool OpenUrlWithShell(const QString& text);

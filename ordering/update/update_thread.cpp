@@ -306,6 +306,11 @@ void TUpdateThread::GetAndProcessFiles(const TUpdateFileList& files, const QStri
             if (MD5DigestToHex(MD5OfFile(path)) != file.MD5) {
                 LogWide(QStringLiteral("OnlineUpdate.TUpdateThread.GetAndProcessFiles-> MD5 does not fit for ") + path);
                 QFile::remove(path);
+                // An archive that goes straight into its folder stands alone: the others still
+                // come, and the next run offers the damaged one again. A staged program version
+                // is all or nothing: part of it would start a program of two versions.
+                if (target.isEmpty())
+                    continue;
                 throw EWOCException::CreateCode(kErrorUpdateDownload, kFilesTag, {}, QString::fromUtf8(address));
             }
             QString unpackFolder;

@@ -127,6 +127,9 @@ TEST_F(AppActionsTest, AddressesNearTheStartOpenThroughTheCheckedHelperOnly)
         {"abcdef://www.example.com", false},         // at 7: ignored
         {"file:///home/me/.bashrc", false},          // at 5, but refused
         {"vnc://host", false},                       // custom scheme: refused
+        {"mailto:service@lab.example", true},        // a page's mail link: the mail program
+        {"MAILTO:service@lab.example", true},
+        {"mailto:", false},                          // no recipient: refused
         {"NoSuchAction(x)", false},
     };
     for (const Case& c : cases) {

@@ -250,9 +250,9 @@ TEST_F(CartCommandsTest, AMissingFileFailsToLoadAndAGivenNameIsNoDialogChoice)
     EXPECT_FALSE(LoadCartWithDialog(m_app->App.Cart, missing));
     ASSERT_FALSE(m_app->Asked.empty());
     // The file is named; nothing is offered for a file that is not there.
-    EXPECT_TRUE(m_app->Asked.back().Text.startsWith(QStringLiteral("The cart \"%1\" could not be loaded (").arg(missing)))
-        << m_app->Asked.back().Text.toStdString();
-    EXPECT_FALSE(m_app->Asked.back().Text.contains(QStringLiteral("Keep a copy")));
+    EXPECT_TRUE(m_app->Asked.back().Shown().startsWith(QStringLiteral("The cart \"%1\" could not be loaded (").arg(missing)))
+        << m_app->Asked.back().Shown().toStdString();
+    EXPECT_FALSE(m_app->Asked.back().Shown().contains(QStringLiteral("Keep a copy")));
     EXPECT_TRUE(m_chooser->Filters.isEmpty());
 }
 
@@ -263,7 +263,8 @@ TEST_F(CartCommandsTest, ADamagedCartNamesItsFileAndItsFaultAndMayBeKeptAside)
     const QByteArray damaged("<?xml version=\"1.0\"?><cart><item product=\"Prints.10\"");
     for (const int answer : {kMrNo, kMrYes}) {
         SCOPED_TRACE(answer);
-        const QString file = Path(QStringLiteral("Damaged.psc"));
+        // A name the box could take for markup: the customer still reads it, and the question.
+        const QString file = Path(QStringLiteral("<Damaged> & Co.psc"));
         {
             QFile out(file);
             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
@@ -273,9 +274,9 @@ TEST_F(CartCommandsTest, ADamagedCartNamesItsFileAndItsFaultAndMayBeKeptAside)
         m_app->Answers = {answer};
         EXPECT_FALSE(LoadCartWithDialog(m_app->App.Cart, file));
         ASSERT_EQ(m_app->Asked.size(), 1u);
-        const QString text = m_app->Asked.front().Text;
+        const QString text = m_app->Asked.front().Shown();
         EXPECT_TRUE(text.startsWith(QStringLiteral("The cart \"%1\" could not be loaded (").arg(file))) << text.toStdString();
-        EXPECT_TRUE(text.contains(QStringLiteral("Keep a copy of the damaged file as \"Damaged.psc.damaged\"?")))
+        EXPECT_TRUE(text.contains(QStringLiteral("Keep a copy of the damaged file as \"<Damaged> & Co.psc.damaged\"?")))
             << text.toStdString();
         // The line and what is wrong there; the reader's class and source names are for the log.
         EXPECT_TRUE(text.contains(QStringLiteral("(Line 1, column "))) << text.toStdString();

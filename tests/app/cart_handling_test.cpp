@@ -9,6 +9,7 @@
 #include "app/main/app_services_impl.h"
 #include "app/main/cart_services.h"
 #include "app/order/cart_handling.h"
+#include "foundation/files/registry.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/messages.h"
 #include "foundation/text/utf8_text.h"
@@ -21,6 +22,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +34,21 @@ class TCancellingChooser : public ICartFileChooser {
 public:
     bool ChooseOpenFile(const QString&, const QString&, QString&) override { return false; }
     bool ChooseSaveFile(const QString&, const QString&, QString&) override { return false; }
+};
+
+// The save dialog names one file.
+class TNamingChooser : public ICartFileChooser {
+public:
+    explicit TNamingChooser(QString fileName) : m_fileName(std::move(fileName)) {}
+    bool ChooseOpenFile(const QString&, const QString&, QString&) override { return false; }
+    bool ChooseSaveFile(const QString&, const QString&, QString& fileName) override
+    {
+        fileName = m_fileName;
+        return true;
+    }
+
+private:
+    QString m_fileName;
 };
 
 // The current page: records the cart messages it gets.
@@ -405,6 +422,69 @@ TEST_F(CartHandlingTest, ACartJustOrderedOrReadFromItsFileCountsAsUnchanged)
     Asked().clear();
     EXPECT_FALSE(Handling().LoadCart(m_dir.filePath(QStringLiteral("missing.psc"))));
     EXPECT_TRUE(App().CartModified);
+}
+
+// The customer closes the program and saves the cart ("Save" on the closing question): the
+// next start shows it again. A cart changed after its save, an empty one, or one without a file
+// of its own is not brought back; nor is a file gone since.
+TEST_F(CartHandlingTest, ACartKeptInAFileAtTheEndComesBackAtTheNextStart)
+{
+    SetRegistryFileNameForTests(m_dir.filePath(QStringLiteral("registry.ini")));
+    App().RegConfig = std::make_unique<TRegConfiguration>("Software\\DemoLab\\PhotoOrder\\", "", "");
+    TCart saved(nullptr, 1, 0, false);
+    saved.FileName = m_dir.filePath(QStringLiteral("Kept.psc"));
+    for (int quantity : {3, 8}) {
+        auto item = std::make_unique<TCartItemData>();
+        item->SetProduct(m_app->Find("Cards.Folded"));
+        item->Quantity = quantity;
+        saved.AddItem(item, false);
+    }
+    ASSERT_GE(saved.Save(true, csfWrite, -1), 0);
+    struct Case {
+        const char* name;
+        bool modified;
+        bool withFile;
+        bool savedOnClosing; // the closing question answered "Save", the file named
+        bool back;
+    };
+    const Case cases[] = {
+        {"saved, unchanged", false, true, false, true},
+        {"changed, saved when closing", true, true, true, true},
+        {"changed since its save", true, true, false, false},
+        {"never saved", false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Handling().LoadCart(saved.FileName));
+        if (!c.withFile)
+            Cart().FileName.clear();
+        App().CartModified = c.modified;
+        if (c.savedOnClosing) {
+            SetCartFileChooser(std::make_shared<TNamingChooser>(saved.FileName));
+            Answer({kMrSave, kMrYes}); // the file is there: replaced
+            EXPECT_TRUE(Handling().QueryCloseCart());
+            SetCartFileChooser(std::make_shared<TCancellingChooser>());
+        }
+        Handling().RememberCartAtEnd();
+        // The next start: an empty cart.
+        Cart().Clear();
+        Cart().FileName.clear();
+        EXPECT_EQ(Handling().RestoreCartOfLastRun(), c.back);
+        EXPECT_EQ(Cart().GetTotalQuantity(), c.back ? 11 : 0);
+        EXPECT_EQ(Cart().FileName, c.back ? saved.FileName : QString());
+        EXPECT_FALSE(App().CartModified && c.back);
+    }
+    // The file went away: an empty cart, nothing asked.
+    ASSERT_TRUE(Handling().LoadCart(saved.FileName));
+    App().CartModified = false;
+    Handling().RememberCartAtEnd();
+    Cart().Clear();
+    ASSERT_TRUE(QFile::remove(saved.FileName));
+    Asked().clear();
+    EXPECT_FALSE(Handling().RestoreCartOfLastRun());
+    EXPECT_TRUE(Asked().empty());
+    App().RegConfig.reset();
+    SetRegistryFileNameForTests({});
 }
 
 } // namespace

@@ -225,6 +225,29 @@ TEST_F(OrderConfirmationTest, ACouponShowsInTheTemplateAndTheSummaryAndAnUnknown
     EXPECT_THROW(Confirmation(false), EWOCException);
 }
 
+// The demo lab's SOMMER5 as its WIPE check answers: 5 off the order value and the shipping. The
+// confirmation and the summary show what it takes off and the total the lab bills.
+TEST_F(OrderConfirmationTest, ALabCheckedCouponShowsWhatItTakesOffAndTheBilledTotal)
+{
+    Ship(true, dtPostalDelivery, 5.0f);
+    Order().Coupon.Code = "SOMMER5";
+    Order().Coupon.Validated = true;
+    Order().Coupon.ReductionTargets = kCouponReducesOrderValue | kCouponReducesShipping;
+    Order().Coupon.Value = -5.0;
+    const QString html = Confirmation(true);
+    EXPECT_TRUE(Kept(html, QStringLiteral("COUPON_VALUE")));
+    EXPECT_TRUE(html.contains(FormatPrice(true, false, -5.0f)));
+    // Items 7.00 + shipping 5.00 - 5.00.
+    EXPECT_TRUE(html.contains(FormatPrice(true, true, 7.0f)));
+    QByteArray summary;
+    TOrderConfirmation(m_app->App).BuildOrderSummaryHtml(false, false, false, summary);
+    EXPECT_TRUE(Utf8ToWide(summary).contains(QStringLiteral("Gift certificate:")));
+    // Worth more than what it reduces: it takes the order value and the shipping, no more.
+    Order().Coupon.Value = -40.0;
+    EXPECT_TRUE(Confirmation(true).contains(FormatPrice(true, false, -12.0f)));
+    Order().Coupon = TWOCCoupon();
+}
+
 TEST_F(OrderConfirmationTest, ABlankTemplateFallsBackAndOneWithoutSectionsOnlyFillsPlaceholders)
 {
     Ship(true, dtPostalDelivery, 4.95f);

@@ -128,6 +128,51 @@ TEST_F(OrderTotalsTest, CouponsPaymentFeeAndTheClampAtZero)
     Order().Coupon = TWOCCoupon();
 }
 
+// A WIPE coupon: the lab's check names what it reduces and by how much; the total the customer
+// sees is what the lab bills (the demo lab's SOMMER5 takes 5 off the order value and shipping).
+TEST_F(OrderTotalsTest, ALabCheckedCouponReducesThePartsItNames)
+{
+    // Items 10.00, shipping 5.00, payment fee 2.00: the grand total is 17.
+    struct TCase {
+        const char* Name;
+        bool Validated;
+        uint8_t Targets;
+        double Value;
+        float ExpectedTotal;
+        double ExpectedDifference;
+    };
+    const uint8_t order = kCouponReducesOrderValue, shipping = kCouponReducesShipping;
+    const std::vector<TCase> cases = {
+        {"5 off order value and shipping", true, uint8_t(order | shipping), -5, 12.0f, -5},
+        {"more than the order value: the rest off the shipping", true, uint8_t(order | shipping), -12, 5.0f, -12},
+        {"more than all it names: those parts are free", true, uint8_t(order | shipping), -40, 2.0f, -15},
+        {"shipping only, less than the shipping", true, shipping, -3, 14.0f, -3},
+        {"shipping only, more than the shipping", true, shipping, -8, 12.0f, -5},
+        {"no amount: the parts it names are waived", true, shipping, 0, 12.0f, -5},
+        {"the payment fee", true, kCouponReducesPaymentFee, -5, 15.0f, -2},
+        {"the base fee, where there is none", true, kCouponReducesBaseFee, -5, 17.0f, 0},
+        {"not checked by the lab: nothing", false, uint8_t(order | shipping), -5, 17.0f, 0},
+    };
+    m_app->AddItem("Prints.10", 10, 1.0f);
+    Cart().SequenceCount = 1;
+    Order().ShippingChargesList = {test::ShippingEntry(5.0f)};
+    m_app->Orders->PaymentFee = 2.0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TWOCCoupon& coupon = Order().Coupon;
+        coupon = TWOCCoupon();
+        coupon.Code = "SOMMER5";
+        coupon.Validated = c.Validated;
+        coupon.ReductionTargets = c.Targets;
+        coupon.Value = c.Value;
+        const TOrderTotal result = ComputeOrderTotal(Cart(), Order(), *m_app->Orders, true, true);
+        ASSERT_TRUE(result.Valid);
+        EXPECT_NEAR(result.Total, c.ExpectedTotal, 1e-5);
+        EXPECT_NEAR(result.CouponDifference, c.ExpectedDifference, 1e-5);
+    }
+    Order().Coupon = TWOCCoupon();
+}
+
 TEST_F(OrderTotalsTest, TheApplicationRemembersTheSumAndReportsAFailureInsteadOfZero)
 {
     m_app->AddItem("Prints.10", 10, 1.0f);

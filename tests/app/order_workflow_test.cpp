@@ -3,6 +3,8 @@
 // resume offer.
 #include "app/order/order_workflow.h"
 
+#include "app/cart/cart.h"
+#include "app/cart/cart_item_data.h"
 #include "app/catalogue/product_item.h"
 #include "app/core/app_clock.h"
 #include "app/core/reg_configuration.h"
@@ -672,6 +674,13 @@ TEST_F(OrderWorkflowTest, PrepareOrderNamesTheOrderFolder)
     app.Settings.SetValue("firmid", "F12");
     app.LanguageISO = "de";
     flow->User.Addresses.resize(1);
+    // Eleven pieces in two rows: the order counts pieces, as its confirmation says.
+    app.Cart = TOwnedPtr<TCart>(new TCart(nullptr, 1, 0, false), [](TCart* c) { delete c; });
+    for (int quantity : {3, 8}) {
+        auto item = std::make_unique<TCartItemData>();
+        item->Quantity = quantity;
+        app.Cart->AddItem(item, false);
+    }
 
     flow->PrepareOrder(QString());
     EXPECT_EQ(flow->Order.OrderFolder, GetTempFolder() + QStringLiteral("tmp_order_20260307090502"));
@@ -681,7 +690,7 @@ TEST_F(OrderWorkflowTest, PrepareOrderNamesTheOrderFolder)
     EXPECT_EQ(flow->Order.FirmId, "F12");
     EXPECT_EQ(flow->Order.User.Addresses[0].Language, "de");
     EXPECT_FLOAT_EQ(flow->Order.OrderValue, 19.9f);
-    EXPECT_EQ(flow->Order.ItemCount, 2);
+    EXPECT_EQ(flow->Order.ItemCount, 11);
 
     flow->PrepareOrder(QStringLiteral("/media/stick"));
     EXPECT_EQ(flow->Order.OrderFolder, QStringLiteral("/media/stick/order_"));
@@ -881,9 +890,15 @@ TEST_F(OrderWorkflowTest, ResumeIsOfferedOnlyForAReadableFileOfAResumingProtocol
     saved.Save();
     app.RegConfig->SaveLastTmpOrderDir(folder);
 
-    // No feature: no question.
+    // No feature: no question to go on; the customer is told the order was not placed (see
+    // AnUnfinishedOrderThatCannotBeResumedIsToldAtTheNextStart).
     flow->OfferResume();
-    EXPECT_TRUE(dialogs.isEmpty());
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_TRUE(dialogs[0].contains(QStringLiteral("Your last order was not completed.")));
+    dialogs.clear();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    saved.Save();
+    app.RegConfig->SaveLastTmpOrderDir(folder);
 
     oi.Features.OrderResume = true;
     dialogAnswers = {kMrYes};
@@ -919,6 +934,46 @@ TEST_F(OrderWorkflowTest, ResumeIsOfferedOnlyForAReadableFileOfAResumingProtocol
     flow->OfferResume();
     EXPECT_TRUE(dialogs.isEmpty());
     SetDefaultPassphrase({});
+}
+
+// The program ended while an order was sent with a protocol that does not resume (WIPE), or
+// before a resume file was written: at the next start the customer learns that the lab has not
+// received it and what to do, once; the program's own folder of it goes, one elsewhere stays.
+TEST_F(OrderWorkflowTest, AnUnfinishedOrderThatCannotBeResumedIsToldAtTheNextStart)
+{
+    struct Case {
+        const char* name;
+        bool resumes;
+        QString folder;
+        bool deleted;
+    };
+    const Case cases[] = {
+        {"a protocol without resume", false, GetTempFolder() + QStringLiteral("tmp_order_20260306120000"), true},
+        {"a resuming protocol, no resume file yet", true, GetTempFolder() + QStringLiteral("tmp_order_20260306130000"), true},
+        {"an order written to a folder elsewhere", false, m_dir.path() + QStringLiteral("/stick/order_"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir().mkpath(c.folder + QStringLiteral("/pictures")));
+        app.RegConfig->SaveLastTmpOrderDir(c.folder);
+        oi.Features.OrderResume = c.resumes;
+        dialogs.clear();
+        flow->OfferResume();
+        ASSERT_EQ(dialogs.size(), 1);
+        EXPECT_TRUE(dialogs[0].contains(QStringLiteral("Your last order was not completed.")));
+        EXPECT_TRUE(dialogs[0].contains(QStringLiteral("the lab has not received it")));
+        EXPECT_TRUE(oi.Names().isEmpty());
+        EXPECT_EQ(QDir(c.folder).exists(), !c.deleted);
+        EXPECT_TRUE(app.RegConfig->GetElement("LastTmpOrderDir", {}).isEmpty());
+        // Told once: the next start finds nothing.
+        dialogs.clear();
+        flow->OfferResume();
+        EXPECT_TRUE(dialogs.isEmpty());
+    }
+    // A finished order left no folder: nothing to tell.
+    app.RegConfig->SaveLastTmpOrderDir(TempPath() + QStringLiteral("/tmp_order_20260306140000"));
+    flow->OfferResume();
+    EXPECT_TRUE(dialogs.isEmpty());
 }
 
 TEST_F(OrderWorkflowTest, TemporaryOrderFilesAreCleanedUnlessTheDebugSwitchKeepsThem)

@@ -5,6 +5,8 @@
 #include "app/main/prints_base.h"
 
 #include "app/cart/print_items.h"
+#include "app/main/app_services_impl.h"
+#include "app/main/product_services.h"
 #include "app/catalogue/active_product.h"
 #include "app/core/woc_app.h"
 #include "foundation/errors/windows_memory_info.h"
@@ -135,6 +137,7 @@ protected:
     }
     void TearDown() override
     {
+        UninstallServices();
         SetAppProgressWindow(nullptr);
         GetWindowsMemoryInfo().SetReader({});
         SetCurrentProduct(nullptr);
@@ -147,6 +150,39 @@ protected:
     }
     TWOCApp& App() { return m_app->App; }
     TCart& Cart() { return m_app->Cart(); }
+    // The application again on another catalogue, the group "Prints" current.
+    void UseCatalogue(const QByteArray& catalogue)
+    {
+        SetPrintItemFactory(nullptr);
+        SetCurrentProduct(nullptr);
+        m_factory.reset();
+        m_app = std::make_unique<test::TOrderTestApp>(catalogue);
+        m_factory = std::make_unique<TStubFactory>(App(), m_app->Find("Prints.10"));
+        SetPrintItemFactory(m_factory.get());
+        SetCurrentProduct(m_app->Find("Prints"));
+    }
+    // The product services the program runs with (the group's pieces among them).
+    void InstallServices()
+    {
+        m_services = std::make_unique<TAppServices>(App());
+        InstallProductServices(App(), *m_services);
+        App().Services = m_services.get();
+    }
+    void UninstallServices()
+    {
+        if (!m_services)
+            return;
+        App().Services = nullptr;
+        UninstallProductServices(*m_services);
+        m_services.reset();
+    }
+    std::vector<int32_t> Quantities() const
+    {
+        std::vector<int32_t> quantities;
+        for (const TCartItemData* item : m_app->Cart().Items())
+            quantities.push_back(item->Quantity);
+        return quantities;
+    }
     // Picture files that exist; names with "broken" are files the size reader refuses.
     QStringList Files(const QStringList& names)
     {
@@ -178,6 +214,7 @@ protected:
     QTemporaryDir m_dir;
     std::unique_ptr<test::TOrderTestApp> m_app;
     std::unique_ptr<TStubFactory> m_factory;
+    std::unique_ptr<TAppServices> m_services;
     TRecorder m_recorder;
 };
 
@@ -391,6 +428,95 @@ TEST_F(PrintsBaseTest, AnEmptiedQuantityFieldBecomesOne)
         EXPECT_EQ(item->Quantity, expected);
     }
     EXPECT_TRUE(App().CartModified);
+}
+
+// A quantity typed into a row keeps to the maximum its format has in the catalogue (inherited
+// from its groups), counted with the format's other prints; the customer is told.
+TEST_F(PrintsBaseTest, ATypedQuantityKeepsToItsFormatsMaximum)
+{
+    QByteArray catalogue = test::kCartCatalogue;
+    catalogue.replace(R"(<product id="13" dispname="13 x 18"/>)", R"(<product id="13" dispname="13 x 18" maxproducts="50"/>)");
+    UseCatalogue(catalogue);
+    m_app->AddItem("Prints.13", 10, 0.32f);
+    auto* row = static_cast<TPrintCartItemData*>(m_app->AddItem("Prints.13", 1, 0.32f));
+    m_app->AddItem("Prints.10", 30, 0.19f); // another format: its own count
+    QLineEdit field;
+    field.setProperty("Tag", kQuantityFieldTag);
+    const TPrintItemControls controls{&field, nullptr, nullptr};
+    struct Case {
+        const char* typed;
+        int32_t kept;
+        bool told;
+    };
+    const Case cases[] = {{"60", 40, true}, {"40", 40, false}, {"41", 40, true}, {"5", 5, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        m_app->Asked.clear();
+        field.setText(QString::fromLatin1(c.typed));
+        PrintItemControlChanged(&field, row, controls);
+        EXPECT_EQ(row->Quantity, c.kept);
+        EXPECT_EQ(field.text(), QString::number(c.kept));
+        ASSERT_EQ(m_app->Asked.size(), c.told ? 1u : 0u);
+        if (c.told)
+            EXPECT_TRUE(m_app->Asked[0].Shown().contains(QStringLiteral("maximum of 50 pieces"))) << m_app->Asked[0].Shown().toStdString();
+    }
+}
+
+// The lab takes at most max_products_count pieces of a group. Adding prints stops there, a
+// typed quantity and "Adjust all" keep to it, each with the message that entering a new product
+// of the group gives; lowering a quantity always passes.
+TEST_F(PrintsBaseTest, TheGroupsPieceLimitHoldsWherePiecesAreAddedOrChanged)
+{
+    InstallServices();
+    App().Settings.SetValue("max_products_count", "10");
+    const QString limitText = QStringLiteral("With Prints you can order a maximum of 10 pieces. ");
+    QStringList files = Numbered(12);
+    AddImagesAsPrints(files, nullptr);
+    EXPECT_EQ(Cart().Count(), 10);
+    ASSERT_EQ(m_app->Asked.size(), 1u);
+    EXPECT_EQ(m_app->Asked[0].Text, limitText);
+    EXPECT_FALSE(GroupTakesMorePieces());
+
+    // A second print of a picture: refused, told.
+    m_app->Asked.clear();
+    EXPECT_FALSE(AddImageAsPrint(files.value(0), nullptr, QByteArray(), nullptr));
+    EXPECT_EQ(Cart().Count(), 10);
+    EXPECT_EQ(m_app->Asked.size(), 1u);
+
+    // A typed raise goes back to what the row held; the group stays at ten pieces.
+    auto* row = static_cast<TPrintCartItemData*>(Cart().GetItem(0));
+    QLineEdit field;
+    field.setProperty("Tag", kQuantityFieldTag);
+    const TPrintItemControls controls{&field, nullptr, nullptr};
+    m_app->Asked.clear();
+    field.setText(QStringLiteral("5"));
+    PrintItemControlChanged(&field, row, controls);
+    EXPECT_EQ(row->Quantity, 1);
+    EXPECT_EQ(field.text(), QStringLiteral("1"));
+    ASSERT_EQ(m_app->Asked.size(), 1u);
+    EXPECT_EQ(m_app->Asked[0].Text, limitText);
+
+    // "Adjust all" to 3 each would make thirty: each keeps what the limit leaves, told once.
+    m_app->Asked.clear();
+    TUpdateCartData update;
+    m_factory->InitUpdateCartData(update);
+    update.Quantity = 3;
+    UpdatePrintCartItems(update);
+    EXPECT_EQ(Quantities(), std::vector<int32_t>(10, 1));
+    EXPECT_EQ(m_app->Asked.size(), 1u);
+
+    // Fewer prints leave room: a raise within it passes, silently.
+    for (int i = 0; i < 5; ++i)
+        Cart().RemoveItem(Cart().GetItem(Cart().Count() - 1));
+    EXPECT_TRUE(GroupTakesMorePieces());
+    m_app->Asked.clear();
+    update.Quantity = 2;
+    UpdatePrintCartItems(update);
+    EXPECT_EQ(Quantities(), std::vector<int32_t>(5, 2));
+    field.setText(QStringLiteral("1"));
+    PrintItemControlChanged(&field, row, controls);
+    EXPECT_EQ(row->Quantity, 1);
+    EXPECT_TRUE(m_app->Asked.empty());
 }
 
 TEST_F(PrintsBaseTest, TheLatestModuleOpensSavedPrintProductsAndTheOneBeforeItComesBack)

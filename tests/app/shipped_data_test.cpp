@@ -49,6 +49,12 @@ TEST(ShippedDataTest, SettingsTextsAndWarningMarkAreReadable)
     EXPECT_EQ(startup.regmainkey, QByteArray("Software\\DemoLab\\PhotoOrder\\"));
     EXPECT_EQ(startup.price_list_row_color_1, QByteArray("#F4F4F4"));
     EXPECT_EQ(ReadPrintOrderSettings(settings).basefee_display_mode, 1);
+    // The demo speaks English to its customers: the language it names in its orders (order.xml's
+    // locale and language, the update request) is English, in the lab's country.
+    EXPECT_EQ(settings.Value("default_iso_language"), QByteArray("en"));
+    EXPECT_EQ(settings.Value("languagecode"), QByteArray("en"));
+    EXPECT_EQ(settings.Value("locale"), QByteArray("en_DE"));
+    EXPECT_EQ(settings.Value("default_iso_country"), QByteArray("DE"));
 
     QString folder;
     RegisterPathMacro(folder, QStringLiteral("{Data}"), DataFolder());

@@ -631,6 +631,26 @@ TEST_F(FolderTreeTest, AFailedNewFolderIsReportedAndTheNextChangeRefreshesTheTre
     EXPECT_EQ(Tree.GetSelectedPath(), Path("a"));
 }
 
+// A name typed into the tree that the file system refuses (a way out of the parent folder, a
+// taken name) keeps the folder's name, and the box says which rename failed.
+TEST_F(FolderTreeTest, ARefusedRenameKeepsTheNameAndSaysWhatFailed)
+{
+    TWOCApp app;
+    std::vector<test::TAskedDialog> asked;
+    test::InstallScriptedDialogs(app, asked, {1});
+    for (const char* name : {"../Escaped", "b"}) {
+        SCOPED_TRACE(name);
+        asked.clear();
+        QTreeWidgetItem* a = Folder(0);
+        a->setText(0, QString::fromLatin1(name)); // what the tree's editor does on Return
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked.front().Text, QStringLiteral("Rename to %1 failed").arg(QString::fromLatin1(name)));
+        EXPECT_EQ(Folder(0)->text(0), QStringLiteral("a"));
+        EXPECT_TRUE(QFileInfo(Path("a")).isDir());
+    }
+    EXPECT_FALSE(QFileInfo::exists(Temp.path() + "/../Escaped"));
+}
+
 TEST_F(FolderTreeTest, TheSelectedFolderLeavesAsTheProgramsFolderDataAndAsAUrl)
 {
     Tree.SelectPath(Path("a/a1"));

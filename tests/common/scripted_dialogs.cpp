@@ -3,6 +3,8 @@
 #include "app/core/app_message_box.h"
 #include "foundation/ui/form_utils.h"
 
+#include <QTextDocument>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -73,6 +75,15 @@ void InstallChoosingDialogs(TWOCApp& app, std::vector<TAskedDialog>& asked, TCho
         return choose(asked.back());
     };
     InstallCustomButtonHandler(asked, choose);
+}
+
+QString TAskedDialog::Shown() const
+{
+    if (Params.Layout > mlHtml)
+        return Text;
+    QTextDocument document;
+    document.setHtml(Params.Layout == mlHtml ? Text : QStringLiteral("<html><body>") + Text + QStringLiteral("</body></html>"));
+    return document.toPlainText();
 }
 
 void InstallScriptedDialogs(TWOCApp& app, std::vector<TAskedDialog>& asked, std::vector<int> answers)

@@ -17,6 +17,9 @@ namespace woc::test {
 struct TAskedDialog {
     QString Text;
     TMessageDialogParams Params;
+    // The words the customer reads: the message box lays layouts 0..3 out as HTML, so markup is
+    // gone and a "<" that is no markup must have come escaped.
+    QString Shown() const;
 };
 
 // Installs both dialog callbacks on the application and the custom-button handler: they record

@@ -1,5 +1,5 @@
 // A form holding every styled control, built from the demo lab's Design.dat and Forms.dat as the
-// program reads them: no design prompt, no picture warning, the stored layout applied (the order
+// program reads them: no design prompt, no picture warning, the stored layout applied (the next
 // button moved, the hint label created with its language text), and the offscreen render kept
 // under the build folder for a person to look at.
 #include "app/core/language_texts.h"
@@ -111,17 +111,17 @@ TECButton* Button(QWidget* parent, const char* name, const char* style, const ch
 
 TEST_F(DemoLookShowcase, EveryControlBuildsFromTheDemoDesignWithoutAPromptAndIsRendered)
 {
-    const QString hint = DemoText(QStringLiteral("cart_drop_hint"));
+    const QString hint = DemoText(QStringLiteral("order_change_hint"));
     ASSERT_FALSE(hint.isEmpty());
-    SetTextOverride("cart_drop_hint", hint);
+    SetTextOverride("order_change_hint", hint);
     LoadDemoDesign();
     ASSERT_TRUE(Asked.empty()) << Asked.front().Text.toStdString();
 
-    // The cart page's class name, so that its stored layout applies.
-    TUnicodeForm form(nullptr, QStringLiteral("TCartPage"));
+    // The order page's class name, so that its stored layout applies.
+    TUnicodeForm form(nullptr, QStringLiteral("TFrameOrderMain"));
     form.resize(1000, 680);
 
-    auto* page = Make<TECPanel>(&form, "CartPanel", QRect(0, 0, 1000, 680));
+    auto* page = Make<TECPanel>(&form, "BackgroundPanel", QRect(0, 0, 1000, 680));
     page->SetStyle("Page");
     SetAlign(page, alClient);
 
@@ -255,7 +255,7 @@ TEST_F(DemoLookShowcase, EveryControlBuildsFromTheDemoDesignWithoutAPromptAndIsR
     agree->SetCaption("I accept the <b>terms and conditions</b>");
 
     // Placed by Forms.dat at the bottom right.
-    Button(main, "OrderButton", "Grey", "Order now", QPoint(0, 0));
+    Button(main, "NextButton", "Grey", "Next", QPoint(0, 0));
 
     // The form's resource link gives every control without a font of its own the standard font.
     new TECResLink(&form);
@@ -271,14 +271,14 @@ TEST_F(DemoLookShowcase, EveryControlBuildsFromTheDemoDesignWithoutAPromptAndIsR
     QCoreApplication::processEvents();
 
     EXPECT_TRUE(Asked.empty()) << Asked.front().Text.toStdString();
-    // The stored layout: the order button 16 pixels from the main area's bottom right corner in
+    // The stored layout: the next button 16 pixels from the main area's bottom right corner in
     // the accent style, the hint label created in the page with its language text.
-    auto* order = main->findChild<TECButton*>(QStringLiteral("OrderButton"));
+    auto* order = main->findChild<TECButton*>(QStringLiteral("NextButton"));
     ASSERT_NE(order, nullptr);
     EXPECT_EQ(order->Style(), QByteArray("GreenRight"));
     EXPECT_EQ(order->geometry().right() + 1, main->width() - 16);
     EXPECT_EQ(order->geometry().bottom() + 1, main->height() - 16);
-    auto* created = page->findChild<TECLabel*>(QStringLiteral("CartDropHint"), Qt::FindDirectChildrenOnly);
+    auto* created = page->findChild<TECLabel*>(QStringLiteral("OrderChangeHint"), Qt::FindDirectChildrenOnly);
     ASSERT_NE(created, nullptr);
     EXPECT_EQ(created->WideCaption(), hint);
     // Every button found the pictures of its state.
@@ -286,7 +286,7 @@ TEST_F(DemoLookShowcase, EveryControlBuildsFromTheDemoDesignWithoutAPromptAndIsR
         EXPECT_NE(button->CurrentPicture(), nullptr) << button->objectName().toStdString();
 
     const QImage render = form.grab().toImage();
-    // The order button shows its skin: a pixel of its kept left end is the picture's pixel.
+    // The next button shows its skin: a pixel of its kept left end is the picture's pixel.
     const QImage up(DemoDataPath(QStringLiteral("Skins/Buttons/Up/Green.png")));
     ASSERT_FALSE(up.isNull());
     EXPECT_EQ(render.pixel(order->mapTo(&form, QPoint(4, 16))), up.pixel(4, 16));

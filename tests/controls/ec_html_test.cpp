@@ -101,6 +101,44 @@ TEST(HtmlCheckBox, TheCaptionsLinkTakesTheGivenColour)
     EXPECT_EQ(styledBlue, 0);
 }
 
+// A terms box as the order pages have it, two lines high beside a small box: a click anywhere on
+// it but its link ticks or unticks it, as the text of a check box does.
+TEST(HtmlCheckBox, TheWholeBoxAndItsCaptionTakeTheClickButTheLink)
+{
+    TECHtmlCheckBox box;
+    box.resize(260, 40);
+    box.SetCaption("I have read and accept the <a href=\"terms\">terms and conditions</a> of the lab.");
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    QStringList links;
+    box.OnHotSpotClick = [&](QObject*, const QUrl& link) { links << link.toString(); };
+    auto* caption = box.findChild<QLabel*>();
+    ASSERT_NE(caption, nullptr);
+    struct Case {
+        const char* where;
+        QPoint at; // in the box
+    };
+    const Case cases[] = {
+        {"the middle", QPoint(130, 20)},
+        {"the caption's first word", caption->geometry().topLeft() + QPoint(4, 6)},
+        {"below the small box", QPoint(3, 36)},
+        {"the far end of the second line", QPoint(255, 30)},
+    };
+    bool checked = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        QWidget* target = box.childAt(c.at) ? box.childAt(c.at) : &box;
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(&box, c.at));
+        checked = !checked;
+        EXPECT_EQ(box.Checked(), checked);
+    }
+    EXPECT_TRUE(links.isEmpty());
+    // Disabled, it takes nothing.
+    box.setEnabled(false);
+    QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(3, 36));
+    EXPECT_EQ(box.Checked(), checked);
+}
+
 TEST(XnfHtml, ScrollBarValues)
 {
     struct Case {

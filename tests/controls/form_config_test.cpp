@@ -5,11 +5,13 @@
 #include "controls/base/form_config.h"
 #include "controls/geometry/control_geometry.h"
 #include "foundation/log/debug_config.h"
+#include "foundation/log/log.h"
 #include "foundation/xml/xml_dom.h"
 
 #include "skin_fixture.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 namespace woc::test {
 namespace {
@@ -166,6 +168,28 @@ TEST_F(FormConfigTest, CreatedLabelShowsItsTranslatedKey)
         ApplyStoredFormLayout(form.get(), 0);
         EXPECT_EQ(panel->findChildren<TECLabel*>(QStringLiteral("Greeting")).size(), 1);
     }
+}
+
+TEST_F(FormConfigTest, ALayoutOfAFormTheProgramDoesNotHaveIsNamedInTheLog)
+{
+    QTemporaryDir logDir;
+    ASSERT_TRUE(logDir.isValid());
+    test::TTempFolderOverride temp(logDir.path());
+    test::LoadDebugConfigText(logDir.path(), "EnableReportLog=1\n");
+    Layouts.SetKnownForms({QStringLiteral("TTestForm"), QStringLiteral("TOtherForm")});
+    ReadForms(R"(<form name="TTestForm"/><form name="totherform"/>)"
+              R"(<form name="TRetiredPage"><control name="Label" left="7"/></form>)");
+    const QByteArray log = test::ReadFile(GetReportLogFileName());
+    EXPECT_TRUE(log.contains("Forms.dat holds a layout of a form the program does not have: TRetiredPage"))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(": TTestForm"));
+    EXPECT_FALSE(log.contains(": totherform"));
+    // Named only: the layout still applies to a form of that name.
+    auto form = MakeForm("TRetiredPage");
+    QWidget* label = Child(form.get(), "Label", {0, 0, 50, 20});
+    ApplyStoredFormLayout(form.get(), 0);
+    EXPECT_EQ(label->x(), 7);
+    ResetDebugConfig();
 }
 
 TEST_F(FormConfigTest, PlainSaveReadBackGivesTheSameGeometry)

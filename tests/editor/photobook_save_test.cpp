@@ -393,7 +393,7 @@ TEST_F(PhotoBookSaveTest, ADamagedBookNamesItsFileAndItsFaultAndMayBeKeptAside)
         ActiveProductInfo().DocumentFile = file;
         EXPECT_THROW(Editor->LoadDocument(), std::exception);
         ASSERT_EQ(Asked.size(), 1u);
-        const QString text = Asked[0].Text;
+        const QString text = Asked[0].Shown();
         const QString head = QStringLiteral("The photo book \"%1\" could not be loaded (").arg(file);
         EXPECT_TRUE(text.startsWith(head)) << text.toStdString();
         EXPECT_GT(text.indexOf(QStringLiteral(")."), head.size()), head.size() + 1) << "a reason is given";

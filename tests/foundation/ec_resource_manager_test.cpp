@@ -661,11 +661,12 @@ TEST_F(ResourceManagerTest, TheDemoLabsDesignAndFormsReadWithoutErrors)
     EXPECT_TRUE(manager.HasStyle("button", "Green"));
     EXPECT_TRUE(manager.HasStyle("font", "Standard"));
     EXPECT_EQ(m_registry.Style("font", "Header")->Color, "$0028231F");
-    // Every form of the file arrives, the main window's and the cart page's first.
+    // Every form of the file arrives, in the file's order: the main window's and the folder view's
+    // group headers first.
     QFile forms(data + "Forms.dat");
     ASSERT_TRUE(forms.open(QIODevice::ReadOnly));
     EXPECT_EQ(m_forms.Names.size(), forms.readAll().count("<form "));
-    EXPECT_EQ(m_forms.Names.mid(0, 2), (QStringList{"TMainForm", "TCartPage"}));
+    EXPECT_EQ(m_forms.Names.mid(0, 2), (QStringList{"TMainForm", "TGroupHeaderFrame"}));
 
     // The installation's archive password ships in Install.cfg.
     SetInstallConfigFileForTests(data + "Install.cfg");

@@ -395,7 +395,7 @@ TEST_F(INATest, AnUploadSeriesReachesTheMainWindowAsStartUpdatesAndEnd)
     EXPECT_EQ(ina.TransferTotal(), 0u);
 }
 
-TEST_F(INATest, AFailedUploadRaisesCode52WithTheFileName)
+TEST_F(INATest, AFailedUploadRaisesCode52WithTheFilesName)
 {
     TINA ina;
     const QString path = MakeFile(QStringLiteral("photo.jpg"), 1024);
@@ -419,7 +419,9 @@ TEST_F(INATest, AFailedUploadRaisesCode52WithTheFileName)
         } catch (const EWOCException& e) {
             EXPECT_EQ(e.Code(), 52);
             EXPECT_EQ(e.Error().SourceTag, "INA.TINA.UploadFile");
-            EXPECT_EQ(e.Error().WideDetail, c.file);
+            // The file as the order names it, never the program's temporary folder.
+            EXPECT_EQ(e.Error().WideDetail, QFileInfo(c.file).fileName());
+            EXPECT_FALSE(e.WideMessage().contains(dir.path())) << e.WideMessage().toStdString();
             EXPECT_FALSE(e.Error().Detail.isEmpty());
         }
     }

@@ -34,7 +34,8 @@ check = road.check
 text_of = road.text_of
 
 ISO_ENTRY = "Save as an ISO-Image"
-ISO_CAPTION = "ISO-Image produced"
+ISO_CAPTION = "Save ISO image"  # what the write button does, until the image is written
+ISO_DONE_CAPTION = "ISO-Image produced"
 # The pages of a disc order's road after the cart, as the program names them.
 CD_ROAD_PAGES = ("FrameLogin", "FrameStoreSearch", "FrameEditDeliveryInfo", "FrameOrderOverview", "FrameCDBurn")
 PICTURE_SUFFIXES = (".jpg", ".jpeg")
@@ -171,6 +172,8 @@ def drive(args, work, client, click, lab, process):
     except h.HarnessError:
         raise h.HarnessError("no done state: main window enabled %s, windows %s" % (
             client.find("MainForm")["enabled"], client.request(cmd="windows")["windows"]))
+    check(text_of(client, "CDBurnButton") == ISO_DONE_CAPTION, "the written image's button: %r"
+          % text_of(client, "CDBurnButton"))
     number = text_of(client, "OrderNumberLabel") if args.order_number else None
     check(road.visible_windows(client) == ["MainForm"], "windows in the way: %s" % road.visible_windows(client))
 

@@ -425,7 +425,8 @@ TEST_F(PricesFrameUpdateTest, ARefreshShowsTheNewPrices)
 
 TEST_F(PricesFrameUpdateTest, AFailedRefreshLeavesTheWindowEnabledWithTheOldPrices)
 {
-    SetSet("package\tdirect\tprices.zip\tdata\tPrices.dat\ndigest\tprices.zip\t00000000000000000000000000000000\n");
+    // The archive's file is not on the server: its download fails.
+    SetSet("package\tdirect\tprices.zip\tdata\tMissing.dat\n");
     m_page->UpdateButtonClick();
     EXPECT_FALSE(m_holder->isEnabled());
     ASSERT_TRUE(test::WaitUntil([&] { return !m_setup->Controller().IsRunning(); }, 60000));

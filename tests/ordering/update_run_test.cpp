@@ -167,17 +167,36 @@ TEST_F(UpdateRunTest, AProgramUpdateWithADiffIsStagedAndStateFollowsTheRestartBe
     }
 }
 
-TEST_F(UpdateRunTest, AWrongDigestFailsTheRunWithNothingUnpacked)
+// A damaged archive (its digest does not fit) that goes straight into its folder is left out
+// with a log line, and the others still come: the next run offers it again. A damaged part of a
+// staged program version fails the run with nothing staged: half a version would start a
+// program of two versions.
+TEST_F(UpdateRunTest, ADamagedDirectArchiveIsLeftOutADamagedStagedOneFailsTheRun)
 {
-    SetSet("package\tdirect\tprices.zip\tdata\tProducts.dat\ndigest\tprices.zip\t00000000000000000000000000000000\n");
-    const auto controller = Run(0);
-    EXPECT_TRUE(controller->Failed);
-    EXPECT_EQ(GetLastWOCError().Code, kErrorUpdateDownload);
+    WriteFile(m_serverFolder + "/data/Texts.dat", "texts 2");
+    WriteFile(m_data + "/Texts.dat", "texts 1");
+    SetSet("package\tdirect\tprices.zip\tdata\tProducts.dat\n"
+           "package\tdirect\ttexts.zip\tdata\tTexts.dat\n"
+           "digest\tprices.zip\t00000000000000000000000000000000\n");
+    auto controller = Run(0);
+    EXPECT_FALSE(controller->Failed);
     EXPECT_EQ(ReadFile(m_data + "/Products.dat"), "products 1");
-    EXPECT_TRUE(m_productUpdates.isEmpty());
-    ASSERT_EQ(m_notices.size(), 1);
-    EXPECT_TRUE(m_notices[0].startsWith("3:"));
+    EXPECT_EQ(ReadFile(m_data + "/Texts.dat"), "texts 2");
+    EXPECT_EQ(m_productUpdates, QList<int>{114});
     EXPECT_FALSE(QFileInfo::exists(m_env.TempFolder + "/prices.zip"));
+
+    m_productUpdates.clear();
+    WriteArchive("program-data.zip", {{"Products.dat", "products 2"}});
+    SetSet("package\tindirect\tprogram.zip\tapp\tphoto-order\n"
+           "package\tindirect\tprogram-data.zip\tdata\tProducts.dat\n"
+           "digest\tprogram.zip\t00000000000000000000000000000000\n");
+    controller = Run(32);
+    EXPECT_TRUE(controller->Failed);
+    EXPECT_FALSE(controller->Staged);
+    EXPECT_EQ(GetLastWOCError().Code, kErrorUpdateDownload);
+    EXPECT_FALSE(QFileInfo::exists(m_program + "/new/photo-order"));
+    EXPECT_EQ(ReadFile(m_program + "/photo-order"), "program 1");
+    EXPECT_TRUE(m_productUpdates.isEmpty());
 }
 
 TEST_F(UpdateRunTest, AnArchiveLargerThanTheAnswerDeclaredIsRefusedWhileItComes)

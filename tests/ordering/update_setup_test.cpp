@@ -172,7 +172,8 @@ TEST_F(UpdateSetupTest, WithoutASelectionDialogNoProposedPackageIsFetched)
 
 TEST_F(UpdateSetupTest, AFailedRunIsToldToTheMainWindow)
 {
-    SetSet("package\tdirect\tprices.zip\tdata\tProducts.dat\ndigest\tprices.zip\t00000000000000000000000000000000\n");
+    // The archive's file is not on the server: its download fails.
+    SetSet("package\tdirect\tprices.zip\tdata\tMissing.dat\n");
     m_services.StartUpdate(0);
     ASSERT_TRUE(test::WaitUntil([&] { return !m_setup->Controller().IsRunning(); }, 60000));
     EXPECT_TRUE(m_setup->Controller().Failed);

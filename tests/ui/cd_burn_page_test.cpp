@@ -97,7 +97,11 @@ TEST_F(CDBurnPageTest, WithoutARecorderOnlyTheIsoEntryIsOfferedAndNothingCanBeDe
 {
     ASSERT_EQ(page->RecorderCombo->count(), 1);
     EXPECT_EQ(page->RecorderCombo->currentText(), QString::fromLatin1(kIsoImageEntry));
-    EXPECT_EQ(page->CDBurnButton->Caption(), QByteArray(kIsoProducedCaption));
+    // Nothing is written yet: the button says what it will do, the medium line that no disc is
+    // asked for, and the hand-in line that the image still has to become a disc.
+    EXPECT_EQ(page->CDBurnButton->Caption(), QByteArray(kIsoProduceCaption));
+    EXPECT_EQ(page->MediumInfoLabel->WideCaption(), QString::fromLatin1(kIsoMediumText));
+    EXPECT_EQ(page->Label8->Caption(), QByteArray(kDropOffImageText));
     EXPECT_FALSE(page->CDDeleteButton->isEnabled());
     EXPECT_TRUE(page->CDBurnButton->isEnabled());
     EXPECT_FALSE(page->CDBurnFinishedButton->isEnabled());
@@ -122,12 +126,13 @@ TEST_F(CDBurnPageTest, AFailureReturnsToReadyWithItsTextSuccessRegistersTheCoupo
     Workflow->Order.Coupon.Code = "GIFT-1";
     TDiscRecorder* recorder = GetDiscRecorder();
     // Nothing is saved yet: the ISO entry's medium line does not say so.
-    EXPECT_EQ(page->MediumInfoLabel->WideCaption(), QString());
+    EXPECT_EQ(page->MediumInfoLabel->WideCaption(), QString::fromLatin1(kIsoMediumText));
     page->SetState(cbsBusy);
     Q_EMIT recorder->Finished(QStringLiteral("There is not enough storage space."), kDiscNoSpace);
     QCoreApplication::sendPostedEvents(page.get());
     EXPECT_EQ(page->State(), cbsReady);
-    EXPECT_EQ(page->MediumInfoLabel->WideCaption(), QString());
+    EXPECT_EQ(page->MediumInfoLabel->WideCaption(), QString::fromLatin1(kIsoMediumText));
+    EXPECT_EQ(page->CDBurnButton->Caption(), QByteArray(kIsoProduceCaption));
     EXPECT_EQ(page->BurnStatusLabel->WideCaption(), QStringLiteral("There is not enough storage space."));
     EXPECT_TRUE(App.RegConfig->IsCouponUnused("GIFT-1")) << "a failed write does not use up the coupon";
 
@@ -140,6 +145,7 @@ TEST_F(CDBurnPageTest, AFailureReturnsToReadyWithItsTextSuccessRegistersTheCoupo
     ASSERT_FALSE(Asked.empty());
     EXPECT_EQ(Asked.back().Text, QString::fromLatin1(kIsoSavedText));
     EXPECT_EQ(page->MediumInfoLabel->WideCaption(), QStringLiteral("The order has been saved as an ISO-Image."));
+    EXPECT_EQ(page->CDBurnButton->Caption(), QByteArray(kIsoProducedCaption));
 }
 
 TEST_F(CDBurnPageTest, OrderMessagesShowInTheLabelAndEndTheWait)
@@ -229,8 +235,10 @@ TEST_F(CDBurnDrivePageTest, TheMediumCheckDecidesWritingAndDeleting)
     EXPECT_TRUE(page->CDBurnButton->isEnabled());
     EXPECT_EQ(page->MediumInfoLabel->WideCaption(), QStringLiteral("The inserted blank CD can be used."));
 
+    EXPECT_EQ(page->Label8->Caption(), QByteArray(kDropOffDiscText));
     page->RecorderCombo->setCurrentIndex(1);
-    EXPECT_EQ(page->CDBurnButton->Caption(), QByteArray(kIsoProducedCaption));
+    EXPECT_EQ(page->CDBurnButton->Caption(), QByteArray(kIsoProduceCaption));
+    EXPECT_EQ(page->Label8->Caption(), QByteArray(kDropOffImageText));
     EXPECT_FALSE(page->CDDeleteButton->isEnabled()) << "nothing to delete in an image";
 }
 

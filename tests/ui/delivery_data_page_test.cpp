@@ -159,6 +159,42 @@ TEST_F(DeliveryPageTest, EntryReplacesTheRecordByTheKeptOneAndModeTwoLeavesEvery
     EXPECT_EQ(User().UserId, QByteArray("kept now"));
 }
 
+// The customer logged in during the run (the account's address is in the record) and goes on
+// with a disc order: nothing kept on this computer, the page starts from the account's address,
+// without offering to keep it. An address kept here wins.
+TEST_F(DeliveryPageTest, ADiscOrderAfterALoginStartsFromTheAccountsAddress)
+{
+    Workflow->Order.OnlineOrder = false;
+    User().Addresses.resize(1);
+    TWOCUserAddress& account = User().Addresses[0];
+    account.FirstName = "Anna";
+    account.LastName = "Berg";
+    account.Street = "Lindenweg 12";
+    account.ZipCode = "50667";
+    account.City = "Koeln";
+    account.Country = "Germany";
+    account.EMail = "anna.berg@example.com";
+    Enter();
+    EXPECT_EQ(page->FirstNameEdit->Text(), QByteArray("Anna"));
+    EXPECT_EQ(page->LastNameEdit->Text(), QByteArray("Berg"));
+    EXPECT_EQ(page->StreetEdit->Text(), QByteArray("Lindenweg 12"));
+    EXPECT_EQ(page->ZipEdit->Text(), QByteArray("50667"));
+    EXPECT_EQ(page->CityEdit->Text(), QByteArray("Koeln"));
+    EXPECT_EQ(page->CountryCombo->Text(), QByteArray("Germany"));
+    EXPECT_EQ(page->EmailEdit->Text(), QByteArray("anna.berg@example.com"));
+    EXPECT_FALSE(page->SaveSettings->isChecked());
+    EXPECT_TRUE(page->NextButton->isEnabled());
+
+    TWOCUser kept;
+    kept.SaveAddressLocally = true;
+    kept.Addresses.resize(1);
+    kept.Addresses[0].FirstName = "Kim";
+    App.RegConfig->SaveUserData(kept);
+    Enter();
+    EXPECT_EQ(page->FirstNameEdit->Text(), QByteArray("Kim"));
+    EXPECT_TRUE(page->SaveSettings->isChecked());
+}
+
 TEST_F(DeliveryPageTest, NextFollowsTheTypingAndWritesStreetCountryAndCode)
 {
     Enter();

@@ -2,15 +2,21 @@
 #include "ui/shell/dialog_form.h"
 #include "ui/shell/html_page.h"
 
+#include "app/core/action_table.h"
 #include "app/core/modal_dialogs.h"
 #include "controls/base/ec_button.h"
 #include "controls/base/ec_label.h"
 #include "controls/base/ec_text_controls.h"
 #include "controls/geometry/control_geometry.h"
 #include "foundation/messages/messages.h"
+#include "foundation/ui/url_opener.h"
 #include "ui_fixture.h"
 
 #include <QCloseEvent>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 namespace woc::test {
 namespace {
@@ -140,6 +146,78 @@ TEST_F(DialogFormTest, TheHtmlPageShowsTheTitleAndTheHelpContextOfTheAction)
     page.ShowFile(TempPath("missing.html").toUtf8());
     EXPECT_TRUE(page.Browser->toPlainText().isEmpty());
     SetHtmlHelpContext(0);
+}
+
+// Where the link to `href` stands in the browser's viewport; (-1, -1) when the page has none.
+QPoint AnchorPoint(QTextBrowser& browser, const QString& href)
+{
+    for (QTextBlock block = browser.document()->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.charFormat().anchorHref() != href)
+                continue;
+            QTextCursor cursor(browser.document());
+            cursor.setPosition(fragment.position() + fragment.length() / 2);
+            return browser.cursorRect(cursor).center();
+        }
+    return {-1, -1};
+}
+
+// A lab's page leads to the lab's own files by action texts with braces and backslashes, and to
+// its service by mail: each click arrives as the page wrote it.
+TEST_F(DialogFormTest, TheHtmlPagesLinksReachTheirActionsAsThePageWroteThem)
+{
+    std::vector<std::pair<int32_t, QStringList>> dispatched;
+    std::vector<QString> opened;
+    App.BuildActionTable();
+    App.ActionCallback = [&](int32_t action, const QStringList& arguments) {
+        dispatched.emplace_back(action, arguments);
+        return true;
+    };
+    SetUrlOpener([&](const QUrl& url) {
+        opened.push_back(url.toString());
+        return true;
+    });
+    struct Case {
+        const char* href;
+        int32_t action;        // 0: no action
+        const char* argument;  // the action's first argument
+        const char* opened;    // what the desktop gets, or nothing
+    };
+    const Case cases[] = {
+        {"Browse({Data}\\Details.xnf)", kActBrowse, "{Data}\\Details.xnf", nullptr},
+        {"Browse(|{Data}\\My pages\\100% cotton.html|;12)", kActBrowse, "{Data}\\My pages\\100% cotton.html", nullptr},
+        {"mailto:service@quelmo-lab.example", 0, nullptr, "mailto:service@quelmo-lab.example"},
+    };
+    QString html = QStringLiteral("<html><body>");
+    for (const Case& c : cases)
+        html += QStringLiteral("<p><a href=\"%1\">link</a></p>").arg(QString::fromLatin1(c.href).toHtmlEscaped());
+    WriteFile(TempPath("lab.html"), (html + QStringLiteral("</body></html>")).toUtf8());
+
+    TFrameBrowser page(App);
+    page.resize(500, 400);
+    page.ShowFile(TempPath("lab.html").toUtf8());
+    page.show();
+    QApplication::processEvents();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.href);
+        dispatched.clear();
+        opened.clear();
+        const QPoint at = AnchorPoint(*page.Browser, QString::fromLatin1(c.href));
+        ASSERT_GE(at.x(), 0);
+        QTest::mouseClick(page.Browser->viewport(), Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+        if (c.action != 0) {
+            ASSERT_EQ(dispatched.size(), 1u);
+            EXPECT_EQ(dispatched[0].first, c.action);
+            EXPECT_EQ(dispatched[0].second.value(0), QString::fromLatin1(c.argument));
+        } else {
+            EXPECT_TRUE(dispatched.empty());
+        }
+        EXPECT_EQ(opened, c.opened ? std::vector<QString>{QString::fromLatin1(c.opened)} : std::vector<QString>{});
+    }
+    SetUrlOpener({});
+    App.ActionCallback = {};
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "foundation/ui/file_usage_db.h"
 
 #include "app/cart/cart.h"
+#include "app/cart/managed_cart_items.h"
 #include "app/cart/print_cart_item.h"
 #include "app/cart/print_items.h"
 #include "app/catalogue/active_product.h"
@@ -29,6 +30,7 @@
 #include "app/fake_order_interface.h"
 #include "app/core/action_table.h"
 #include "app/core/language_texts.h"
+#include "app/core/price_texts.h"
 #include "app/core/reg_configuration.h"
 #include "app/main/command_line.h"
 #include "app/main/prj_comps.h"
@@ -354,6 +356,27 @@ TEST_F(FrameSetupPrintsTest, TheSumCountsThePrintsOfTheGroupAndRemovingOneUpdate
     EXPECT_EQ(App.Cart->Count(), 1);
     EXPECT_EQ(Box().ElementCount(), 1);
     EXPECT_TRUE(Page->PriceLabel->WideCaption().startsWith(QStringLiteral("Sum: 1 ")));
+}
+
+// An image DVD ordered with the prints is in the cart's total: the page's sum shows it too,
+// while the count stays that of the prints.
+TEST_F(FrameSetupPrintsTest, TheSumHoldsAnOrderedImageDVDOfTheGroup)
+{
+    Enter(0);
+    QString text = Photos({"a.jpg", "b.jpg"}).join(QStringLiteral("\r\n"));
+    SendWOCMessage(Page.get(), kAddPictureFilesMessage, reinterpret_cast<intptr_t>(&text), 0);
+    auto dvd = std::make_unique<TImageDVDCartItemData>();
+    dvd->SetProduct(Find("Prints.13"));
+    dvd->OrderSequenceKey = "Prints";
+    dvd->Quantity = 1;
+    dvd->UnitPrice = 9.90f;
+    dvd->SetSelected(true);
+    std::unique_ptr<TCartItemData> owned(dvd.release());
+    App.Cart->AddItem(owned, true);
+    Page->UpdatePriceDisplay();
+    const QString sum = Page->PriceLabel->WideCaption();
+    EXPECT_TRUE(sum.startsWith(QStringLiteral("Sum: 2 "))) << sum.toStdString();
+    EXPECT_TRUE(sum.endsWith(FormatPrice(true, false, 10.28f))) << sum.toStdString();
 }
 
 TEST_F(FrameSetupPrintsTest, ThePrintsActionsKeyShowsItsGroupUnderTheGroupsHeading)

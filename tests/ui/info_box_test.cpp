@@ -385,6 +385,39 @@ TEST_F(InfoBoxTest, SmallSizesKeepTheDesignAndLargerOnesApply)
     }
 }
 
+// A help page an info button shows (the index print's "Info") is a page of its own, laid out for
+// the size its caller gives: the box keeps that size; a message is fitted to its text.
+TEST_F(InfoBoxTest, AWholePageKeepsTheSizeItsCallerGives)
+{
+    const struct {
+        const char* text;
+        QSize size;
+        bool fitted;
+    } cases[] = {
+        {"<html><head><title>Index print</title></head><body><p>One line.</p></body></html>", QSize(400, 342), false},
+        {"\xEF\xBB\xBF  <!DOCTYPE html><html><body><p>One line.</p></body></html>", QSize(400, 342), false},
+        {"One line.", QSize(400, 342), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        TInfoBoxRequest request;
+        request.Text = Utf8ToWide(c.text);
+        request.Buttons = {B::bClose};
+        request.Width = c.size.width();
+        request.Height = c.size.height();
+        QSize size;
+        Show(request, [&](TFormInfoBox& box) {
+            size = box.size();
+            box.Buttons.front()->Click();
+        });
+        EXPECT_EQ(size.width(), c.size.width());
+        if (c.fitted)
+            EXPECT_LT(size.height(), c.size.height());
+        else
+            EXPECT_EQ(size.height(), c.size.height());
+    }
+}
+
 TEST_F(InfoBoxTest, AShortMessageFitsItsBoxAndALongOneStandsAtItsTop)
 {
     QString longText;

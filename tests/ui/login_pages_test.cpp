@@ -152,6 +152,32 @@ TEST_F(LoginPageTest, TheServersRefusalIsLeftToTheMessageBoxOtherErrorsShowInlin
     EXPECT_EQ(page->LoginErrorLabel->WideCaption(), QStringLiteral("Wrong password"));
 }
 
+// A lab that cannot be reached at login: the order workflow asks Abort or Retry; the question
+// is the message box's, not a line in the page (where nobody can answer it).
+TEST_F(LoginPageTest, AnUnreachableLabsRetryQuestionIsLeftToTheMessageBox)
+{
+    struct Case {
+        std::vector<TAppMsgDlgBtn> buttons;
+        intptr_t result;
+    };
+    const Case cases[] = {
+        {{TAppMsgDlgBtn::bAbort, TAppMsgDlgBtn::bRetry}, 0},
+        {{TAppMsgDlgBtn::bRetry, TAppMsgDlgBtn::bCancel}, 0},
+        {{TAppMsgDlgBtn::bOK}, 1},
+        {{}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.buttons.size());
+        page->LoginErrorLabel->hide();
+        TErrorMsgParams params;
+        params.Text = "The lab's server cannot be reached.";
+        params.Buttons = c.buttons;
+        EXPECT_EQ(Send(page.get(), kAppMessageDlgMessage, kErrorCommunication, reinterpret_cast<intptr_t>(&params)),
+                  c.result);
+        EXPECT_EQ(page->LoginErrorLabel->isHidden(), c.result == 0);
+    }
+}
+
 TEST_F(LoginPageTest, ForgotPasswordAsksTheQuestionOnlyWhenTheProtocolKeepsOne)
 {
     for (const bool question : {true, false}) {

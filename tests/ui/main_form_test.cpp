@@ -1,5 +1,6 @@
 #include "ui/shell/main_form.h"
 
+#include "app/cart/base_cart.h"
 #include "app/core/action_table.h"
 #include "app/core/modal_dialogs.h"
 #include "app/core/reg_configuration.h"
@@ -92,9 +93,14 @@ public:
     QString EditedFile;
     QString ChosenFile;
 
-    bool CheckProductAllowed(const QByteArray& key) override { return !key.isEmpty(); }
-    bool IsProductAllowed(const QByteArray&) override { return false; }
-    TShellProductType ProductType(const QByteArray&) override { return ptPrints; }
+    // The group limit of pieces reached: the application refuses new pieces of every product.
+    bool AtPieceLimit = false;
+    QByteArrayList CompatibleKeys; // what the cart's compatibility check alone lets through
+    TShellProductType Type = ptPrints;
+    bool CheckProductAllowed(const QByteArray& key) override { return !key.isEmpty() && !AtPieceLimit; }
+    bool IsProductAllowed(const QByteArray& key) override { return CompatibleKeys.contains(key); }
+    TShellProductType ProductType(const QByteArray&) override { return Type; }
+    void OpenProductPage(int32_t, const QByteArray& key) override { Calls << "OpenProductPage " + QString::fromUtf8(key); }
     // Reads the file as the program does when ReadDocuments is set.
     bool ReadDocuments = false;
     QByteArray DocumentProductId(const QString& file) override
@@ -411,6 +417,63 @@ TEST_F(MainFormTest, ApplicationMessagesGoToThePageOrTheBox)
     EXPECT_EQ(asked.size(), 2u);
 }
 
+// Cart > Empty and Cart > Load tell the main window; the page on show must show the cart anew
+// (and a loaded cart's menu), or its rows, total and Next stay those of the old cart.
+TEST_F(MainFormTest, TheCartMenusEmptyAndLoadRefreshThePageOnShow)
+{
+    ASSERT_TRUE(Dispatch(kActOrderMain, {}));
+    TFakePage* page = PageOf("TFrameOrderMain");
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(app.CurrentPage, page);
+    SetCartHandlingHandler([](int32_t) { return true; });
+    TBaseCart menu;
+    struct Case {
+        QAction* action;
+        intptr_t mode;
+    };
+    for (const Case& c : {Case{menu.ActionEmptyCart, 1}, Case{menu.ActionLoadCart, 2}}) {
+        SCOPED_TRACE(c.mode);
+        page->Entries.clear();
+        c.action->trigger();
+        EXPECT_EQ(page->Entries, std::vector<intptr_t>{c.mode});
+    }
+    // A refresh after a closed dialog (entry mode 0) is the main window's own.
+    page->Entries.clear();
+    SendWOCMessage(form.get(), kPageRefreshMessage, 0);
+    EXPECT_TRUE(page->Entries.empty());
+    SetCartHandlingHandler({});
+}
+
+// A group at the lab's limit of pieces: a new product of it is refused, but the prints page,
+// which holds the prints already ordered, opens so that they can be changed or taken out.
+TEST_F(MainFormTest, ThePrintsPageOpensAtTheGroupsPieceLimit)
+{
+    host->AtPieceLimit = true;
+    host->CompatibleKeys = {"Prints", "Calendars"};
+    struct Case {
+        TShellProductType type;
+        const char* key;
+        bool shown;
+    };
+    const Case cases[] = {
+        {ptPrints, "Prints", true},
+        {ptPrints, "Incompatible", false}, // the cart's own refusal still holds
+        {ptProduct, "Calendars", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        ASSERT_TRUE(Dispatch(kActBrowse, {}));
+        host->Calls.clear();
+        host->Type = c.type;
+        Dispatch(kActViewGroup, {QString::fromLatin1(c.key)});
+        EXPECT_EQ(app.CurrentPage == PageOf("TFrameSetupPrints") && PageOf("TFrameSetupPrints"), c.shown);
+        EXPECT_FALSE(host->Calls.contains("OpenProductPage " + QString::fromLatin1(c.key)));
+    }
+    host->AtPieceLimit = false;
+    Dispatch(kActViewGroup, {QStringLiteral("Calendars")});
+    EXPECT_TRUE(host->Calls.contains(QStringLiteral("OpenProductPage Calendars")));
+}
+
 TEST_F(MainFormTest, ASecondStartWithAPhotoBookOpensItInTheRunningInstance)
 {
     const QString book = folder.filePath(QStringLiteral("My Book.pbf"));
@@ -506,8 +569,8 @@ TEST_F(MainFormTest, ACutOffDocumentIsToldInsteadOfNothing)
             host->Calls.clear();
             Dispatch(c.action, arguments);
             ASSERT_EQ(asked.size(), 1u);
-            EXPECT_TRUE(asked[0].Text.startsWith(QString::fromLatin1(c.text).replace(QStringLiteral("%1"), file)))
-                << asked[0].Text.toStdString();
+            EXPECT_TRUE(asked[0].Shown().startsWith(QString::fromLatin1(c.text).replace(QStringLiteral("%1"), file)))
+                << asked[0].Shown().toStdString();
             EXPECT_EQ(asked[0].Params.Kind, mkError);
             EXPECT_FALSE(host->Calls.contains(QString::fromLatin1(c.opened) + file));
         }
@@ -525,7 +588,7 @@ TEST_F(MainFormTest, ACutOffDocumentIsToldInsteadOfNothing)
     asked.clear();
     Dispatch(kActOpenPhotobook, {book});
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_TRUE(asked[0].Text.contains(QStringLiteral("Keep a copy of the damaged file as \"Damaged.pbf.damaged\"?")));
+    EXPECT_TRUE(asked[0].Shown().contains(QStringLiteral("Keep a copy of the damaged file as \"Damaged.pbf.damaged\"?")));
     EXPECT_FALSE(QFileInfo::exists(book + QStringLiteral(".damaged")));
 }
 

@@ -163,7 +163,10 @@ TEST(OrderMainRules, TheTotalsRowsFollowTheDisplayModes)
     } cases[] = {
         {"Always, one entry", 2, 1, 4.95f, 0, 0, true, false, false, false},
         {"Always, free shipping still shows", 2, 1, 0, 0, 0, true, false, false, false},
-        {"Always, a choice in the combo shows the method instead", 2, 2, 4.95f, 0, 0, false, true, false, false},
+        // The cart's total adds the shipping in: its row stays beside the choice of methods.
+        {"Always, a choice in the combo shows the method and the charges", 2, 2, 4.95f, 0, 0, true, true, false, false},
+        {"HideZero, a choice and paid shipping", 1, 3, 3.9f, 0, 0, true, true, false, false},
+        {"HideZero, a choice and free shipping: the method alone", 1, 2, 0, 0, 0, false, true, false, false},
         {"HideZero, free shipping: the method instead", 1, 1, 0, 0, 0, false, true, false, false},
         {"HideZero, half a cent is free", 1, 1, 0.004f, 0, 0, false, true, false, false},
         {"HideZero, paid shipping", 1, 1, 4.95f, 0, 0, true, false, false, false},

@@ -2,6 +2,8 @@
 
 #include "controls/base/ec_button.h"
 #include "controls/base/ec_label.h"
+#include "controls/base/ec_text_controls.h"
+#include "foundation/ui/url_opener.h"
 #include "order_road_fixture.h"
 #include "ui/pages/shell_pages.h"
 #include "ui/shell/page_registry.h"
@@ -56,6 +58,38 @@ TEST_F(PaymentPageTest, ReportsKeepOneWindowWithTheNewestAddressAndOpenOnlyWebAd
     payment->PrepareShow(nullptr, {QStringLiteral("file:///etc/passwd")});
     frame->OpenURLButtonClick();
     EXPECT_TRUE(Opened.isEmpty());
+}
+
+// No browser opens the payment page (none installed, none configured): the order would wait
+// for a payment nobody can make. The customer is told, and the window shows the address to copy.
+TEST_F(PaymentPageTest, WithoutABrowserTheCustomerIsToldAndGetsTheAddress)
+{
+    TFormBasedPaymentFrame frame(App, nullptr, "https://pay.example.com/order?id=7&sum=8.19");
+    frame.show();
+    SetUrlOpener([](const QUrl&) { return false; });
+    frame.OpenURLButtonClick();
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_EQ(Asked[0].Params.Kind, mkWarning);
+    EXPECT_TRUE(Asked[0].Shown().contains(QStringLiteral("No web browser could be opened for the payment page.")))
+        << Asked[0].Shown().toStdString();
+    EXPECT_TRUE(Asked[0].Shown().endsWith(QStringLiteral("https://pay.example.com/order?id=7&sum=8.19")))
+        << Asked[0].Shown().toStdString();
+    EXPECT_TRUE(frame.AddressEdit->isVisibleTo(&frame));
+    EXPECT_TRUE(frame.AddressEdit->isReadOnly());
+    EXPECT_EQ(frame.AddressEdit->text(), QStringLiteral("https://pay.example.com/order?id=7&sum=8.19"));
+    EXPECT_EQ(frame.DescriptionLabel->WideCaption(), QString::fromLatin1(kPaymentNoBrowserText));
+    EXPECT_TRUE(frame.Waiting()); // the order still waits for the payment
+
+    // A browser found on the next try: the usual waiting text, the address put away.
+    SetUrlOpener([this](const QUrl& url) {
+        Opened << url.toString(QUrl::FullyEncoded);
+        return true;
+    });
+    Asked.clear();
+    frame.OpenURLButtonClick();
+    EXPECT_TRUE(Asked.empty());
+    EXPECT_FALSE(frame.AddressEdit->isVisibleTo(&frame));
+    EXPECT_EQ(frame.DescriptionLabel->Caption(), QByteArray(kPaymentWaitingText));
 }
 
 TEST_F(PaymentPageTest, CancelWithAnAddressCancelsTheOrderAndWaitsWithoutButtons)

@@ -112,6 +112,30 @@ TEST_F(PrintsWizardDialogTest, ListsTheGroupsProblemsWithOneRecommendation)
     EXPECT_TRUE(Dialog->NextProblemButton->isEnabled());
 }
 
+// A print whose only problem is its resolution: the ratio section says the picture matches its
+// format instead of reporting a mismatch above remedies that are all greyed.
+TEST_F(PrintsWizardDialogTest, ASectionOfAProblemThePrintHasNotSaysSo)
+{
+    TPrintCartItemData* lowResolution = Catalogue.AddPrint("Prints.10", 600, 400, pfoCut, QStringLiteral("/p/low.jpg"));
+    struct Case {
+        TPrintCartItemData* print;
+        const char* ratio;
+        const char* quality;
+    };
+    const Case cases[] = {
+        {lowResolution, "The picture matches the print format.", "Low quality on format."},
+        {First, "No match with print format.", "The picture's quality suits the print format."},
+        {Small, "No match with print format.", "Low quality on format."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ratio);
+        Dialog = std::make_unique<TPrintsWizardDialog>(App);
+        ASSERT_TRUE(Dialog->StartWizard(c.print));
+        EXPECT_EQ(Dialog->AspectRatioMismatchLabel->WideCaption(), QString::fromLatin1(c.ratio));
+        EXPECT_EQ(Dialog->PrintQualityDeficitLabel->WideCaption(), QString::fromLatin1(c.quality));
+    }
+}
+
 // While the analysis runs, the window below the wizard is disabled, and with it every control
 // of the dialog: the problem's choice is shown all the same.
 TEST_F(PrintsWizardDialogTest, ShowsTheChoiceWhileTheWindowBelowIsDisabled)

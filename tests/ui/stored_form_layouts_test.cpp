@@ -1,6 +1,7 @@
 // The order road's last windows read their stored layouts: each is built as the program builds
 // it, the demo lab's Forms.dat has an entry for it, and a control a lab moves in Forms.dat moves
 // in the window.
+#include "app/core/language_texts.h"
 #include "app/core/modal_dialogs.h"
 #include "controls/base/ec_button.h"
 #include "controls/base/form_config.h"
@@ -11,14 +12,17 @@
 #include "imaging/rotation/base_image_transformations.h"
 #include "order_road_fixture.h"
 #include "ui/pages/delivery_data_page.h"
+#include "ui/pages/frame_order_main.h"
 #include "ui/pages/image_rotation_dialog.h"
 #include "ui/pages/payment_page.h"
 #include "ui/pages/small_dialogs.h"
 #include "ui/pages/user_data_page.h"
 #include "ui/shell/gui_test_socket.h"
+#include "ui/shell/program_forms.h"
 
 #include <QDialog>
 #include <QFile>
+#include <QXmlStreamReader>
 
 #include <functional>
 #include <memory>
@@ -104,6 +108,37 @@ TEST_F(StoredFormLayoutsTest, TheDemoLabKeepsALayoutForEachWindow)
     TImageRotationDialog wizard(nullptr, &Rotation);
     EXPECT_EQ(wizard.RotateLeftButton->Style(), QByteArray("WizardSideButton"));
     EXPECT_EQ(wizard.RotateLeftButton->width(), wizard.AutoRotateAllButton->width());
+}
+
+TEST_F(StoredFormLayoutsTest, EveryDemoLayoutNamesAFormOfTheProgram)
+{
+    const QStringList known = ProgramFormClasses();
+    QFile file(DemoDataPath(QStringLiteral("Forms.dat")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader reader(&file);
+    int forms = 0;
+    while (!reader.atEnd())
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("form")) {
+            ++forms;
+            const QString name = reader.attributes().value(QLatin1String("name")).toString();
+            EXPECT_TRUE(known.contains(name, Qt::CaseInsensitive)) << name.toStdString();
+        }
+    EXPECT_GT(forms, 10);
+}
+
+TEST_F(StoredFormLayoutsTest, TheOrderPageShowsTheHintTheDemoLayoutCreatesOnIt)
+{
+    Manager.OnTranslate = [this](const QByteArray& text) { return App.ExpandDesignText(text); };
+    SetTextOverride("order_change_hint", QStringLiteral("Change it here."));
+    TFrameOrderMain page(App);
+    ApplyFormLayout(&page, 0); // as the page list does on creation
+    auto* hint = page.BackgroundPanel->findChild<TECLabel*>(QStringLiteral("OrderChangeHint"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->WideCaption(), QStringLiteral("Change it here."));
+    // Beside the title, inside the page's box.
+    EXPECT_FALSE(hint->geometry().intersects(page.TitleLabel->geometry()));
+    EXPECT_TRUE(page.BackgroundPanel->rect().contains(hint->geometry()));
+    ClearLanguageTexts();
 }
 
 TEST_F(StoredFormLayoutsTest, AControlMovedInTheStoredLayoutMovesInTheWindow)

@@ -642,33 +642,6 @@ TLookPart MainFormPage()
     return part;
 }
 
-TLookPart CartPage()
-{
-    TLookPart part;
-    part.Comment = "the cart page";
-    // The order button 16 pixels from the bottom right corner (a button growing to the left
-    // stores the left of an 80-pixel button with its right edge); a hint created at run time in
-    // the title band of the cart's panel (its text is the key "cart_drop_hint" of Texts.dat).
-    part.Forms = {{"TCartPage",
-                   {},
-                   {{"OrderButton",
-                     {{"left", N(kLayoutButtonWidth + 4 * kGrid)},
-                      {"top", N(kButtonHeight + 4 * kGrid)},
-                      {"style", "GreenRight"},
-                      {"anchors", "BR"},
-                      {"LRTB", "2"}}},
-                    {"CartDropHint",
-                     {{"left", N(4 * kGrid)},
-                      {"top", N(3 * kGrid)},
-                      {"width", "480"},
-                      {"height", N(4 * kGrid)},
-                      {"style", "PageHint"},
-                      {"CreateControlClass", "TECLabel"},
-                      {"Text", "{cart_drop_hint}"},
-                      {"ParentName", "CartPanel"}}}}}};
-    return part;
-}
-
 // The XNF pages: the navigation bar strip of the main window, product cards, and the product
 // information that opens over a card.
 constexpr int kCardEdge = kGrid;
@@ -1497,6 +1470,9 @@ TLookPart OrderMainPage()
         p.drawLine(QPointF(s * 0.44, s * 0.40), QPointF(s * 0.45, s * 0.72));
         p.drawLine(QPointF(s * 0.56, s * 0.40), QPointF(s * 0.55, s * 0.72));
     }));
+    // The next button 16 pixels from the bottom right corner (a button growing to the left
+    // stores the left of an 80-pixel button with its right edge); a hint created at run time
+    // beside the page's title (its text is the key "order_change_hint" of Texts.dat).
     part.Forms = {{"TFrameOrderMain",
                    {},
                    {{"NextButton",
@@ -1504,7 +1480,16 @@ TLookPart OrderMainPage()
                       {"top", N(kButtonHeight + 4 * kGrid)},
                       {"style", "GreenRight"},
                       {"anchors", "BR"},
-                      {"LRTB", "2"}}}}}};
+                      {"LRTB", "2"}}},
+                    {"OrderChangeHint",
+                     {{"left", "504"},
+                      {"top", N(5 * kGrid)},
+                      {"width", "240"},
+                      {"height", N(4 * kGrid)},
+                      {"style", "PageHint"},
+                      {"CreateControlClass", "TECLabel"},
+                      {"Text", "{order_change_hint}"},
+                      {"ParentName", "BackgroundPanel"}}}}}};
     return part;
 }
 
@@ -2417,7 +2402,7 @@ std::vector<TLookPart> Parts()
 {
     std::vector<TLookPart> parts = {
         Fonts(), Buttons(), Labels(), Panels(), Bars(), Sliders(), Tables(), TextAndListControls(),
-        Views(), ProductDesigner(), MainFormPage(), CartPage(), XnfPages(), ShellWindows(),
+        Views(), ProductDesigner(), MainFormPage(), XnfPages(), ShellWindows(),
         GroupHeaderPage(), EditPictureDialogPage(), OrderMainPage(), ImageViewLook(), OrderRoadPages(),
         PhotobookGaugePage(), RotationBarAndHelpPages(), OrderRoadEndPages(), DragDropQueryPage(),
         PrintsWizardPage(), PrintsSetupPage(), SettingsAndImportPages(), OrganizerPages(),

@@ -212,8 +212,7 @@ TFrameCDBurn::TFrameCDBurn(TPageServices services, QWidget* parent)
     AddressHtmlViewer->setObjectName(QStringLiteral("AddressHtmlViewer"));
     AddressHtmlViewer->hide();
 
-    Label8 = MakeLabel(c, "Label8", "BG01_Text_Bold", "Please drop off the completed CD at your local branch.",
-                       QRect(x, 364, 420, 20));
+    Label8 = MakeLabel(c, "Label8", "BG01_Text_Bold", kDropOffDiscText, QRect(x, 364, 420, 20));
     CDOrderMailAddressLabel = MakeLabel(c, "CDOrderMailAddressLabel", "Standard", {}, QRect(x, 388, 420, 40));
     CDOrderMailAddressLabel->WordWrap = true;
     CDOrderMailAddressLabel->hide();
@@ -342,13 +341,14 @@ void TFrameCDBurn::Enter()
     ErrorLabel->SetWideCaption({});
     BurnStatusLabel->SetWideCaption({});
     m_entered = true;
+    m_isoSaved = false; // a new order: nothing of it is written yet
     RecorderChange();
     const QByteArray mail = Setting(m_services.App(), "cd_order_mail_address");
     if (!mail.trimmed().isEmpty()) {
-        Label8->SetLabelCaption("Please send your order to:");
         CDOrderMailAddressLabel->SetLabelCaption(mail);
         CDOrderMailAddressLabel->show();
     }
+    UpdateHandInText();
     WeblinkLabel->setVisible(!Setting(m_services.App(), "cd_burn_weblink_url").isEmpty());
     ProgressBar->SetProgress(0);
     SetState(cbsReady);
@@ -415,7 +415,21 @@ bool TFrameCDBurn::IsoEntrySelected() const
 
 QString TFrameCDBurn::MediumLabelText(const QString& checkText) const
 {
-    return IsoEntrySelected() && !m_isoSaved ? QString() : checkText;
+    return IsoEntrySelected() && !m_isoSaved ? LanguageTextOrKey(kIsoMediumText) : checkText;
+}
+
+void TFrameCDBurn::UpdateWriteCaption()
+{
+    if (m_entered)
+        CDBurnButton->SetCaption(!IsoEntrySelected() ? kCopyToCDCaption : m_isoSaved ? kIsoProducedCaption : kIsoProduceCaption);
+}
+
+void TFrameCDBurn::UpdateHandInText()
+{
+    if (!Setting(m_services.App(), "cd_order_mail_address").trimmed().isEmpty())
+        Label8->SetLabelCaption("Please send your order to:");
+    else
+        Label8->SetLabelCaption(IsoEntrySelected() ? kDropOffImageText : kDropOffDiscText);
 }
 
 bool TFrameCDBurn::OrderNumberWorkflow() const
@@ -427,8 +441,8 @@ void TFrameCDBurn::RecorderChange()
 {
     if (TDiscRecorder* recorder = Recorder())
         recorder->SelectRecorder(RecorderCombo->currentText());
-    if (m_entered)
-        CDBurnButton->SetCaption(IsoEntrySelected() ? kIsoProducedCaption : kCopyToCDCaption);
+    UpdateWriteCaption();
+    UpdateHandInText();
     UpdateMediumInfo();
 }
 
@@ -527,6 +541,7 @@ void TFrameCDBurn::OnFinished(const QString& text, int32_t code)
     BurnStatusLabel->SetWideCaption(text);
     if (code == 0 && IsoEntrySelected()) {
         m_isoSaved = true;
+        UpdateWriteCaption();
         UpdateMediumInfo();
     }
     TWOCApp* app = m_services.App();
@@ -587,6 +602,7 @@ void TFrameCDBurn::CDBurnButtonClick()
     bool erasable = false;
     const bool writable = recorder && recorder->CheckMediumStatus(true, &text, &erasable);
     m_isoSaved = false;
+    UpdateWriteCaption();
     MediumInfoLabel->SetWideCaption(MediumLabelText(text));
     m_mediumErasable = erasable;
     if (!writable)

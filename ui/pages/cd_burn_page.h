@@ -25,8 +25,16 @@ class TECLabel;
 class TECPanel;
 class TECRadioButton;
 
+// The write button: for the image entry it says what it will do, and once the image is written
+// that it was.
+inline constexpr char kIsoProduceCaption[] = "Save ISO image";
 inline constexpr char kIsoProducedCaption[] = "ISO-Image produced";
 inline constexpr char kCopyToCDCaption[] = "Copy to CD";
+// The medium of the image entry before anything is written: no disc is asked for.
+inline constexpr char kIsoMediumText[] = "No disc needed: the order is saved as an ISO image file.";
+// Where the finished order goes: a disc, or an image that still has to become one.
+inline constexpr char kDropOffDiscText[] = "Please drop off the completed CD at your local branch.";
+inline constexpr char kDropOffImageText[] = "Please copy the ISO image to a CD and drop it off at your local branch.";
 inline constexpr char kIsoSavedText[] =
     "The order has been saved as an ISO-Image. You can copy this image with a copy program to CD.";
 inline constexpr char kKeepDiscTermsText[] = "Bitte akzeptieren Sie die Bedingung zur Einbehaltung Ihrer CD.";
@@ -151,6 +159,11 @@ private:
     // The medium check's text as the medium label shows it: in ISO mode the check tells of a
     // saved image, which is true only once one was written.
     QString MediumLabelText(const QString& checkText) const;
+    // "Copy to CD", or for the image entry "Save ISO image" until it is written.
+    void UpdateWriteCaption();
+    // Where the finished order goes: the lab's mail address, a branch for a disc, or a disc to
+    // make of the image first.
+    void UpdateHandInText();
     bool CDTarget() const;
     bool CardTarget() const;
     bool OrderNumberWorkflow() const;

@@ -176,6 +176,12 @@ int RowTop(int row)
     return kRowsTop + row * kRowStep;
 }
 
+// An address someone gave: a name or a street (a record cleared for the next customer has none).
+bool HasAddress(const TWOCUserAddress& a)
+{
+    return !TrimUtf8(a.FirstName).isEmpty() || !TrimUtf8(a.LastName).isEmpty() || !TrimUtf8(a.Street).isEmpty();
+}
+
 } // namespace
 
 bool TFrameEditDeliveryInfo::Shown(const QWidget* w) const
@@ -422,15 +428,22 @@ void TFrameEditDeliveryInfo::Enter()
 {
     TWOCApp* app = m_services.App();
     TOrderWorkflow* flow = m_services.Workflow();
+    TWOCUserAddress account;
     if (flow) {
-        // The copy kept on this computer replaces the record whole.
+        // The copy kept on this computer replaces the record whole. Without an address kept
+        // here, the one the customer's account gave at a login of this run (or the one typed
+        // here before) fills the page: a disc order after a login starts from it.
         TWOCUser stored;
         if (app && app->RegConfig)
             app->RegConfig->LoadUserData(stored);
+        if (!stored.SaveAddressLocally && !flow->User.Addresses.empty() && HasAddress(flow->User.Addresses.front())) {
+            account = flow->User.Addresses.front();
+            stored.Addresses = flow->User.Addresses;
+        }
         flow->User = std::move(stored);
     }
     LoadCountries();
-    FillFields();
+    FillFields(account);
     const bool dummyAccount = m_services.BoolSetting("login_with_dummyaccount", false);
     if (dummyAccount && flow)
         EmailEdit->SetText(flow->User.Login);
@@ -499,16 +512,15 @@ void TFrameEditDeliveryInfo::FillCountryList()
     }
 }
 
-void TFrameEditDeliveryInfo::FillFields()
+void TFrameEditDeliveryInfo::FillFields(const TWOCUserAddress& account)
 {
     TOrderWorkflow* flow = m_services.Workflow();
-    if (!flow || !flow->User.SaveAddressLocally) {
-        SaveSettings->setChecked(false);
+    const bool kept = flow && flow->User.SaveAddressLocally;
+    SaveSettings->setChecked(kept);
+    if (!kept && !HasAddress(account))
         return;
-    }
-    SaveSettings->setChecked(true);
-    const TWOCUser& user = flow->User;
-    const TWOCUserAddress a = user.Addresses.empty() ? TWOCUserAddress{} : user.Addresses.front();
+    const TWOCUserAddress a = kept ? (flow->User.Addresses.empty() ? TWOCUserAddress{} : flow->User.Addresses.front())
+                                   : account;
     TitleCombo->SetText(a.Salutation);
     FirstNameEdit->SetText(a.FirstName);
     LastNameEdit->SetText(a.LastName);

@@ -27,6 +27,7 @@ class TECLabel;
 class TECPanel;
 class TXMLDocument;
 struct TFieldValidationParams;
+struct TWOCUserAddress;
 
 inline constexpr char kCountriesFile[] = "countries.xml";
 inline constexpr char kDeliveryPrivacyText[] = "You need to confirm the privacy statement in order to proceed.";
@@ -144,7 +145,9 @@ private:
     void Enter();
     void LoadCountries();
     void FillCountryList();
-    void FillFields();
+    // From the address kept on this computer; without one, from the account's address when it
+    // has one; else the boxes keep what they show.
+    void FillFields(const TWOCUserAddress& account);
     void UpdateRequiredStars();
     void AttachEmailRule();
     void ArrangeTabs();

@@ -221,8 +221,10 @@ bool TFrameLogin::event(QEvent* event)
             return true;
         }
         case kAppMessageDlgMessage:
-            // The server's refusal goes to the application's message box; the rest shows here.
-            if (message->WParam == kErrorServerRefused) {
+            // The server's refusal goes to the application's message box, and so does a lab
+            // that cannot be reached: its Retry or Cancel is a question; the rest shows here.
+            if (message->WParam == kErrorServerRefused ||
+                AsksToRetry(reinterpret_cast<const TErrorMsgParams*>(message->LParam))) {
                 message->Result = 0;
                 return true;
             }

@@ -84,9 +84,11 @@ TTotalsVisibility TotalsVisibility(int shippingMode, int comboCount, float shipp
                                    float baseFee)
 {
     TTotalsVisibility v;
-    const bool hidden = shippingMode == 0 || comboCount > 1 || (shippingMode == 1 && IsZeroPrice(shippingCharges));
-    v.ShippingCosts = !hidden;
-    v.ShippingType = shippingMode != 0 && hidden;
+    const bool free = shippingMode == 1 && IsZeroPrice(shippingCharges);
+    // The charges stay in their row beside a choice of delivery methods: the total adds them in,
+    // and the lines above it must add up to it.
+    v.ShippingCosts = shippingMode != 0 && !free;
+    v.ShippingType = shippingMode != 0 && (comboCount > 1 || free);
     v.HandlingFeeWritten = baseFeeMode != 0;
     v.HandlingFeeShown = baseFeeMode == 2 || (baseFeeMode == 1 && !IsZeroPrice(baseFee));
     return v;

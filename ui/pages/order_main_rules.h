@@ -54,7 +54,7 @@ TShippingComboChoice FillShippingCombo(const TShippingComboInput& input);
 // The display modes of the shipping and base fees: "Always" 2, "HideZero" 1, "Off" 0.
 struct TTotalsVisibility {
     bool ShippingCosts = false; // the shipping charges row
-    bool ShippingType = false;  // "Delivery method:" in its place
+    bool ShippingType = false;  // "Delivery method:" (a choice of methods, or in place of free shipping)
     bool HandlingFeeShown = false; // the handling fee row
     bool HandlingFeeWritten = false; // the fee is written into its label at all
 };

@@ -8,6 +8,7 @@
 #include "controls/base/ec_button.h"
 #include "controls/base/ec_label.h"
 #include "controls/base/ec_panel.h"
+#include "controls/base/ec_text_controls.h"
 #include "controls/geometry/control_geometry.h"
 #include "foundation/log/log.h"
 #include "foundation/messages/message_numbers.h"
@@ -88,6 +89,12 @@ TFormBasedPaymentFrame::TFormBasedPaymentFrame(TPageServices services, QWidget* 
     DescriptionLabel->WordWrap = true;
     DescriptionLabel->SetLabelCaption(kPaymentFirstText);
     SetBounds(DescriptionLabel, QRect(152, 60, w - 152 - 24, 100));
+    AddressEdit = new TECEdit(BackgroundPanel);
+    AddressEdit->setObjectName(QStringLiteral("AddressEdit"));
+    AddressEdit->SetStyle("Standard");
+    AddressEdit->setReadOnly(true);
+    SetBounds(AddressEdit, QRect(24, 150, w - 48, 26));
+    AddressEdit->hide();
 
     HelpButton = new TECButton(BackgroundPanel);
     HelpButton->setObjectName(QStringLiteral("HelpButton"));
@@ -148,7 +155,8 @@ void TFormBasedPaymentFrame::FrameEnter()
 void TFormBasedPaymentFrame::OpenURLButtonClick()
 {
     // The address comes from the lab's server: only web addresses reach the browser.
-    if (!OpenUrlWithShell(QString::fromUtf8(m_address)))
+    const bool opened = OpenUrlWithShell(QString::fromUtf8(m_address));
+    if (!opened)
         LogMessage("The payment address was not opened: " + m_address);
     m_waiting = true;
     if (!m_movie) {
@@ -169,7 +177,22 @@ void TFormBasedPaymentFrame::OpenURLButtonClick()
     }
     WebsitePicture->hide();
     AnimationPanel->show();
-    DescriptionLabel->SetLabelCaption(kPaymentWaitingText);
+    if (opened) {
+        AddressEdit->hide();
+        DescriptionLabel->SetLabelCaption(kPaymentWaitingText);
+        return;
+    }
+    // Nothing opened the page: the order waits for a payment the customer cannot make unless
+    // told so and given the address.
+    const QString address = QString::fromUtf8(m_address);
+    DescriptionLabel->SetWideCaption(TranslateText(kPaymentNoBrowserText));
+    SetBounds(DescriptionLabel, QRect(DescriptionLabel->x(), DescriptionLabel->y(), DescriptionLabel->width(), 86));
+    AddressEdit->setText(address);
+    AddressEdit->setCursorPosition(0);
+    AddressEdit->show();
+    if (TWOCApp* app = m_services.App())
+        app->ShowMessageDialogW(PlainMessageText(TranslateText(kPaymentNoBrowserMessage) + QStringLiteral("\n\n") + address),
+                                mlLeft, mkWarning, {TAppMsgDlgBtn::bOK}, 420, 0);
 }
 
 void TFormBasedPaymentFrame::CancelButtonClick()

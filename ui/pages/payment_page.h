@@ -19,6 +19,7 @@ class QMovie;
 namespace woc {
 
 class TECButton;
+class TECEdit;
 class TECLabel;
 class TECPanel;
 
@@ -29,6 +30,13 @@ inline constexpr char kPaymentWaitingText[] =
     "Please use the browser to resolve the payment. If the browser was closed by accident, use the button below to "
     "open it again. Once the payment is concluded, the process will continue automatically.";
 inline constexpr char kPaymentAnimation[] = "Animations/paymentinfo_animation.gif";
+// No browser could be opened: the customer opens the address by hand.
+inline constexpr char kPaymentNoBrowserText[] =
+    "No web browser could be opened. Please open the address below in your web browser to resolve the payment. "
+    "Once the payment is concluded, the process will continue automatically.";
+inline constexpr char kPaymentNoBrowserMessage[] =
+    "No web browser could be opened for the payment page. Please open this address in your web browser to resolve "
+    "the payment; the payment window shows it for copying:";
 
 class TFormBasedPaymentFrame : public QWidget {
     Q_OBJECT
@@ -53,6 +61,8 @@ public:
     QLabel* WebsitePicture = nullptr;
     QLabel* AnimationPanel = nullptr;
     TECLabel* DescriptionLabel = nullptr;
+    // The address to copy, shown when no browser could be opened for it.
+    TECEdit* AddressEdit = nullptr;
     TECButton* OpenURLButton = nullptr;
     TECButton* CancelButton = nullptr;
     TECButton* HelpButton = nullptr;

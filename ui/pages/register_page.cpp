@@ -418,6 +418,11 @@ bool TFrameRegister::event(QEvent* event)
             return true;
         case kAppMessageDlgMessage: {
             const auto* params = reinterpret_cast<const TErrorMsgParams*>(message->LParam);
+            // A lab that cannot be reached asks Retry or Cancel in the message box.
+            if (AsksToRetry(params)) {
+                message->Result = 0;
+                return true;
+            }
             if (message->WParam == kErrorRegistrationRefused) {
                 if (TWOCApp* app = m_services.App()) {
                     app->ExecuteAction(kActOrderMain, QString());

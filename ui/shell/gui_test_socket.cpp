@@ -45,6 +45,9 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -717,6 +720,30 @@ QJsonArray ListItems(const QListWidget& list)
     return items;
 }
 
+// The links of an HTML view where they stand on the screen, to be clicked: each text run of a
+// link with its address.
+QJsonArray BrowserLinks(const QTextBrowser& browser)
+{
+    QJsonArray links;
+    const QTextDocument* document = browser.document();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QString href = fragment.charFormat().anchorHref();
+            if (href.isEmpty())
+                continue;
+            QTextCursor cursor(const_cast<QTextDocument*>(document));
+            cursor.setPosition(fragment.position() + fragment.length() / 2);
+            const QRect at = browser.cursorRect(cursor);
+            const QPoint middle = browser.viewport()->mapToGlobal(at.center());
+            links.append(QJsonObject{{QStringLiteral("href"), href},
+                                     {QStringLiteral("text"), fragment.text()},
+                                     {QStringLiteral("x"), middle.x()},
+                                     {QStringLiteral("y"), middle.y()}});
+        }
+    return links;
+}
+
 } // namespace
 
 QJsonObject DescribeGuiTestWidget(const QWidget* widget)
@@ -764,6 +791,8 @@ QJsonObject DescribeGuiTestWidget(const QWidget* widget)
         description.insert(QStringLiteral("count"), list->count());
         description.insert(QStringLiteral("items"), ListItems(*list));
     }
+    if (const auto* browser = qobject_cast<const QTextBrowser*>(widget))
+        description.insert(QStringLiteral("links"), BrowserLinks(*browser));
     if (const auto* view = dynamic_cast<const TImageView*>(widget))
         description.insert(QStringLiteral("cells"), ImageViewCells(*view));
     if (const auto* slider = qobject_cast<const TCustomECSlider*>(widget)) {

@@ -8,6 +8,7 @@
 #include "foundation/files/path_macros.h"
 #include "foundation/log/log.h"
 #include "foundation/text/utf8_text.h"
+#include "foundation/ui/url_opener.h"
 #include "ui/shell/shell_styles.h"
 
 #include <QDir>
@@ -116,7 +117,7 @@ TFrameBrowser::TFrameBrowser(TPageServices services, QWidget* parent)
     // A link is an action text; web addresses among them go to the shell's checked opener.
     Browser->OnLinkClick = [this](QObject*, const QUrl& link) {
         if (TWOCApp* app = m_services.App())
-            app->ExecuteActionText(link.toString());
+            app->ExecuteActionText(LinkAsWritten(link));
     };
     hide();
 }

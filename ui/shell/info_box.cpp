@@ -431,11 +431,22 @@ void TFormInfoBox::Prepare(const TWOCApp& app, const TInfoBoxRequest& request, c
     // A new caption sizes the header to it; the header spans the box again.
     SetBounds(HeaderButton, QRect(kMargin, 8, BackgroundPanel->width() - 2 * kMargin, 30));
     WidenForBottom(app, !request.DontShowKey.isEmpty());
-    if (!request.Text.startsWith(QLatin1String("file://"), Qt::CaseInsensitive))
+    // A page of its own (a help page an info button shows) is laid out for the size its caller
+    // gives; a message is fitted to its text.
+    if (!request.Text.startsWith(QLatin1String("file://"), Qt::CaseInsensitive) && !IsWholeHtmlPage(request.Text))
         FitHeightToText();
     PlaceBottom(app);
     CheckBox->setVisible(!request.DontShowKey.isEmpty());
     CentreText();
+}
+
+bool IsWholeHtmlPage(const QString& text)
+{
+    QString start = text.left(64).trimmed();
+    if (start.startsWith(QChar(0xFEFF)))
+        start = start.mid(1).trimmed();
+    return start.startsWith(QLatin1String("<html"), Qt::CaseInsensitive) ||
+           start.startsWith(QLatin1String("<!doctype"), Qt::CaseInsensitive);
 }
 
 void TFormInfoBox::FitHeightToText()

@@ -87,6 +87,9 @@ QString InfoBoxFileName(const QString& text);
 // The number after a marker such as "InfoWndWidth=" up to the next blank; 0 when missing or
 // not a number.
 int InfoBoxMarkerValue(const QString& document, const QString& marker);
+// A text that is an HTML page of its own ("<html", "<!doctype" first): the box keeps the size its
+// caller gives it instead of fitting it to the text.
+bool IsWholeHtmlPage(const QString& text);
 
 // Whether a picture address of a message may be fetched: https on the lab's host only.
 bool IsAllowedRemotePicture(const QUrl& url, const QString& labHost);

@@ -538,6 +538,10 @@ bool TMainForm::HandleMessage(TWOCMessage& message)
     }
     switch (msg) {
     case kPageRefreshMessage:
+        // The cart menu emptied or loaded the cart (entry modes 1 and 2): the page on show must
+        // show the cart it holds now, and a loaded cart's own menu.
+        if ((message.WParam == 1 || message.WParam == 2) && m_app.CurrentPage && m_app.CurrentPage != this)
+            SendWOCMessage(m_app.CurrentPage, kPageRefreshMessage, message.WParam, message.LParam);
         if (m_pendingImport)
             DispatchAction(kActDeviceImport, {});
         if (!IsModalDialogOpen() && !isEnabled())

@@ -493,9 +493,12 @@ void TMainForm::ShowBrowsePage(const QStringList& args)
 void TMainForm::ShowProduct(int32_t action, const QStringList& args)
 {
     const QByteArray key = WideToUtf8(args.value(0));
-    if (!m_host->CheckProductAllowed(key))
+    const TShellProductType type = m_host->ProductType(key);
+    // The prints page holds the prints already in the cart: at the lab's limit of pieces it still
+    // opens, so that they can be changed or taken out; adding more is refused on the page.
+    if (!(type == ptPrints ? m_host->IsProductAllowed(key) : m_host->CheckProductAllowed(key)))
         return;
-    switch (m_host->ProductType(key)) {
+    switch (type) {
     case ptPrints:
         m_host->ClearActiveCartItem();
         m_host->SetCurrentProduct(key);

@@ -300,7 +300,8 @@ void TFrameItemPrints::UpdateQuantityButtons()
         int32_t checked = wanted;
         passes = CheckOrderQuantity(checked, product, false, 0, true, nullptr);
     }
-    IncreaseButton->setEnabled(passes && wanted < m_maxQuantity);
+    // One more piece would take the group past the lab's limit of pieces: no more "+".
+    IncreaseButton->setEnabled(passes && wanted < m_maxQuantity && GroupTakesMorePieces());
 }
 
 void TFrameItemPrints::UpDownButtonClick(int tag)

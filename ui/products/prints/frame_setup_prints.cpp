@@ -902,8 +902,10 @@ void TFrameSetupPrints::UpdatePriceDisplay()
         OptionPanels->ShowPackState(packPrice.PackSize, selected);
         return;
     }
+    // The count is of prints; the sum is what the group costs in the cart, an ordered image DVD of
+    // the group with it, as the cart's total counts it.
     const int quantity = app->Cart->GetGroupQuantity(m_product, true);
-    const float total = app->Cart->GetGroupTotal(m_product->GetFullId(), true);
+    const float total = app->Cart->GetGroupTotal(m_product->GetFullId(), false);
     PriceLabel->SetWideCaption(PrintsSumText(quantity, m_product->DisplayName, m_product->GetDisplayNamePlural(),
                                              m_product->ComplexPriceText, FormatPrice(true, false, total)));
 }

@@ -635,6 +635,12 @@ void TPrintsWizardBase::RefreshDisplay()
     // Crop, borders, matching, variable: the order of the ratio choices.
     const bool ratioOffered[4] = {ratio && (q->ClassicalAllowed || q->Allowed43), ratio && q->FitInAllowed,
                                   ratio && matching != nullptr, ratio && variable != nullptr};
+    // A section of a problem the print does not have says so: a greyed "No match with print
+    // format." above greyed remedies read as a problem nobody can solve.
+    d.AspectRatioMismatchLabel->SetWideCaption(
+        TranslateText(ratio ? "No match with print format." : "The picture matches the print format."));
+    d.PrintQualityDeficitLabel->SetWideCaption(
+        TranslateText(quality ? "Low quality on format." : "The picture's quality suits the print format."));
     d.AspectRatioMismatchLabel->setEnabled(ratio);
     d.StretchAndCropRadio->setEnabled(ratioOffered[rcCrop]);
     d.AssignVariableFormatRadio->setEnabled(ratioOffered[rcVariable]);
