@@ -233,6 +233,7 @@ int main(int argc, char** argv)
                 limit);
     MeasurePage("ten levels, two tables a cell (44 kB)", TableTree(10, 2), limit);
     MeasurePage("seven levels, three tables a cell", TableTree(7, 3), limit);
+    MeasurePage("seven levels, two tables a cell (4.3 kB), near the most the guard lets through", TableTree(7, 2), limit);
     MeasurePage("ten levels, three tables a cell (1 MB)", TableTree(10, 3), limit);
     MeasurePage("tables outside the cells, 20 deep", QStringLiteral("<table><tr><td>a</td></tr>") + Repeat("<td>b</table>", 20),
                 limit);

@@ -293,9 +293,10 @@ void TECHtmlCheckBox::BuildPage()
         m_box->show();
         m_label->show();
     }
-    // The caption cell of the page; the box is a real check box beside it. A label takes its
-    // links' colour from the page's style sheet, not from its palette.
-    QString text = Utf8ToWide(m_caption);
+    // The caption cell of the page; the box is a real check box beside it. A caption may be the
+    // lab's text, laid out as rich text like any page. A label takes its links' colour from the
+    // page's style sheet, not from its palette.
+    QString text = HtmlForTextLayout(Utf8ToWide(m_caption));
     if (m_linkColor.isValid())
         text = QStringLiteral("<html><head><style>a { color: %1; }</style></head><body>%2</body></html>")
                    .arg(m_linkColor.name(), text);

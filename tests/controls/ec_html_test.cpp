@@ -48,6 +48,20 @@ TEST(HtmlCheckBox, CheckedOnlyOnceThePageIsBuilt)
     EXPECT_TRUE(box.Page().contains(QStringLiteral("<b>Terms</b>")));
 }
 
+// An info box's check box takes its caption from the lab: it is laid out like any page.
+TEST(HtmlCheckBox, ACaptionNestedBeyondTheLimitShowsTheNoticeInstead)
+{
+    TECHtmlCheckBox box;
+    box.resize(300, 40);
+    box.SetCaption(QByteArray("<table title=\"</table>\"><tr><td>").repeated(12) + "Agree"
+                   + QByteArray("</td></tr></table>").repeated(12));
+    auto* caption = box.findChild<QLabel*>();
+    ASSERT_NE(caption, nullptr);
+    QTextDocument shown;
+    shown.setHtml(caption->text());
+    EXPECT_EQ(shown.toPlainText().trimmed().toStdString(), kHtmlTooDeepText);
+}
+
 TEST(HtmlCheckBox, AClickedCaptionLinkReachesTheHotSpotHandlerAndLeavesTheBox)
 {
     TECHtmlCheckBox box;
