@@ -287,9 +287,6 @@ void TPhotoBookBase::Init(bool showView, bool loadDocument)
         FFirstShow = true;
         if (showView)
             SetupView();
-        // The layout and background transfers the bound document's kind offers.
-        if (FDocument)
-            RefreshTransferActionVisibility();
         FInitialized = true;
         // The layout and background transfers offered depend on the kind of document bound.
         RefreshTransferActionVisibility();

@@ -280,10 +280,13 @@ TEST_F(PhotoBookActivationTest, AReloadedCatalogueClearsABoundEditorAndRefreshes
     };
     const TCase cases[] = {
         {"not yet bound", false, 0, {QStringLiteral("price"), QStringLiteral("transfer")}},
+        // The document bound again offers the transfers of its kind at once.
         {"bound", true, 0,
-         {QStringLiteral("clear views"), QStringLiteral("load"), QStringLiteral("price"), QStringLiteral("transfer")}},
+         {QStringLiteral("clear views"), QStringLiteral("load"), QStringLiteral("transfer"), QStringLiteral("price"),
+          QStringLiteral("transfer")}},
         {"image formats changed", true, 4,
-         {QStringLiteral("clear views"), QStringLiteral("load"), QStringLiteral("formats"), QStringLiteral("price"), QStringLiteral("transfer")}},
+         {QStringLiteral("clear views"), QStringLiteral("load"), QStringLiteral("transfer"), QStringLiteral("formats"),
+          QStringLiteral("price"), QStringLiteral("transfer")}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
