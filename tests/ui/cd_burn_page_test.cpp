@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QTextDocument>
 
 namespace woc::test {
@@ -102,6 +103,10 @@ TEST_F(CDBurnPageTest, WithoutARecorderOnlyTheIsoEntryIsOfferedAndNothingCanBeDe
     EXPECT_EQ(page->CDBurnButton->Caption(), QByteArray(kIsoProduceCaption));
     EXPECT_EQ(page->MediumInfoLabel->WideCaption(), QString::fromLatin1(kIsoMediumText));
     EXPECT_EQ(page->Label8->Caption(), QByteArray(kDropOffImageText));
+    // The image's longer hand-in text is read whole, not cut at the order number's column.
+    EXPECT_LE(QFontMetrics(page->Label8->TextFont()).horizontalAdvance(page->Label8->WideCaption()),
+              page->Label8->width());
+    EXPECT_LE(page->Label8->geometry().right(), page->Label8->parentWidget()->width());
     EXPECT_FALSE(page->CDDeleteButton->isEnabled());
     EXPECT_TRUE(page->CDBurnButton->isEnabled());
     EXPECT_FALSE(page->CDBurnFinishedButton->isEnabled());

@@ -430,6 +430,11 @@ void TFrameCDBurn::UpdateHandInText()
         Label8->SetLabelCaption("Please send your order to:");
     else
         Label8->SetLabelCaption(IsoEntrySelected() ? kDropOffImageText : kDropOffDiscText);
+    // Beside the order number the text keeps to its column; without it the text takes the row
+    // (the image's longer text was cut at the column's edge).
+    const int width = OrderNumberWorkflow() ? OrderNumberLabel1->x() - 20 - Label8->x()
+                                            : Label8->parentWidget()->width() - 2 * Label8->x();
+    SetBounds(Label8, QRect(Label8->x(), Label8->y(), width, Label8->height()));
 }
 
 bool TFrameCDBurn::OrderNumberWorkflow() const
