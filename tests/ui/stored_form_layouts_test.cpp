@@ -22,6 +22,7 @@
 
 #include <QDialog>
 #include <QFile>
+#include <QFontMetrics>
 #include <QXmlStreamReader>
 
 #include <functional>
@@ -138,6 +139,10 @@ TEST_F(StoredFormLayoutsTest, TheOrderPageShowsTheHintTheDemoLayoutCreatesOnIt)
     // Beside the title, inside the page's box.
     EXPECT_FALSE(hint->geometry().intersects(page.TitleLabel->geometry()));
     EXPECT_TRUE(page.BackgroundPanel->rect().contains(hint->geometry()));
+    // The demo's own hint is read whole (its box cut it after "chang").
+    EXPECT_LE(QFontMetrics(hint->TextFont())
+                  .horizontalAdvance(QStringLiteral("Quantities and products can still be changed here.")),
+              hint->width());
     ClearLanguageTexts();
 }
 

@@ -162,7 +162,7 @@ void TFrameOrderMain::BuildControls()
 // The title and the choice between the online order and the CD, with the JPEG 2000 option.
 void TFrameOrderMain::BuildOrderKindChoice()
 {
-    TitleLabel = MakeLabel(BackgroundPanel, "TitleLabel", "PageTitle", Tr8("Your order"), QRect(kEdge, 12, 480, 28));
+    TitleLabel = MakeLabel(BackgroundPanel, "TitleLabel", "PageTitle", Tr8("Your order"), QRect(kEdge, 12, 400, 28));
     OverviewLabel =
         MakeLabel(BackgroundPanel, "OverviewLabel", "OrderText",
                   Tr8("Please choose how you would like to place your order:"), QRect(kEdge, 48, kRight - kEdge, 20));
