@@ -29,6 +29,8 @@ SCROLL_BAR = 20
 ASKED_WHILE_OPENING = ("FormInfoBox", "SubstituteFontDialog")
 # A font no desktop of the walk has: a document the customer was given uses it.
 MISSING_FONT = "Baskerville Old Face"
+# The face the demo photo book's titles are set in.
+TITLE_FONT = "DejaVu Serif"
 
 
 def read_steps(path):
@@ -95,7 +97,8 @@ def prepare_walk_home(work, source_root):
     os.makedirs(documents, exist_ok=True)
     with open(os.path.join(source_root, "data", "Documents", "DemoPhotoBook.pbf"), encoding="utf-8") as f:
         book = f.read()
-    given = book.replace('name="Georgia"', 'name="%s"' % MISSING_FONT)
+    # Its titles' serif face (the desktop has it) becomes one the desktop lacks.
+    given = book.replace('name="%s"' % TITLE_FONT, 'name="%s"' % MISSING_FONT)
     if given == book:
         raise h.HarnessError("the demo photo book names no font to replace")
     with open(os.path.join(documents, "Holiday.pbf"), "w", encoding="utf-8") as f:

@@ -276,6 +276,18 @@ TEST_F(SlideControlTest, TheEditTakesAtMostThreeDigits)
     EXPECT_EQ(Bar->AutoPlayTime->WideText(), QStringLiteral("129"));
 }
 
+TEST_F(SlideControlTest, PictureButtonsKeepTheirPictureWidth)
+{
+    // The arrows, plus and minus are pictures: a caption button's least width stretched them to
+    // the width of "Close".
+    for (TECButton* button : {Bar->PreviousButton, Bar->NextButton, Bar->PlusButton, Bar->MinusButton}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_LE(button->width(), 40);
+        EXPECT_LT(button->width(), Bar->CloseButton->width());
+        EXPECT_GE(button->width(), 28);
+    }
+}
+
 TEST_F(SlideControlTest, ButtonsDriveTheShow)
 {
     Bar->PreviousButton->Click();

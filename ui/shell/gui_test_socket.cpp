@@ -903,6 +903,12 @@ QJsonArray GuiTestShownTexts()
                 // there); what it hides behind stars is not. A box scrolls, so it never cuts.
                 if (edit->echoMode() == QLineEdit::Normal)
                     add(top, widget, edit->text(), false);
+            } else if (const auto* label = qobject_cast<const QLabel*>(widget);
+                       label != nullptr && label->textFormat() != Qt::PlainText && Qt::mightBeRichText(label->text())) {
+                // A rich text label shows its words, not its markup (a style sheet in its head).
+                QTextDocument shown;
+                shown.setHtml(label->text());
+                add(top, widget, shown.toPlainText(), GuiTestTextClipped(widget));
             } else if (qobject_cast<const QTreeWidget*>(widget) == nullptr) {
                 // A list's own text is its current row, which its rows below bring already.
                 add(top, widget, WidgetText(widget), GuiTestTextClipped(widget));

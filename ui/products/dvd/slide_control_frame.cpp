@@ -42,24 +42,28 @@ TSlideControlFrame::TSlideControlFrame(QWidget* parent) : QWidget(parent)
 
     const int top = 10;
     // Pictures, not characters standing in for them: the arrows and the plus and minus of the
-    // program's other windows.
+    // program's other windows, on the picture buttons' style (the bar's caption buttons' least
+    // width would stretch them to the width of "Close").
     PreviousButton =
-        MakeButton(CenterPanel, "PreviousButton", "Bottom_Blank", {}, QRect(8, top, 36, 28), "Grey", "ArrowLeft");
-    NextButton = MakeButton(CenterPanel, "NextButton", "Bottom_Blank", {}, QRect(48, top, 36, 28), "Grey", "ArrowRight");
+        MakeButton(CenterPanel, "PreviousButton", "IncreaseDecrease", {}, QRect(8, top, 36, 28), "Grey", "ArrowLeft");
+    NextButton = MakeButton(CenterPanel, "NextButton", "IncreaseDecrease", {}, QRect(48, top, 36, 28), "Grey",
+                            "ArrowRight");
     PreviousButton->setToolTip(TranslateText("Previous picture"));
     NextButton->setToolTip(TranslateText("Next picture"));
     AutoPlayLabel = MakeLabel(CenterPanel, "AutoPlayLabel", "BG01_Text", "Auto Play time:",
-                              QRect(100, top + 5, 110, 20));
+                              QRect(100, top + 8, 110, 20));
     AutoPlayTime = new TECEdit(CenterPanel);
     AutoPlayTime->setObjectName(QStringLiteral("AutoPlayTime"));
     AutoPlayTime->SetStyle("Standard");
     AutoPlayTime->setAlignment(Qt::AlignRight);
     SetBounds(AutoPlayTime, QRect(212, top + 2, 44, 24));
-    PlusButton = MakeButton(CenterPanel, "PlusButton", "Bottom_Blank", {}, QRect(260, top, 28, 28), "Grey", "Increase");
-    MinusButton = MakeButton(CenterPanel, "MinusButton", "Bottom_Blank", {}, QRect(292, top, 28, 28), "Grey", "Decrease");
+    PlusButton = MakeButton(CenterPanel, "PlusButton", "IncreaseDecrease", {}, QRect(260, top, 36, 28), "Grey",
+                            "Increase");
+    MinusButton = MakeButton(CenterPanel, "MinusButton", "IncreaseDecrease", {}, QRect(300, top, 36, 28), "Grey",
+                             "Decrease");
     PlusButton->setToolTip(TranslateText("Show each picture longer"));
     MinusButton->setToolTip(TranslateText("Show each picture shorter"));
-    SecondsLabel = MakeLabel(CenterPanel, "SecondsLabel", "BG01_Text", "sec", QRect(326, top + 5, 30, 20));
+    SecondsLabel = MakeLabel(CenterPanel, "SecondsLabel", "BG01_Text", "sec", QRect(340, top + 8, 30, 20));
     StartAutoModeButton = MakeButton(CenterPanel, "StartAutoModeButton", "Bottom_Blank", "Auto Play",
                                      QRect(362, top, 110, 28), "Grey");
     CloseButton = MakeButton(CenterPanel, "CloseButton", "Bottom_Blank", "Close",
