@@ -97,6 +97,15 @@ bool TMultiPageDef::RecalcLayoutIfNeeded(TPrintDef*& area, TPageDef* page, bool 
 {
     TPrintDef* p = area;
     p->RecordElementOrder();
+    const QByteArray mode = GetLayoutRecalcMode();
+    const bool whenever = mode == "whenever_necessary";
+    if (!whenever && !mode.isEmpty() && mode != "compatibility")
+        LogMessage("Warning! AppIni: Switch has invalid value: layout_recalc_mode");
+    // Only a book's halves are fitted to the side they go to: the areas of another product's page
+    // (a calendar's picture over its grid) are no halves, and its layout is taken as it is.
+    auto* book = dynamic_cast<TPhotoBookDef*>(this);
+    if (!book)
+        return false;
     TPrintDef* t = nullptr;
     const int count = page ? page->PrintDefs.Count() : 0;
     if (count == 1) {
@@ -119,13 +128,6 @@ bool TMultiPageDef::RecalcLayoutIfNeeded(TPrintDef*& area, TPageDef* page, bool 
     else if (t->IsDoublePage() && !p->IsDoublePage())
         width /= 2;
 
-    const QByteArray mode = GetLayoutRecalcMode();
-    const bool whenever = mode == "whenever_necessary";
-    if (!whenever && !mode.isEmpty() && mode != "compatibility")
-        LogMessage("Warning! AppIni: Switch has invalid value: layout_recalc_mode");
-    auto* book = dynamic_cast<TPhotoBookDef*>(this);
-    if (!book)
-        return false;
     const bool coverLocked = book->ConversionMode == 0;
     const bool sameSize = p->HSize == width && p->VSize == height;
     bool hasCut = false;

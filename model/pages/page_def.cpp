@@ -219,6 +219,14 @@ void TPageDef::Assign(const TSizeDef* source, uint32_t flags)
             IsCover = page->IsCover;
             Movable = page->Movable;
             MirrorCoverColor = page->MirrorCoverColor;
+            // A page's editor and its data are the page's: a copy kept for undo gives them back.
+            // The data is shared, as the editor showing the page holds it.
+            DispName = page->DispName;
+            ThumbCaption = page->ThumbCaption;
+            PageEditor = page->PageEditor;
+            EditorClass = page->EditorClass;
+            EditorDataClass = page->EditorDataClass;
+            EditorData = page->EditorData;
             OnPrintDefInserted = page->OnPrintDefInserted;
             OnPrintDefDeleted = page->OnPrintDefDeleted;
         }

@@ -7,6 +7,8 @@
 #include "imaging/server/meta_data_source.h"
 #include "model/pages/page_def.h"
 
+#include <QScopeGuard>
+
 #include <gtest/gtest.h>
 
 namespace woc {
@@ -137,6 +139,31 @@ TEST(PageDefTest, EditorDataNeedsARegisteredEditorClass)
     TPageDef::UnregisterPageEditorClass("TSlideEditor");
     ASSERT_TRUE(page->EditorData);
     EXPECT_EQ(static_cast<TSlideData*>(page->EditorData.get())->Seen, "editor_data");
+}
+
+TEST(PageDefTest, ACopyKeepsThePagesEditorAndItsData)
+{
+    struct TMenuData : TPageEditorData {
+        void ReadXML(const TXMLNode& node, int64_t) override { Title = node.GetAttribute("title"); }
+        void WriteXML(const TXMLNode& node) override { TXMLNode(node).AddChild("editor_data").SetAttribute("title", Title); }
+        QString Title;
+    };
+    TPageDef::RegisterPageEditorClass("TMenuEditor", "TMenuData", [] { return std::make_shared<TMenuData>(); });
+    const auto unregister = qScopeGuard([] { TPageDef::UnregisterPageEditorClass("TMenuEditor"); });
+    const std::unique_ptr<TPageDef> page = Read("<page_def page_editor=\"TMenuEditor\" thumb_caption=\"Menu\" "
+                                                "disp_name=\"Start\"><editor_data title=\"Summer\"/></page_def>");
+    ASSERT_TRUE(page->EditorData);
+    const QByteArray written = Written(*page);
+    // The copy an undo step keeps, and the page given back from it.
+    const std::unique_ptr<TPageDef> copy = page->CreateCopy(nullptr);
+    EXPECT_EQ(Written(*copy).toStdString(), written.toStdString());
+    auto restored = Page(200, 100);
+    restored->Assign(copy.get(), afKeepPhotoPlacement);
+    EXPECT_EQ(Written(*restored).toStdString(), written.toStdString());
+    // A layout taken from another page keeps the page's own editor.
+    auto layout = Page(200, 100);
+    restored->Assign(layout.get(), afSkipIdentity | afKeepPhotoPlacement);
+    EXPECT_EQ(restored->PageEditor.toStdString(), "TMenuEditor");
 }
 
 TEST(PageDefTest, SharedSpreadBackgroundCoversBothHalves)

@@ -219,6 +219,34 @@ TEST(PageSequence, MisplacedAreasAreRefusedWithTheirTags)
     }
 }
 
+TEST(LayoutRecalcMode, AnotherProductsPageOfTwoAreasTakesTheLayoutAsItIs)
+{
+    // A calendar's page: a picture area over the grid's, neither a left nor a right half.
+    TProductMultiPageDef calendar;
+    auto page = std::make_unique<TProductPageDef>(&calendar);
+    page->HSize = 300;
+    page->VSize = 400;
+    for (const double center : {100.0, 300.0}) {
+        auto area = std::make_unique<TPrintDef>(page.get());
+        area->HSize = 300;
+        area->VSize = 200;
+        area->HCenter = 150;
+        area->VCenter = center;
+        page->InsertPrintDef(std::move(area), -1);
+    }
+    TPageDef* target = page.get();
+    calendar.InsertPage(std::move(page), -1);
+    for (const bool left : {true, false}) {
+        SCOPED_TRACE(left ? "left" : "right");
+        TPrintDef layout(nullptr);
+        layout.HSize = 300;
+        layout.VSize = 200;
+        TPrintDef* area = &layout;
+        EXPECT_NO_THROW(EXPECT_FALSE(calendar.RecalcLayoutIfNeeded(area, target, left)));
+        EXPECT_EQ(area, &layout);
+    }
+}
+
 TEST(LayoutRecalcMode, AnUnknownValueIsReportedAndMeansCompatibility)
 {
     QTemporaryDir dir;

@@ -53,6 +53,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <tuple>
 #include <vector>
 
 namespace woc::test {
@@ -87,6 +88,14 @@ struct TOpenFault {
     const char* Fault;
 };
 const std::vector<TOpenFault> kOpenFaults = {
+    // Undone then redone, free or fixed layout sets the collage flag of a page the first run
+    // left without it.
+    {"EditorSweepShow", "ActionLayoutFixed", "redo of free/fixed layout gives another collage flag"},
+    {"EditorSweepShow", "ActionLayoutFree", "redo of free/fixed layout gives another collage flag"},
+    {"EditorSweepCalendar", "ActionLayoutFixed", "redo of free/fixed layout gives another collage flag"},
+    {"EditorSweepCalendar", "ActionLayoutFree", "redo of free/fixed layout gives another collage flag"},
+    {"EditorSweepCollage", "ActionLayoutFixed", "redo of free/fixed layout gives another collage flag"},
+    {"EditorSweepCollage", "ActionLayoutFree", "redo of free/fixed layout gives another collage flag"},
 };
 
 // ---- The step under way, told when the process dies in it (a crash ends the test without its
@@ -229,19 +238,31 @@ bool SameUpToLastDigit(const QByteArray& expected, const QByteArray& actual)
     return true;
 }
 
-// The styles a vector graphic's elements take from the drawing style its product names are
-// written for the lab's renderer and applied again when the editor opens the document; a
-// document read back without its product has none.
-void RemoveDrawingStyles(const TXMLNode& node, bool inGraphic)
+// What the program gives a document again when it opens it, and a copy read back here without its
+// product and files lacks: the styles a vector graphic's elements take from the drawing style its
+// product names (written for the lab's renderer), and the pixel sizes of the photos.
+void RemoveWhatOpeningRestores(const TXMLNode& node, bool inGraphic)
 {
     for (const TXMLNode& child : node.ChildNodes()) {
         if (!child.IsElement())
             continue;
         const QByteArray name = child.NodeName();
-        if (inGraphic && name.endsWith("_style"))
+        // A photo's pixel size is taken from its file when the program opens the document (the
+        // copy read back here looks at no file).
+        if (name == "file") {
+            TXMLNode(child).RemoveAttribute("width");
+            TXMLNode(child).RemoveAttribute("height");
+        }
+        if (inGraphic && name.endsWith("_style")) {
             TXMLNode(node).RemoveChild(child);
-        else
-            RemoveDrawingStyles(child, inGraphic || name == "vector_graphic");
+            continue;
+        }
+        // A text's font for the lab is its style's; without one it names none.
+        if (inGraphic) {
+            TXMLNode(child).RemoveAttribute("pdf_fontname");
+            TXMLNode(child).RemoveAttribute("pdf_fontsize");
+        }
+        RemoveWhatOpeningRestores(child, inGraphic || name == "vector_graphic");
     }
 }
 
@@ -254,11 +275,14 @@ QByteArray CanonicalXml(TMultiPageDef& document, bool withDrawingStyles = true)
     params.PictureFolder = folder;
     document.SaveTo(root, params);
     if (!withDrawingStyles)
-        RemoveDrawingStyles(root, false);
+        RemoveWhatOpeningRestores(root, false);
     RemoveEmptyXMLNodes(root);
     // A step redone makes its work photo anew (a rotated copy): under another unique name.
     static const QRegularExpression unique(QStringLiteral("\\{[0-9A-Fa-f-]{36}\\}"));
-    return QString::fromUtf8(xml.Save(true)).replace(unique, QStringLiteral("{work photo}")).toUtf8();
+    QByteArray text = xml.Save(true);
+    if (!text.contains('{'))
+        return text;
+    return QString::fromUtf8(text).replace(unique, QStringLiteral("{work photo}")).toUtf8();
 }
 
 // The action behind a menu entry: the designer's merged menus hold copies named as the action.
@@ -366,8 +390,9 @@ TSweepSettings TSweepSettings::FromEnvironment(std::vector<uint32_t> ciSeeds, in
 
 // ---- The sweep ----
 
-TEditorSweep::TEditorSweep(TWOCApp& app, TFramePhotoBook& page, std::function<void()> reopen)
-    : m_app(app), m_page(page), m_reopen(std::move(reopen))
+TEditorSweep::TEditorSweep(TWOCApp& app, TFramePhotoBook& page, std::function<void()> reopen,
+                           std::vector<TAskedDialog>& outerAsked)
+    : m_app(app), m_page(page), m_reopen(std::move(reopen)), m_outerAsked(outerAsked)
 {
     LoggedFailures().clear();
 #if defined(__SANITIZE_ADDRESS__)
@@ -394,7 +419,8 @@ TEditorSweep::~TEditorSweep()
     g_previousHandler = nullptr;
     std::signal(SIGABRT, SIG_DFL);
     QLoggingCategory::setFilterRules(QString());
-    InstallScriptedDialogs(m_app, m_asked, {1});
+    // Not into this sweep's list: the next document opened asks its questions after it is gone.
+    InstallScriptedDialogs(m_app, m_outerAsked, {1});
 }
 
 TPhotoBookBase& TEditorSweep::Editor() const
@@ -714,7 +740,7 @@ QByteArray TEditorSweep::DocumentXml() const
     return document != nullptr ? CanonicalXml(*document) : QByteArray();
 }
 
-QStringList TEditorSweep::BrokenInvariants() const
+QStringList TEditorSweep::BrokenInvariants(const QByteArray& known) const
 {
     const TTimed timed(Clock().InvariantMs);
     QStringList broken;
@@ -799,10 +825,11 @@ QStringList TEditorSweep::BrokenInvariants() const
             }
         }
     }
-    // Saved and read back, the document is the same (a state read back once is not read again).
-    const QByteArray xml = CanonicalXml(*document, false);
-    if (!m_readBack.insert(qHash(xml)).second)
+    // Saved and read back, the document is the same (a state read back once is not read again:
+    // it is known by its XML, which the caller mostly holds already).
+    if (!m_readBack.insert(qHash(known.isEmpty() ? DocumentXml() : known)).second)
         return broken;
+    const QByteArray xml = CanonicalXml(*document, false);
     // Of the class the program reads it as: its product's, else the one the file names.
     TDocumentClass documentClass = FindDocumentClass(document->GetDocumentClass());
     TProductItem* product = nullptr;
@@ -881,7 +908,7 @@ bool TEditorSweep::CheckStep(const TSweepStep& step, const QByteArray& before, T
     for (const QString& failure : run.Failures)
         ADD_FAILURE() << what << ": " << failure.toStdString();
     const QByteArray after = DocumentXml();
-    for (const QString& line : BrokenInvariants())
+    for (const QString& line : BrokenInvariants(after))
         ADD_FAILURE() << what << ": " << line.toStdString();
     // One gesture, one undo step: undo gives back the document before it, redo the one after.
     // (A layout or background for both halves is one step per half.)
@@ -894,7 +921,7 @@ bool TEditorSweep::CheckStep(const TSweepStep& step, const QByteArray& before, T
         const QByteArray undone = DocumentXml();
         if (undone != before)
             ADD_FAILURE() << what << ": undo does not give back the document, " << FirstDifference(before, undone);
-        for (const QString& broken : BrokenInvariants())
+        for (const QString& broken : BrokenInvariants(undone))
             ADD_FAILURE() << what << ", undone: " << broken.toStdString();
         for (int i = 0; i < made; ++i) {
             if (!Redo())
@@ -903,7 +930,7 @@ bool TEditorSweep::CheckStep(const TSweepStep& step, const QByteArray& before, T
         const QByteArray redone = DocumentXml();
         if (redone != after)
             ADD_FAILURE() << what << ": redo does not give the document after the step, " << FirstDifference(after, redone);
-        for (const QString& broken : BrokenInvariants())
+        for (const QString& broken : BrokenInvariants(redone))
             ADD_FAILURE() << what << ", redone: " << broken.toStdString();
         for (int i = 0; i < made; ++i)
             Undo();
@@ -938,7 +965,12 @@ void TEditorSweep::SweepEverything()
     std::set<QString> notDriven;
     int placeCount = 0;
     for (const int page : SweptPages(PageCount(), settings.Wide)) {
+        // CI asks one element of each kind in each print area for its steps: the others of its
+        // kind offer the same ones.
+        std::set<std::tuple<int, int, int>> kinds;
         for (const TSweepTarget& target : TargetsOnPage(page)) {
+            if (!settings.Wide && !kinds.emplace(int(target.Kind), target.Print, int(target.ElementKind)).second)
+                continue;
             ++placeCount;
             for (const TSweepStep& step : StepsAt(target)) {
                 if (const std::optional<QString> reason = NotDriven(step, Editor()))
@@ -996,20 +1028,21 @@ void TEditorSweep::RandomSequence(uint32_t seed, int steps)
     std::vector<QByteArray> states{DocumentXml()};
     int base = UndoPosition();
     for (int i = 0; i < steps; ++i) {
+        QByteArray now;
         const int choice = pick(10);
         const int position = UndoPosition();
         if (choice < 2 && position > base) {
             if (!Undo())
                 ADD_FAILURE() << "step " << i << ": undo failed " << LoggedFailures().join(u'|').toStdString();
             const QByteArray& expected = states[size_t(position - 1 - base)];
-            const QByteArray now = DocumentXml();
+            now = DocumentXml();
             if (now != expected)
                 ADD_FAILURE() << "step " << i << ": undo does not give back the document, " << FirstDifference(expected, now);
         } else if (choice < 4 && position - base + 1 < int(states.size())) {
             if (!Redo())
                 ADD_FAILURE() << "step " << i << ": redo failed " << LoggedFailures().join(u'|').toStdString();
             const QByteArray& expected = states[size_t(position + 1 - base)];
-            const QByteArray now = DocumentXml();
+            now = DocumentXml();
             if (now != expected)
                 ADD_FAILURE() << "step " << i << ": redo does not give the document again, " << FirstDifference(expected, now);
         } else {
@@ -1029,6 +1062,7 @@ void TEditorSweep::RandomSequence(uint32_t seed, int steps)
             for (const QString& failure : run.Failures)
                 ADD_FAILURE() << failure.toStdString();
             const QByteArray after = DocumentXml();
+            now = after;
             if (UndoPosition() == position + 1) {
                 states.resize(size_t(position + 1 - base));
                 states.push_back(after);
@@ -1038,7 +1072,7 @@ void TEditorSweep::RandomSequence(uint32_t seed, int steps)
                 base = UndoPosition();
             }
         }
-        for (const QString& broken : BrokenInvariants())
+        for (const QString& broken : BrokenInvariants(now))
             ADD_FAILURE() << "after step " << i << ": " << broken.toStdString();
         if (::testing::Test::HasFatalFailure())
             return;

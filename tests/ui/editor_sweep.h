@@ -81,7 +81,9 @@ struct TStepRun {
 class TEditorSweep {
 public:
     // `reopen` opens the document again in the page (after a change no undo step can give back).
-    TEditorSweep(TWOCApp& app, TFramePhotoBook& page, std::function<void()> reopen);
+    // The questions go to the sweep while it lives, then to `outerAsked` again (the fixture's).
+    TEditorSweep(TWOCApp& app, TFramePhotoBook& page, std::function<void()> reopen,
+                 std::vector<TAskedDialog>& outerAsked);
     ~TEditorSweep();
     TEditorSweep(const TEditorSweep&) = delete;
     TEditorSweep& operator=(const TEditorSweep&) = delete;
@@ -101,8 +103,9 @@ public:
     // ---- The checks ----
     // The document as its file holds it (its pictures not written).
     QByteArray DocumentXml() const;
-    // Every invariant the document breaks now, one line each.
-    QStringList BrokenInvariants() const;
+    // Every invariant the document breaks now, one line each. `known` is the document's XML
+    // when the caller holds it (a state already read back whole is not read back again).
+    QStringList BrokenInvariants(const QByteArray& known = {}) const;
     // Undo and redo through their actions, as the customer's buttons run them.
     bool Undo();
     bool Redo();
@@ -142,6 +145,7 @@ private:
     TWOCApp& m_app;
     TFramePhotoBook& m_page;
     std::function<void()> m_reopen;
+    std::vector<TAskedDialog>& m_outerAsked;
     std::vector<TAskedDialog> m_asked;
     int m_answer = 0;
     int m_initialPages = 0;

@@ -44,9 +44,14 @@ constexpr int kCiSteps = 25;
 
 // TEMPORARY: documents whose sweep still finds faults not mended yet, or does not keep to its
 // share of CI's time yet; CI skips them, WOC_EDITOR_SWEEP_ALL=1 runs them. Each goes when its
-// sweep is clean and fast enough.
+// sweep is clean and fast enough. (Each state of the calendar takes long to save: its sweep runs
+// near a test's hang guard on a loaded machine. In the show, leaving the content page fills the
+// label and inlay with the show's pictures without an undo step: undoing a random sequence to its
+// start does not give back the document as it was.)
 const char* const kNotYetInCi[] = {
-    "EditorSweepBook", "EditorSweepCalendar", "EditorSweepPoster", "EditorSweepCollage", "EditorSweepShow",
+    "EditorSweepBook",
+    "EditorSweepCalendar",
+    "EditorSweepShow",
     "EditorSweepWizardBook",
 };
 
@@ -222,7 +227,7 @@ protected:
             ADD_FAILURE() << "asked while opening: " << asked.Text.toStdString();
         ASSERT_NE(m_page->Editor(), nullptr);
         ASSERT_NE(m_page->Editor()->FDocument, nullptr);
-        TEditorSweep sweep(App, *m_page, open);
+        TEditorSweep sweep(App, *m_page, open, Asked);
         for (const QString& broken : sweep.BrokenInvariants())
             ADD_FAILURE() << "as opened: " << broken.toStdString();
         sweep.SweepEverything();
@@ -236,7 +241,7 @@ protected:
             open();
             ASSERT_NE(m_page->Editor(), nullptr);
             ASSERT_NE(m_page->Editor()->FDocument, nullptr);
-            TEditorSweep sweep(App, *m_page, open);
+            TEditorSweep sweep(App, *m_page, open, Asked);
             sweep.RandomSequence(seed, settings.Steps);
         }
     }
