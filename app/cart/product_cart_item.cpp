@@ -322,9 +322,19 @@ void TProductCartItemData::ApplyProduct(TProductItem* product, bool picturesOnly
         if (node && Document) {
             const TProductMultiPageDef& pages = *node->Pages;
             if (pages.Pages.Count() > 1) {
-                // The template's pages with the item's document settings.
-                auto made = std::make_unique<TMultiPageDef>();
+                // The template's pages with the item's document settings, in a document of the
+                // product's class: a DVD show's page editors work on the show.
+                std::unique_ptr<TMultiPageDef> made = NewDocumentOfClass(used->GetDocumentClass());
+                if (!made)
+                    made = std::make_unique<TMultiPageDef>();
                 made->Assign(&pages, 0);
+                // A page copy leaves out who edits the page and its caption: the template names them.
+                for (int i = 0; i < pages.Pages.Count() && i < made->Pages.Count(); ++i) {
+                    const TPageDef* from = pages.Pages.GetItem(i);
+                    TPageDef* to = made->Pages.GetItem(i);
+                    to->PageEditor = from->PageEditor;
+                    to->ThumbCaption = from->ThumbCaption;
+                }
                 made->Assign(Document.get(), 16);
                 if (picturesOnly)
                     MoveDocumentPictures(*Document, *made);

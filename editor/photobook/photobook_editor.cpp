@@ -448,8 +448,13 @@ TPageEditor* TPhotoBookBase::MakePageEditor(const QByteArray& className, TPageDe
     std::unique_ptr<TPageEditor> made = editorClass->Create(page);
     TPageEditor* editor = made.get();
     m_pageEditors.emplace_back(className, std::move(made));
-    if (withData)
+    if (withData) {
         editor->SetData(page ? page->EditorData : nullptr);
+        // A new show's page has no data yet: the editor's new one is the page's, so what the
+        // customer chooses there is saved with the document.
+        if (page != nullptr && !page->EditorData)
+            page->EditorData = editor->Data;
+    }
     if (m_page != nullptr) {
         if (QWidget* frame = m_page->CreatePageEditorFrame(editor, className)) {
             if (m_controls.ScrollBox != nullptr) {

@@ -116,7 +116,7 @@ TEST_F(ExchangeSettingsTest, DemoArticlesKeepEveryOrderableProduct)
         TProductItem* product = nullptr;
         EXPECT_EQ(catalogue->FindByFullId(id.toUtf8(), product), id != packs);
     }
-    EXPECT_EQ(catalogue->GetCount(), 7); // the groups, with the hidden DVD show group
+    EXPECT_EQ(catalogue->GetCount(), 7); // the groups, the DVD slide shows among them
     TProductItem* book = nullptr;
     ASSERT_TRUE(catalogue->FindByFullId("PhotoBooks.Square21", book));
     EXPECT_EQ(FindBookProductForPageCount(*book, 80)->GetFullId(), "PhotoBooks.Square21.P62");

@@ -5,6 +5,8 @@
 #include "ui/products/photobook/frame_photobook.h"
 
 #include "app/catalogue/active_product.h"
+#include "app/catalogue/catalogue_pages.h"
+#include "app/catalogue/model_catalogue_pages.h"
 #include "app/catalogue/product_item.h"
 #include "app/core/patent_restrictions.h"
 #include "common/scripted_dialogs.h"
@@ -66,6 +68,7 @@
 #include "model/documents/dvd_show_document.h"
 #include "ui/products/dvd/dvd_content_editor.h"
 #include "ui/products/dvd/dvd_theme_editor.h"
+#include "editor/photobook/dvd_show_options.h"
 #include "browser/folders/ec_image_view.h"
 #include "controls/dragdrop/drag_controller.h"
 #include "controls/dragdrop/drag_objects.h"
@@ -90,6 +93,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QDateTime>
 #include <QFileInfo>
@@ -2026,6 +2030,80 @@ TEST_F(DemoBookPageTest, AProductFileOpenedOverAnotherKeepsTheShownDocumentUntil
     ActiveProductInfo().Clear();
     SetCartItemAccess({});
     App.Cart.reset();
+}
+
+// The demo start page offers a new DVD slide show: its entry (a product group the catalogue
+// lists) opens the photo book page on a show made of the catalogue's pages, with no picture yet,
+// on its theme page; the theme editor's data are the page's, which the show's file writes.
+TEST_F(DemoBookPageTest, TheStartPagesSlideShowEntryOpensANewEmptyShowOnItsThemePage)
+{
+    // The catalogue with its products' pages, as the program reads it.
+    InstallModelCataloguePages();
+    App.Products = TOwnedPtr<TProductItemList>(ReadProductsXML(DemoDataPath(QStringLiteral("Products.dat"))).release(),
+                                               [](TProductItemList* l) { delete l; });
+    QFile start(DemoDataPath(QStringLiteral("Overview.xnf")));
+    ASSERT_TRUE(start.open(QIODevice::ReadOnly));
+    const QString xnf = QString::fromUtf8(start.readAll());
+    TProductItem* group = nullptr;
+    QRegularExpressionMatchIterator entries =
+        QRegularExpression(QStringLiteral(R"re(onclick="ViewGroup\(([^)]*)\)")re")).globalMatch(xnf);
+    while (entries.hasNext()) {
+        TProductItem* product = nullptr;
+        if (App.Products->FindByFullId(entries.next().captured(1).toUtf8(), product) && product->IsDVDShow())
+            group = product;
+    }
+    ASSERT_NE(group, nullptr) << "the start page has no entry of a DVD slide show";
+    EXPECT_TRUE(group->IsListed());
+
+    App.Cart = TOwnedPtr<TCart>(std::make_unique<TCart>(nullptr, 1, 0, false).release(), [](TCart* c) { delete c; });
+    SetCartItemAccess({
+        [](const TCartItemData* item) { return item->Product; },
+        [](const TCartItemData* item) { return item->DocumentFileName; },
+        [](const TCartItemData* item) { return item->TemporaryDocument; },
+        [](TCartItemData* item, bool flag) { item->SetTemporaryDocument(flag); },
+        [](const TCartItemData*) { return false; },
+        [](const TCartItemData* item) { return dynamic_cast<const TProductCartItemData*>(item) != nullptr; },
+    });
+    InstallDVDShowEditors();
+    TBaseProducts& products = ProductPanel();
+    {
+        TFramePhotoBook page(App);
+        // What the main window does with the entry's group.
+        products.EditProduct(kActViewGroup, group);
+        ASSERT_NE(products.Item, nullptr);
+        Enter(page);
+        TPhotoBookBase* editor = page.Editor();
+        auto* show = dynamic_cast<TDVDShowDocument*>(editor->FDocument.get());
+        ASSERT_NE(show, nullptr) << "the new show is no DVD show document";
+        ASSERT_NE(ActiveProductInfo().Product, nullptr);
+        EXPECT_EQ(ActiveProductInfo().Product->GetFullId(), QByteArray("DVD.SlideShow"));
+        ASSERT_EQ(show->Pages.Count(), 4) << "the theme, the pictures, the disc label and the inlay";
+        EXPECT_EQ(show->UpdateImageCount(), 0);
+
+        // The theme page shows its editor, whose data are the page's.
+        editor->ShowPageEditor(0);
+        TPageEditor* theme = editor->FindPageEditor("TDVDThemeEditor");
+        ASSERT_NE(theme, nullptr);
+        ASSERT_NE(theme->Frame, nullptr);
+        EXPECT_TRUE(theme->Frame->isVisible());
+        ASSERT_NE(editor->FindPageEditor("TDVDContentEditor"), nullptr);
+        TPageDef* themePage = show->Pages.GetItem(0);
+        ASSERT_TRUE(themePage->EditorData);
+        EXPECT_EQ(themePage->EditorData, theme->Data);
+        auto* data = dynamic_cast<TDVDThemeEditorData*>(theme->Data.get());
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->GetParam(QStringLiteral("Theme")), QByteArray("Classic"));
+        EXPECT_GT(show->MinImages, 0) << "the default theme's limits";
+        EXPECT_TRUE(show->HasTooFewImages());
+
+    }
+    products.Item = nullptr;
+    products.OwnedItem.reset();
+    ActiveProductInfo().Clear();
+    SetCartItemAccess({});
+    App.Cart.reset();
+    App.Products.reset();
+    SetCataloguePages(nullptr);
 }
 
 // The layout and background transfers are those of the document bound: a book's halves, another

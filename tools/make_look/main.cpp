@@ -824,6 +824,36 @@ std::vector<TPicture> StartPictures()
         p.setBrush(Qt::NoBrush);
         p.drawRect(front);
     }));
+    pictures.push_back(StartPicture("DVDShow", [](QPainter& p, qreal w, qreal h) {
+        // A disc whose label shows the landscape, before a screen that plays the show.
+        const QRectF screen(w * 0.3, h * 0.14, w * 0.64, h * 0.56);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 30));
+        p.drawRoundedRect(screen.translated(1, 2), 2, 2);
+        p.setBrush(C(P.TextStrong));
+        p.drawRoundedRect(screen, 2, 2);
+        Landscape(p, screen.adjusted(3, 3, -3, -3));
+        p.setBrush(QColor(255, 255, 255, 210));
+        const QPointF play(screen.center().x() + screen.width() * 0.12, screen.center().y());
+        p.drawPolygon(QPolygonF({play + QPointF(-4, -5), play + QPointF(5, 0), play + QPointF(-4, 5)}));
+        const qreal radius = h * 0.3;
+        const QPointF centre(w * 0.3, h * 0.62);
+        p.setBrush(QColor(0, 0, 0, 30));
+        p.drawEllipse(centre + QPointF(1, 1.5), radius, radius);
+        p.setPen(QPen(C(P.Line), 1));
+        p.setBrush(C(P.Surface));
+        p.drawEllipse(centre, radius, radius);
+        QPainterPath label;
+        label.addEllipse(centre, radius - 3, radius - 3);
+        p.save();
+        p.setClipPath(label);
+        Landscape(p, QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius));
+        p.restore();
+        p.setBrush(C(P.Surface));
+        p.drawEllipse(centre, radius * 0.22, radius * 0.22);
+        p.setBrush(C(P.Window));
+        p.drawEllipse(centre, radius * 0.09, radius * 0.09);
+    }));
     return pictures;
 }
 
