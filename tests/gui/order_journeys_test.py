@@ -80,18 +80,30 @@ def disc_order_after_login(client, click, process):
                  "the cart again", process)
 
 
-def main_window_id(process):
+def main_window_id(client, process):
+    """The X window titled as the main window: the close goes to it, not to whichever window of
+    the program the search lists first."""
+    titles = [w["title"] for w in client.request(cmd="windows")["windows"] if w["name"] == "MainForm"]
+    if not titles:
+        raise h.HarnessError("no main window to close")
     found = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(process.pid), "--name", "."],
                            capture_output=True, text=True, timeout=60).stdout.split()
-    if not found:
-        raise h.HarnessError("no window of the program to close")
-    return found[0]
+    for window in found:
+        name = subprocess.run(["xdotool", "getwindowname", window], capture_output=True, text=True,
+                              timeout=60).stdout.rstrip("\n")
+        if name == titles[0]:
+            return window
+    raise h.HarnessError("no window of the program titled %r among %s" % (titles[0], found))
 
 
 def close_saving_the_cart(client, click, type_text, process, xclose, cart_file):
     """The window manager's close; the cart question answered "Save" and a file named."""
-    subprocess.run([xclose, main_window_id(process)], check=True, timeout=60)
-    client.wait_visible("FormInfoBox", 60, process)
+    subprocess.run([xclose, main_window_id(client, process)], check=True, timeout=60)
+    try:
+        client.wait_visible("FormInfoBox", 60, process)
+    except h.HarnessError as error:
+        shown = [(w["name"], w["title"]) for w in client.request(cmd="windows")["windows"] if w["visible"]]
+        raise h.HarnessError("%s after the close; windows shown: %s" % (error, shown)) from error
     question = " ".join(shown_texts(client))
     check(SAVE_QUESTION in question, "the closing question: %r" % question[:300])
     h.click_control(client, click, "FormInfoBox/SaveButton")
