@@ -1,6 +1,7 @@
 """A DVD slide show in the built program under an X server (with_xvfb.py), with real X input only.
 
-The demo show is handed over by a second start and opens on the photo book page. The next-page
+The start page's card of the DVD slide shows opens a new show on the photo book page, its picture
+page empty. The demo show is then handed over by a second start and replaces it. The next-page
 button shows the show's pictures; a photo of the page's picture view (the photos tab), pressed and
 dragged onto the show's pictures, joins the show at its end, and the footer counts one picture
 more. The show's first picture, clicked, goes one place down with the footer's down button and
@@ -42,8 +43,20 @@ def run(args, work):
         h.wait_until(lambda: client.find("MainForm")["enabled"], 60, "the enabled main window", process)
         click = h.clicker(args.xclick)
 
-        h.open_document(folder, home, socket_path, "DemoSlideShow.ppd")
+        # The start page's card: a new show, on its theme page, with no pictures yet.
+        client.wait_visible("XNFAction_ViewGroup_DVD", 60, process)
+        h.click_control(client, click, "XNFAction_ViewGroup_DVD")
         client.wait_visible("DVDNextPageButton", 180, process)
+        check(not visible(client, "ContentImageView"), "the new show opens on its pictures, not on its theme")
+        h.click_control(client, click, "DVDNextPageButton")
+        client.wait_visible("ContentImageView", 60, process)
+        h.wait_until(lambda: picture_count(client) == 0, 60,
+                     "an empty new show (the footer reads %r)" % text_of(client, "DVDPictureCountLabel"), process)
+
+        # The demo show handed over replaces it and opens on its theme page.
+        h.open_document(folder, home, socket_path, "DemoSlideShow.ppd")
+        h.wait_until(lambda: not visible(client, "ContentImageView"), 180, "the demo show on its theme page", process)
+        client.wait_visible("DVDNextPageButton", 60, process)
         h.click_control(client, click, "DVDNextPageButton")
         client.wait_visible("ContentImageView", 60, process)
         h.wait_until(lambda: picture_count(client) is not None, 60, "the show's picture count", process)

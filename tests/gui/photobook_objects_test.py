@@ -193,6 +193,23 @@ def object_tab_steps(client, click, process, tab, kind, read, steps, item):
     undo_until(client, reading, first, process, most=len(steps) + 1)
 
 
+def settled_cells(client, view, what, process):
+    """The cells of the named view once it shows some and the program is idle: read only then,
+    since the view may still move (the rotation bar appears above a picture view when its scan of
+    orientation tags ends) and a click at an earlier place would hit another cell or none."""
+    h.wait_until(lambda: client.find(view)["cells"], 60, what, process)
+    wait_idle(client, process)
+    return client.find(view)["cells"]
+
+
+def wholly_shown(client, view, cells):
+    """The cells lying wholly in the named view: one the view shows only in part (its last row,
+    say) may have its middle below the view's edge, where a click reaches another control."""
+    box = client.find(view)
+    return [c for c in cells if box["x"] <= c["x"] and c["x"] + c["width"] <= box["x"] + box["width"]
+            and box["y"] <= c["y"] and c["y"] + c["height"] <= box["y"] + box["height"]]
+
+
 def choose_in_popup(client, menu, caption, process):
     opened = client.wait_visible(menu, 30, process)
     items = [i for i in opened["items"] if i["text"].replace("&", "") == caption]
@@ -289,8 +306,7 @@ def run(args, work):
         check(not photo["effect"], "the photo wears %r already" % photo["effect"])
         h.click_control(client, click, "DecoTabButton")
         client.wait_visible("DecoImageView", 30, process)
-        cells = h.wait_until(lambda: client.find("DecoImageView")["cells"], 60, "the effects", process)
-        wait_idle(client, process)
+        cells = settled_cells(client, "DecoImageView", "the effects", process)
 
         def worn():
             found = [f for f in frames(client) if f["file"] == photo["file"]]
@@ -309,10 +325,8 @@ def run(args, work):
         client.wait_visible("PicturesTabButton", 30, process)
         h.click_control(client, click, "PicturesTabButton")
         client.wait_visible("MyPicImageView", 30, process)
-        cells = h.wait_until(lambda: client.find("MyPicImageView")["cells"], 60, "the photos of the picture view",
-                             process)
+        cells = settled_cells(client, "MyPicImageView", "the photos of the picture view", process)
         check(len(cells) > 1, "the picture view shows %d photos" % len(cells))
-        wait_idle(client, process)
 
         def picked():
             return [c["file"] for c in client.find("MyPicImageView")["cells"] if c["selected"]]
@@ -351,8 +365,7 @@ def run(args, work):
         go_to_page(client, click, inner, process)
         h.click_control(client, click, "BackGndTabButton")
         client.wait_visible("BKImageView", 30, process)
-        cells = h.wait_until(lambda: client.find("BKImageView")["cells"], 60, "the backgrounds", process)
-        wait_idle(client, process)
+        cells = settled_cells(client, "BKImageView", "the backgrounds", process)
         chosen = cells[len(cells) // 2]
         click_at(*centre(chosen), button=3)
         choose_in_popup(client, "BackgroundPopupMenu", "Apply to all pages", process)
@@ -385,8 +398,7 @@ def run(args, work):
         xdotool("click", "1")
         h.wait_until(lambda: not visible(client, "LayoutFilterMenu"), 30, "the filter menu to close", process)
         wait_idle(client, process)
-        cells = h.wait_until(lambda: client.find("LayoutImageView")["cells"], 60, "the layouts", process)
-        wait_idle(client, process)
+        cells = settled_cells(client, "LayoutImageView", "the layouts", process)
         earlier = relative_frames(client)
         click_at(*centre(cells[-1]), button=3)
         choose_in_popup(client, "LayoutPopupMenu", "Apply to all following pages", process)
@@ -436,9 +448,9 @@ def run(args, work):
         client.wait_visible("PicturesTabButton", 30, process)
         h.click_control(client, click, "PicturesTabButton")
         client.wait_visible("MyPicImageView", 30, process)
-        cells = h.wait_until(lambda: client.find("MyPicImageView")["cells"], 60, "the photos of the picture view",
-                             process)
-        wait_idle(client, process)
+        cells = wholly_shown(client, "MyPicImageView",
+                             settled_cells(client, "MyPicImageView", "the photos of the picture view", process))
+        check(len(cells) > 1, "the picture view shows %d photos whole" % len(cells))
         click_at(*centre(cells[-1]))
         h.wait_until(lambda: picked() == [cells[-1]["file"]], 30, "the clicked photo alone selected", process)
         xdotool("key", "--clearmodifiers", "ctrl+o")

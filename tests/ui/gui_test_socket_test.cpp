@@ -469,8 +469,8 @@ TEST(GuiTestSocketTest, AWindowPictureIsWrittenWhereAsked)
     EXPECT_FALSE(QFile::exists(missing));
 }
 
-// "idle" names what is still at work for the windows: a folder read, rows made, picture loads;
-// once everything ended, the program is idle (screenshots wait for that).
+// "idle" names what is still at work for the windows: a folder read, the orientation scan after
+// it, rows made, picture loads; once everything ended, the program is idle (screenshots wait for that).
 TEST(GuiTestSocketTest, IdleWaitsForFolderReadsRowsAndPictureLoads)
 {
     QTemporaryDir dir;
@@ -509,6 +509,15 @@ TEST(GuiTestSocketTest, IdleWaitsForFolderReadsRowsAndPictureLoads)
         EXPECT_TRUE(test::WaitUntil(idle, 20000));
         EXPECT_FALSE(view->ScanRunning());
         EXPECT_FALSE(box->IsGenerating());
+
+        // The scan of the pictures' orientation tags, whose end shows the rotation bar above the
+        // view (the pictures move down), keeps it busy until its result is taken over.
+        view->StartOrientationScan();
+        const QJsonObject scanning = AnswerOf(server, R"({"cmd":"idle"})");
+        EXPECT_FALSE(scanning.value(QStringLiteral("idle")).toBool());
+        EXPECT_TRUE(scanning.value(QStringLiteral("busy")).toArray().contains(QStringLiteral("orientation:Thumbs")));
+        EXPECT_TRUE(test::WaitUntil(idle, 20000));
+        EXPECT_FALSE(view->OrientationScanRunning());
 
         // A picture load keeps it busy until the load is done.
         GetImageServer()->Preload(dir.filePath(QStringLiteral("a.jpg")), TImageServer::kSmallEdge, 0, 0, nullptr);

@@ -513,6 +513,9 @@ QStringList GuiTestBusyWork()
         for (const TImageViewEx* view : top->findChildren<TImageViewEx*>())
             if (view->ScanRunning())
                 busy << QStringLiteral("folder:") + view->objectName();
+            else if (view->OrientationScanRunning())
+                // Its end shows the rotation bar above the view, which moves every picture down.
+                busy << QStringLiteral("orientation:") + view->objectName();
         for (const TVirtualScrollBox* box : top->findChildren<TVirtualScrollBox*>())
             if (box->IsGenerating())
                 busy << QStringLiteral("rows:") + box->objectName();
