@@ -147,8 +147,13 @@ def run(args, work):
                 now = [f for f in designer(client, "frames") if f["file"] == frame["file"]]
                 return now and now[0]["round"] == round_ and (abs(now[0]["width"] - now[0]["height"]) <= 2) == square
             h.wait_until(changed, 30, "the frame's shape after %s: %s" % (entry, designer(client, "frames")), process)
-            undo(client, process, lambda: [f for f in designer(client, "frames") if f["file"] == frame["file"]][0]
-                 == frame, "the frame's shape back after %s" % entry)
+            # Undone, the frame has its shape, size, place and photo back, and stays selected: the
+            # step's element is selected again, as the customer had it when choosing the shape.
+            undo(client, process, lambda: [dict(f, selected=False) for f in designer(client, "frames")
+                                           if f["file"] == frame["file"]][0] == dict(frame, selected=False),
+                 "the frame's shape back after %s" % entry)
+            now = [f for f in designer(client, "frames") if f["file"] == frame["file"]][0]
+            check(now["selected"], "the frame is not selected after the undo of %s: %s" % (entry, now))
 
         # A page's menu: "Fix template" fixes the pages' templates (no fields can be inserted),
         # a second time frees them again.
