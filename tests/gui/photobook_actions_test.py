@@ -17,7 +17,8 @@ handed over by a second start (the lab letting the customer's own photos be back
   page"                                             back
   the layouts' menu of a photo book                 no "Apply layout" (the sides' entries instead)
   the footer's arrows                               the next page, then the page before
-  the title line                                    the book's price beside the title (PriceLabel2)
+  the title line                                    the book's name whole, the price beside it only
+                                                    in the room the title leaves (PriceLabel2)
 
 No sanitizer report. The test socket only finds controls and reads what they hold.
 
@@ -77,10 +78,16 @@ def run(args, work):
         h.wait_until(lambda: len(strip(client)["items"]) > 8, 30, "the page strip", process)
         wait_idle(client, process)
 
-        # The book's price beside its title.
-        price = h.wait_until(lambda: text_of(client, "PriceLabel2"), 30, "the price beside the title", process)
-        check(re.search(r"\d", price) and price == text_of(client, "PriceLabel"),
-              "the title's price reads %r, the tool column's %r" % (price, text_of(client, "PriceLabel")))
+        # The title line names the book whole; the price takes only the room the title leaves at its
+        # end (the demo book's name and price fill more than the line of this window: the price is
+        # the tool column's then).
+        price = h.wait_until(lambda: text_of(client, "PriceLabel"), 30, "the book's price in the tool column", process)
+        check(re.search(r"\d", price), "the tool column's price reads %r" % price)
+        title = client.find("ECLabel1")
+        check(title["text"] == "Photo book A4 landscape - DemoPhotoBook.pbf", "the title reads %r" % title["text"])
+        beside = client.find("PriceLabel2")
+        check(not beside["visible"] or (beside["text"] == price and beside["x"] >= title["x"] + title["width"]),
+              "the price beside the title: %s, the title: %s" % (beside, title))
 
         # The footer's arrows step through the pages.
         h.click_control(client, click, "NextPageButton")
@@ -140,8 +147,13 @@ def run(args, work):
                 now = [f for f in designer(client, "frames") if f["file"] == frame["file"]]
                 return now and now[0]["round"] == round_ and (abs(now[0]["width"] - now[0]["height"]) <= 2) == square
             h.wait_until(changed, 30, "the frame's shape after %s: %s" % (entry, designer(client, "frames")), process)
-            undo(client, process, lambda: [f for f in designer(client, "frames") if f["file"] == frame["file"]][0]
-                 == frame, "the frame's shape back after %s" % entry)
+            # Undone, the frame has its shape, size, place and photo back, and stays selected: the
+            # step's element is selected again, as the customer had it when choosing the shape.
+            undo(client, process, lambda: [dict(f, selected=False) for f in designer(client, "frames")
+                                           if f["file"] == frame["file"]][0] == dict(frame, selected=False),
+                 "the frame's shape back after %s" % entry)
+            now = [f for f in designer(client, "frames") if f["file"] == frame["file"]][0]
+            check(now["selected"], "the frame is not selected after the undo of %s: %s" % (entry, now))
 
         # A page's menu: "Fix template" fixes the pages' templates (no fields can be inserted),
         # a second time frees them again.

@@ -2230,34 +2230,52 @@ TEST_F(DemoBookPageTest, ThePriceFollowsThePageCountAndTheTitleTheSavedFile)
     ASSERT_EQ(editor->Page(), &page);
     editor->Page()->UpdatePriceDisplay();
     EXPECT_EQ(page.PriceLabel->WideCaption(), book->DisplayName + u' ' + FormatPrice(true, false, 29.5f));
-    // The title line ends with the price where the product's name keeps its room: a narrow page
-    // leaves it to the tool column's label, a wider one shows it again.
-    EXPECT_FALSE(page.PriceLabel2->isHidden());
-    EXPECT_EQ(page.PriceLabel2->WideCaption(), page.PriceLabel->WideCaption());
-    const QSize wide = page.size();
-    page.resize(560, wide.height());
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(page.PriceLabel2->isHidden());
-    EXPECT_TRUE(page.ECLabel1->WideCaption().startsWith(book->DisplayName)) << page.ECLabel1->WideCaption().toStdString();
-    page.resize(wide);
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(page.PriceLabel2->isHidden());
-    EXPECT_LE(page.ECLabel1->geometry().right(), page.PriceLabel2->x());
-
     // Save as: the title follows the new file.
-    const QString renamed = TempPath(QStringLiteral("Renamed.pbf"));
-    EXPECT_TRUE(editor->SavePhotoBookAs(false, renamed));
-    const QString caption = page.ECLabel1->WideCaption();
-    EXPECT_TRUE(caption.startsWith(book->DisplayName + QStringLiteral(" - "))) << caption.toStdString();
-    // The price at the line's end may shorten the file's name in its middle, its end stays.
-    const QString file = caption.mid(book->DisplayName.size() + 3);
-    EXPECT_TRUE(file == QStringLiteral("Renamed.pbf") ||
-                (file.startsWith(u'R') && file.contains(QChar(0x2026)) && file.endsWith(QStringLiteral(".pbf"))))
-        << caption.toStdString();
-    if (!page.PriceLabel2->isHidden()) {
-        EXPECT_EQ(page.PriceLabel2->WideCaption(), page.PriceLabel->WideCaption());
-        EXPECT_LE(page.ECLabel1->geometry().right(), page.PriceLabel2->x());
+    const QSize shown = page.size();
+    EXPECT_TRUE(editor->SavePhotoBookAs(false, TempPath(QStringLiteral("Renamed.pbf"))));
+    EXPECT_EQ(page.ECLabel1->WideCaption(), book->DisplayName + QStringLiteral(" - Renamed.pbf"));
+
+    // The title line names the book whole; the price at its end takes only the room the whole title
+    // leaves: a narrow page, or a long file name, leaves it to the tool column's label; a long name
+    // is cut in its middle only where the line itself is too short for it.
+    const QString longName = QStringLiteral("Holiday_") + QString(120, u'x') + QStringLiteral("_end.pbf");
+    const struct {
+        QString File;
+        int Width;
+        bool PriceBeside;
+    } cases[] = {{QStringLiteral("Renamed.pbf"), 1600, true},
+                 {QStringLiteral("Renamed.pbf"), 560, false},
+                 {QStringLiteral("Renamed.pbf"), 1600, true},
+                 {longName, 1600, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File.toStdString() + " at " + std::to_string(c.Width));
+        // The book as opened from that file.
+        TActiveProductInfo& active = ActiveProductInfo();
+        active.DocumentFile = TempPath(c.File);
+        active.NewDocument = false;
+        active.SetTemporaryDocument(false);
+        page.resize(c.Width, shown.height());
+        QCoreApplication::processEvents();
+        editor->Page()->UpdatePriceDisplay();
+        const QString caption = page.ECLabel1->WideCaption();
+        const QString whole = book->DisplayName + QStringLiteral(" - ") + c.File;
+        const QFontMetrics metrics(page.ECLabel1->TextFont());
+        EXPECT_EQ(page.PriceLabel2->isHidden(), !c.PriceBeside);
+        EXPECT_TRUE(caption.startsWith(book->DisplayName + QStringLiteral(" - "))) << caption.toStdString();
+        if (c.PriceBeside) {
+            EXPECT_EQ(caption, whole);
+            EXPECT_EQ(page.PriceLabel2->WideCaption(), page.PriceLabel->WideCaption());
+            EXPECT_LE(page.ECLabel1->geometry().right(), page.PriceLabel2->x());
+        } else if (c.File == longName) {
+            EXPECT_TRUE(caption.contains(QChar(0x2026)) && caption.endsWith(QStringLiteral("_end.pbf")))
+                << caption.toStdString();
+            // The whole line is the title's: cut in the middle as far as the line asks, no further.
+            EXPECT_LE(metrics.horizontalAdvance(caption), page.ECLabel1->width()) << caption.toStdString();
+            EXPECT_GT(metrics.horizontalAdvance(caption) + 2 * metrics.horizontalAdvance(u'x'), page.ECLabel1->width())
+                << caption.toStdString();
+        }
     }
+    page.resize(shown);
 
     book->Children->GetItem(0)->Xchg = nullptr;
     book->Children->GetItem(1)->Xchg = nullptr;

@@ -24,6 +24,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -398,12 +399,11 @@ private:
         bool operator==(const TBoundProduct&) const = default;
     };
     void UpdatePageControls();
-    // The price at the title line's end (none: hidden), the title shortened before it; hidden
-    // where the title's head (TitleHead) would not keep its room.
+    // The price at the title line's end (none: hidden); hidden where the whole title would not
+    // keep its room beside it.
     void PlaceTitlePrice(const QString& text);
-    // What the title shows whole: the product's name, with " - " and the file name's beginning and
-    // end when a file's name follows.
-    QString TitleHead() const;
+    // What the title names: the product, and the book's file name (empty for a new book).
+    std::pair<QString, QString> TitleParts() const;
     // The price the title line ends with when room allows (placed anew as the page's width changes).
     QString m_titlePrice;
     static constexpr int kTitlePriceGap = 12;

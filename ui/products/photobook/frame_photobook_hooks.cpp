@@ -280,24 +280,20 @@ void TFramePhotoBook::ForgetEditorHooks()
 void TFramePhotoBook::UpdateProductCaption()
 {
     const TActiveProductInfo& active = ActiveProductInfo();
-    const TProductItem* product = active.Product;
-    if (product == nullptr) {
+    if (active.Product == nullptr) {
         ECLabel1->SetWideCaption(active.DocumentFile.isEmpty() ? QString()
                                                                : QFileInfo(active.DocumentFile).completeBaseName());
         return;
     }
-    const QString name = m_editor->IsDesignedProduct() ? product->GetTopGroupName() : product->DisplayName;
-    if (active.NewDocument || active.DocumentFile.isEmpty() || active.TemporaryDocument) {
+    const auto [name, file] = TitleParts();
+    if (file.isEmpty()) {
         ECLabel1->SetWideCaption(name);
         return;
     }
     const QString head = name + QStringLiteral(" - ");
     const QFontMetrics metrics(ECLabel1->TextFont());
-    // The file's name alone: its folder may be a temporary one and tells the customer nothing.
     // A long name keeps its beginning and its end.
-    const QString file = QFileInfo(active.DocumentFile).fileName();
-    const int width = ECLabel1->width();
-    const int room = std::max(0, width - metrics.horizontalAdvance(head));
+    const int room = std::max(0, ECLabel1->width() - metrics.horizontalAdvance(head));
     ECLabel1->SetWideCaption(head + metrics.elidedText(file, Qt::ElideMiddle, room));
 }
 
@@ -347,13 +343,16 @@ void TFramePhotoBook::UpdatePriceDisplay()
 
 void TFramePhotoBook::PlaceTitlePrice(const QString& text)
 {
-    // The title line ends where the price begins; the price shows only where the product's name
-    // (and the start of the file's) keeps its room, the tool column's price shows it anyway.
+    // The title line names the book whole; the price takes only the room the whole title leaves at
+    // the line's end (the tool column's price shows it anyway). A price that shortened the
+    // title would leave the customer a heading that no longer says which book is open.
     m_titlePrice = text;
     const int right = ECLabel1->x() + ECLabel1->width() + (PriceLabel2->isHidden() ? 0 : PriceLabel2->width() + kTitlePriceGap);
     const int width = text.isEmpty() ? 0 : QFontMetrics(PriceLabel2->TextFont()).horizontalAdvance(text) + 4;
     const int room = right - ECLabel1->x() - width - kTitlePriceGap;
-    const bool shown = width > 0 && room >= QFontMetrics(ECLabel1->TextFont()).horizontalAdvance(TitleHead());
+    const auto [name, file] = TitleParts();
+    const QString title = file.isEmpty() ? name : name + QStringLiteral(" - ") + file;
+    const bool shown = width > 0 && room >= QFontMetrics(ECLabel1->TextFont()).horizontalAdvance(title);
     PriceLabel2->SetWideCaption(shown ? text : QString());
     PriceLabel2->setVisible(shown);
     PriceLabel2->setGeometry(right - (shown ? width : 0), PriceLabel2->y(), shown ? width : 0, PriceLabel2->height());
@@ -361,22 +360,17 @@ void TFramePhotoBook::PlaceTitlePrice(const QString& text)
     UpdateProductCaption();
 }
 
-QString TFramePhotoBook::TitleHead() const
+std::pair<QString, QString> TFramePhotoBook::TitleParts() const
 {
     const TActiveProductInfo& active = ActiveProductInfo();
     const TProductItem* product = active.Product;
     if (product == nullptr)
         return {};
     const QString name = m_editor->IsDesignedProduct() ? product->GetTopGroupName() : product->DisplayName;
-    const bool withFile = !(active.NewDocument || active.DocumentFile.isEmpty() || active.TemporaryDocument);
-    if (!withFile)
-        return name;
-    // The file's name keeps its beginning and its end readable beside the price.
-    const QString file = QFileInfo(active.DocumentFile).fileName();
-    constexpr int kStart = 10;
-    constexpr int kEnd = 8;
-    const QString kept = file.size() <= kStart + kEnd ? file : file.left(kStart) + QChar(0x2026) + file.right(kEnd);
-    return name + QStringLiteral(" - ") + kept;
+    if (active.NewDocument || active.DocumentFile.isEmpty() || active.TemporaryDocument)
+        return {name, QString()};
+    // The file's name alone: its folder may be a temporary one and tells the customer nothing.
+    return {name, QFileInfo(active.DocumentFile).fileName()};
 }
 
 } // namespace woc
