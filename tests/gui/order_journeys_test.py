@@ -78,6 +78,7 @@ def disc_order_after_login(client, click, process):
     h.click_control(client, click, "FrameEditDeliveryInfo/OrderInfoBackButton")
     h.wait_until(lambda: visible(client, "FrameOrderMain") and not visible(client, "FrameEditDeliveryInfo"), 60,
                  "the cart again", process)
+    h.wait_until(lambda: client.find("FrameOrderMain/NextButton")["enabled"], 60, "the cart ready again", process)
 
 
 def main_window_id(client, process):
