@@ -401,6 +401,8 @@ private:
     // The price at the title line's end (none: hidden), the title shortened before it; hidden
     // where the title's head (TitleHead) would not keep its room.
     void PlaceTitlePrice(const QString& text);
+    // The product's and the file's name in the title's present room.
+    void ShowProductCaption();
     // What the title shows whole: the product's name, with " - " and the file name's beginning and
     // end when a file's name follows.
     QString TitleHead() const;
