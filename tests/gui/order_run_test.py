@@ -43,7 +43,7 @@ PRICE_NOTICE = "Due to price changes"
 # and the summary's words for that unit price.
 PRINTS_PRODUCT = 1010
 CHANGED_PRICE = 29
-CHANGED_PRICE_TEXT = "for each 0.29:"
+CHANGED_PRICE_TEXT = "0.29 €* each:"
 
 
 def post(lab, path):

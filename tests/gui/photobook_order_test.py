@@ -332,7 +332,7 @@ def second_book(client, click, process, home):
     answer_file_dialog(client, book, process)
     h.wait_until(lambda: os.path.isfile(book), 60, "the second book saved", process)
     h.wait_until(lambda: (text_of(client, "ECLabel1") or "").endswith(SECOND_NAME), 30,
-                 "the saved name in the page's title", process)
+                 "the saved name in the page's title (it reads %r)" % text_of(client, "ECLabel1"), process)
     return book
 
 

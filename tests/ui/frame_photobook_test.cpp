@@ -2282,6 +2282,56 @@ TEST_F(DemoBookPageTest, ThePriceFollowsThePageCountAndTheTitleTheSavedFile)
     SetPriceSource(before);
 }
 
+// A new book (the wizard's) saved for the first time: the price at the title's end had the room
+// beside the product's name alone; the saved file's name takes its place back instead of being
+// shortened to nothing.
+TEST_F(DemoBookPageTest, ANewBookSavedForTheFirstTimeNamesItsFileInTheTitle)
+{
+    TNodePrices prices;
+    IPriceSource* const before = GetPriceSource();
+    SetPriceSource(&prices);
+    TXchg books;
+    TFramePhotoBook page(App);
+    Enter(page);
+    TPhotoBookBase* editor = page.Editor();
+    TProductItem* book = ActiveProductInfo().Product;
+    ASSERT_NE(book, nullptr);
+    ASSERT_TRUE(book->Children && book->Children->GetCount() == 2);
+    books.MinBookPages = 1;
+    books.MaxBookPages = 1000;
+    book->Children->GetItem(0)->Xchg = &books;
+    prices.Prices = {{book->Children->GetItem(0), 19.5f}};
+    ActiveProductInfo().NewDocument = true;
+    ActiveProductInfo().SetTemporaryDocument(false);
+    SendWOCMessage(&page, kPageRefreshMessage, 0);
+    ASSERT_EQ(page.ECLabel1->WideCaption(), book->DisplayName);
+
+    // The narrowest page that shows the price beside the name alone: narrowed until the price
+    // gives way, then widened until it shows again.
+    const int height = page.height();
+    int width = page.width();
+    while (!page.PriceLabel2->isHidden() && width > 200) {
+        page.resize(width -= 4, height);
+        QCoreApplication::processEvents();
+    }
+    while (page.PriceLabel2->isHidden() && width < 2400) {
+        page.resize(width += 4, height);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_FALSE(page.PriceLabel2->isHidden()) << "the price beside the new book's name";
+
+    EXPECT_TRUE(editor->SavePhotoBookAs(false, TempPath(QStringLiteral("First.pbf"))));
+    const QString title = page.ECLabel1->WideCaption();
+    EXPECT_EQ(title, book->DisplayName + QStringLiteral(" - First.pbf")) << title.toStdString();
+    EXPECT_LE(QFontMetrics(page.ECLabel1->TextFont()).horizontalAdvance(title), page.ECLabel1->width());
+    if (!page.PriceLabel2->isHidden()) {
+        EXPECT_LE(page.ECLabel1->geometry().right(), page.PriceLabel2->x());
+    }
+
+    book->Children->GetItem(0)->Xchg = nullptr;
+    SetPriceSource(before);
+}
+
 // The layout cache's render thread ends with the tests, before the static services it logs
 // through go at exit.
 class TLayoutCacheEnd : public ::testing::Environment {

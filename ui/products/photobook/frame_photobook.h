@@ -402,6 +402,8 @@ private:
     // The price at the title line's end (none: hidden); hidden where the whole title would not
     // keep its room beside it.
     void PlaceTitlePrice(const QString& text);
+    // The product's and the file's name in the title's present room.
+    void ShowProductCaption();
     // What the title names: the product, and the book's file name (empty for a new book).
     std::pair<QString, QString> TitleParts() const;
     // The price the title line ends with when room allows (placed anew as the page's width changes).

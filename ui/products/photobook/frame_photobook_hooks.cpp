@@ -279,6 +279,13 @@ void TFramePhotoBook::ForgetEditorHooks()
 
 void TFramePhotoBook::UpdateProductCaption()
 {
+    // The title's room depends on what it names: a book saved under a file name for the first
+    // time needs room for the name's start beside the price, or the price gives way.
+    PlaceTitlePrice(m_titlePrice);
+}
+
+void TFramePhotoBook::ShowProductCaption()
+{
     const TActiveProductInfo& active = ActiveProductInfo();
     if (active.Product == nullptr) {
         ECLabel1->SetWideCaption(active.DocumentFile.isEmpty() ? QString()
@@ -357,7 +364,7 @@ void TFramePhotoBook::PlaceTitlePrice(const QString& text)
     PriceLabel2->setVisible(shown);
     PriceLabel2->setGeometry(right - (shown ? width : 0), PriceLabel2->y(), shown ? width : 0, PriceLabel2->height());
     ECLabel1->resize(shown ? room : right - ECLabel1->x(), ECLabel1->height());
-    UpdateProductCaption();
+    ShowProductCaption();
 }
 
 std::pair<QString, QString> TFramePhotoBook::TitleParts() const
