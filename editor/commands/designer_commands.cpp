@@ -315,16 +315,21 @@ void TBookChangingCommand::BeforeExecute()
     TReferenceLock lock(Document);
     TLevelEntry level(GetUndoBuffer(), 1);
     TCommand::BeforeExecute();
-    if (ShouldSnapshot(*this) && Document) {
-        std::unique_ptr<TMultiPageDef> snapshot;
-        if (dynamic_cast<TPhotoBookDef*>(Document))
-            snapshot = std::make_unique<TPhotoBookDef>();
-        else
-            snapshot = std::make_unique<TMultiPageDef>();
-        snapshot->Assign(Document, kSnapshotCopy);
-        Snapshot = std::move(snapshot);
-    }
+    if (ShouldSnapshot(*this) && Document)
+        Snapshot = CopyOf(*Document);
     level.Keep();
+}
+
+std::unique_ptr<TMultiPageDef> TBookChangingCommand::CopyOf(TMultiPageDef& document)
+{
+    TReferenceLock lock(&document);
+    std::unique_ptr<TMultiPageDef> copy;
+    if (dynamic_cast<TPhotoBookDef*>(&document))
+        copy = std::make_unique<TPhotoBookDef>();
+    else
+        copy = std::make_unique<TMultiPageDef>();
+    copy->Assign(&document, kSnapshotCopy);
+    return copy;
 }
 
 void TBookChangingCommand::AfterExecute()
@@ -339,6 +344,33 @@ void TBookChangingCommand::DoUndo()
         return;
     Document->Assign(Snapshot.get(), kElementRestore);
     Snapshot.reset();
+}
+
+// ---- TBookReplacedCommand ----
+
+TBookReplacedCommand::TBookReplacedCommand(TMultiPageDef* document, const QString& caption,
+                                           std::unique_ptr<TMultiPageDef> before, TUndoBuffer* undoBuffer,
+                                           std::unique_ptr<TEditingContext> undoContext)
+    : TBookChangingCommand(document, caption, undoBuffer, std::move(undoContext)), Before(std::move(before))
+{
+}
+
+TBookReplacedCommand::~TBookReplacedCommand() = default;
+
+void TBookReplacedCommand::DoExecute()
+{
+    if (!Before)
+        return;
+    if (!After) {
+        // The first run: the document holds the change already.
+        After = CopyOf(*Document);
+    } else {
+        TReferenceLock lock(Document);
+        Document->Assign(After.get(), kElementRestore);
+    }
+    // Undo gives back the document before the change, not the one the run began with.
+    if (Snapshot)
+        Snapshot = CopyOf(*Before);
 }
 
 // ---- TPictureMoveCommand ----

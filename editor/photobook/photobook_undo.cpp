@@ -16,6 +16,7 @@
 #include "model/elements/photo_def.h"
 #include "model/elements/picture_def.h"
 
+#include <QScopedValueRollback>
 #include <QTimer>
 
 namespace woc {
@@ -74,6 +75,7 @@ void TPhotoBookBase::ActionUndoExecute()
         return;
     // The redo context is the view now: the bracket detaches the designer (no selection then).
     m_viewBeforeUndo = CreateEditingContext();
+    const QScopedValueRollback restoring(m_restoringSteps, true);
     const bool bracketed = BeginDocumentChange();
     try {
         FUndoBuffer->Undo();
@@ -95,6 +97,7 @@ void TPhotoBookBase::ActionRedoExecute()
 {
     if (!FUndoBuffer || !FUndoBuffer->CanRedo() || FChangeLocked)
         return;
+    const QScopedValueRollback restoring(m_restoringSteps, true);
     const bool bracketed = BeginDocumentChange();
     try {
         FUndoBuffer->Redo();
