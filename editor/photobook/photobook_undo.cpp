@@ -52,6 +52,13 @@ bool HoldsPhoto(const TPictureDef* frame)
     return frame && frame->Photo && !frame->Photo->File.isEmpty();
 }
 
+// The linked frame takes the other's photo only when it shows another picture: each frame places
+// the same picture in its own way, which an undo of an unrelated step must not change.
+bool ShowsAnotherPicture(const TPictureDef* from, const TPictureDef* to)
+{
+    return HoldsPhoto(from) && to->Photo->File != from->Photo->File;
+}
+
 } // namespace
 
 int AutoSaveIntervalMinutes(const std::optional<QByteArray>& registryValue, const std::optional<QByteArray>& setting)
@@ -125,10 +132,10 @@ void TPhotoBookBase::SyncLinkedPictures(int pageIndex)
     if (!pictureA || !pictureB)
         return;
     if (pageIndex == a.PageIndex) {
-        if (HoldsPhoto(pictureA))
+        if (ShowsAnotherPicture(pictureA, pictureB))
             pictureB->Photo->Assign(pictureA->Photo.get(), 0);
     } else if (pageIndex == b.PageIndex) {
-        if (HoldsPhoto(pictureB))
+        if (ShowsAnotherPicture(pictureB, pictureA))
             pictureA->Photo->Assign(pictureB->Photo.get(), 0);
         // The cover colours follow the cover picture; the user's choice stays selected.
         const int selected = m_templateViews != nullptr ? m_templateViews->SelectedCoverColor() : -1;
