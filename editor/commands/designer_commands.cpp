@@ -201,6 +201,7 @@ void TGraphicElementChangingCommand::BeforeExecute()
         TGraphicDef* element = GetElement();
         auto snapshot = NewElementOfKind(Kind, Document);
         snapshot->Assign(element, kSnapshotCopy);
+        KeepCopyOutOfReferences(*snapshot);
         Snapshot = std::move(snapshot);
     }
     level.Keep();
@@ -259,6 +260,7 @@ void TPageChangingCommand::BeforeExecute()
         TPageDef* page = PageAt(PageIndex);
         auto snapshot = std::make_unique<TPageDef>(Document);
         snapshot->Assign(page, kSnapshotCopy);
+        KeepCopyOutOfReferences(*snapshot);
         Snapshot = std::move(snapshot);
         m_keptLinks.clear();
         for (TPictureReference* reference : Document->PictureReferences)
@@ -638,6 +640,7 @@ TReplacePageDefCommand::TReplacePageDefCommand(TMultiPageDef* document, const QS
 {
     PreviousPage = std::make_unique<TPageDef>(document);
     PreviousPage->Assign(&previousPage, 0);
+    KeepCopyOutOfReferences(*PreviousPage);
 }
 
 TReplacePageDefCommand::~TReplacePageDefCommand() = default;
@@ -649,6 +652,7 @@ void TReplacePageDefCommand::DoExecute()
         // The snapshot of the first run is the page as changed by the caller.
         RedoPage = std::make_unique<TPageDef>(Document);
         RedoPage->Assign(Snapshot ? Snapshot.get() : page, 0);
+        KeepCopyOutOfReferences(*RedoPage);
         RedoPage->OnPrintDefInserted = nullptr;
         RedoPage->OnPrintDefDeleted = nullptr;
     } else {
@@ -657,6 +661,7 @@ void TReplacePageDefCommand::DoExecute()
     }
     auto previous = std::make_unique<TPageDef>(Document);
     previous->Assign(PreviousPage.get(), 0);
+    KeepCopyOutOfReferences(*previous);
     Snapshot = std::move(previous);
     for (int index : {AutoLayoutOffPrint1, AutoLayoutOffPrint2}) {
         if (index != -1)

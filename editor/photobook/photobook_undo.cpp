@@ -52,6 +52,19 @@ bool HoldsPhoto(const TPictureDef* frame)
     return frame && frame->Photo && !frame->Photo->File.isEmpty();
 }
 
+// The pictures of the two linked frames (none without both links).
+QStringList LinkedPictureFiles(const TMultiPageDef* document)
+{
+    if (document == nullptr || !document->LinkedPicture1 || !document->LinkedPicture2)
+        return {};
+    QStringList files;
+    for (const TPictureReference* link : {document->LinkedPicture1.get(), document->LinkedPicture2.get()}) {
+        const TPictureDef* frame = link->GetPicture();
+        files << (HoldsPhoto(frame) ? frame->Photo->File : QString());
+    }
+    return files;
+}
+
 // The linked frame takes the other's photo only when it shows another picture: each frame places
 // the same picture in its own way, which an undo of an unrelated step must not change.
 bool ShowsAnotherPicture(const TPictureDef* from, const TPictureDef* to)
@@ -83,11 +96,15 @@ void TPhotoBookBase::ActionUndoExecute()
     // The redo context is the view now: the bracket detaches the designer (no selection then).
     m_viewBeforeUndo = CreateEditingContext();
     const QScopedValueRollback restoring(m_restoringSteps, true);
+    // Only a step that changed a linked frame's picture brings the other frame in step.
+    const QStringList linked = LinkedPictureFiles(FDocument.get());
     const bool bracketed = BeginDocumentChange();
     try {
         FUndoBuffer->Undo();
         m_viewBeforeUndo.reset();
-        SyncLinkedPictures(ContextPageIndex(FUndoBuffer->GetCommands().GetItem(FUndoBuffer->GetPosition() + 1), false));
+        if (LinkedPictureFiles(FDocument.get()) != linked)
+            SyncLinkedPictures(
+                ContextPageIndex(FUndoBuffer->GetCommands().GetItem(FUndoBuffer->GetPosition() + 1), false));
     } catch (...) {
         m_viewBeforeUndo.reset();
         if (bracketed)
@@ -105,11 +122,13 @@ void TPhotoBookBase::ActionRedoExecute()
     if (!FUndoBuffer || !FUndoBuffer->CanRedo() || FChangeLocked)
         return;
     const QScopedValueRollback restoring(m_restoringSteps, true);
+    const QStringList linked = LinkedPictureFiles(FDocument.get());
     const bool bracketed = BeginDocumentChange();
     try {
         FUndoBuffer->Redo();
         SetModified(true);
-        SyncLinkedPictures(ContextPageIndex(FUndoBuffer->GetCommands().GetItem(FUndoBuffer->GetPosition()), false));
+        if (LinkedPictureFiles(FDocument.get()) != linked)
+            SyncLinkedPictures(ContextPageIndex(FUndoBuffer->GetCommands().GetItem(FUndoBuffer->GetPosition()), false));
     } catch (...) {
         if (bracketed)
             FinishDocumentChange();

@@ -251,7 +251,8 @@ TEST_F(PhotoBookUndoTest, UndoOnLinkedPictureBCopiesItToAAndKeepsTheCoverColour)
 }
 
 // The linked frames show the same picture, each placed in its own frame: an undo of a step on
-// either page that left the picture as it was keeps the other frame's placement.
+// either page that left the picture as it was keeps the other frame's placement, and an empty
+// linked frame stays empty.
 TEST_F(PhotoBookUndoTest, UndoNextToALinkedPictureKeepsTheOtherFramesPlacement)
 {
     LinkPictures();
@@ -273,6 +274,13 @@ TEST_F(PhotoBookUndoTest, UndoNextToALinkedPictureKeepsTheOtherFramesPlacement)
         EXPECT_EQ(Frame(0)->Photo->GetHCenter(), 123);
         EXPECT_EQ(Frame(1)->Photo->GetHCenter(), 45);
     }
+    // An empty cover stays empty when the undone step left A's picture alone.
+    Frame(0)->Photo->File.clear();
+    Run(Frame(2), QStringLiteral("/photos/newer.jpg"), 1);
+    Editor->ActionUndoExecute();
+    EXPECT_TRUE(Frame(0)->Photo->File.isEmpty());
+    Editor->ActionRedoExecute();
+    EXPECT_TRUE(Frame(0)->Photo->File.isEmpty());
 }
 
 TEST(AutoSaveIntervalTest, RegistryThenSettingThenFifteenMinutes)
