@@ -201,6 +201,7 @@ void TGraphicElementChangingCommand::BeforeExecute()
         TGraphicDef* element = GetElement();
         auto snapshot = NewElementOfKind(Kind, Document);
         snapshot->Assign(element, kSnapshotCopy);
+        KeepCopyOutOfReferences(*snapshot);
         Snapshot = std::move(snapshot);
     }
     level.Keep();
@@ -259,6 +260,7 @@ void TPageChangingCommand::BeforeExecute()
         TPageDef* page = PageAt(PageIndex);
         auto snapshot = std::make_unique<TPageDef>(Document);
         snapshot->Assign(page, kSnapshotCopy);
+        KeepCopyOutOfReferences(*snapshot);
         Snapshot = std::move(snapshot);
         m_keptLinks.clear();
         for (TPictureReference* reference : Document->PictureReferences)
@@ -315,16 +317,21 @@ void TBookChangingCommand::BeforeExecute()
     TReferenceLock lock(Document);
     TLevelEntry level(GetUndoBuffer(), 1);
     TCommand::BeforeExecute();
-    if (ShouldSnapshot(*this) && Document) {
-        std::unique_ptr<TMultiPageDef> snapshot;
-        if (dynamic_cast<TPhotoBookDef*>(Document))
-            snapshot = std::make_unique<TPhotoBookDef>();
-        else
-            snapshot = std::make_unique<TMultiPageDef>();
-        snapshot->Assign(Document, kSnapshotCopy);
-        Snapshot = std::move(snapshot);
-    }
+    if (ShouldSnapshot(*this) && Document)
+        Snapshot = CopyOf(*Document);
     level.Keep();
+}
+
+std::unique_ptr<TMultiPageDef> TBookChangingCommand::CopyOf(TMultiPageDef& document)
+{
+    TReferenceLock lock(&document);
+    std::unique_ptr<TMultiPageDef> copy;
+    if (dynamic_cast<TPhotoBookDef*>(&document))
+        copy = std::make_unique<TPhotoBookDef>();
+    else
+        copy = std::make_unique<TMultiPageDef>();
+    copy->Assign(&document, kSnapshotCopy);
+    return copy;
 }
 
 void TBookChangingCommand::AfterExecute()
@@ -339,6 +346,33 @@ void TBookChangingCommand::DoUndo()
         return;
     Document->Assign(Snapshot.get(), kElementRestore);
     Snapshot.reset();
+}
+
+// ---- TBookReplacedCommand ----
+
+TBookReplacedCommand::TBookReplacedCommand(TMultiPageDef* document, const QString& caption,
+                                           std::unique_ptr<TMultiPageDef> before, TUndoBuffer* undoBuffer,
+                                           std::unique_ptr<TEditingContext> undoContext)
+    : TBookChangingCommand(document, caption, undoBuffer, std::move(undoContext)), Before(std::move(before))
+{
+}
+
+TBookReplacedCommand::~TBookReplacedCommand() = default;
+
+void TBookReplacedCommand::DoExecute()
+{
+    if (!Before)
+        return;
+    if (!After) {
+        // The first run: the document holds the change already.
+        After = CopyOf(*Document);
+    } else {
+        TReferenceLock lock(Document);
+        Document->Assign(After.get(), kElementRestore);
+    }
+    // Undo gives back the document before the change, not the one the run began with.
+    if (Snapshot)
+        Snapshot = CopyOf(*Before);
 }
 
 // ---- TPictureMoveCommand ----
@@ -606,6 +640,7 @@ TReplacePageDefCommand::TReplacePageDefCommand(TMultiPageDef* document, const QS
 {
     PreviousPage = std::make_unique<TPageDef>(document);
     PreviousPage->Assign(&previousPage, 0);
+    KeepCopyOutOfReferences(*PreviousPage);
 }
 
 TReplacePageDefCommand::~TReplacePageDefCommand() = default;
@@ -617,6 +652,7 @@ void TReplacePageDefCommand::DoExecute()
         // The snapshot of the first run is the page as changed by the caller.
         RedoPage = std::make_unique<TPageDef>(Document);
         RedoPage->Assign(Snapshot ? Snapshot.get() : page, 0);
+        KeepCopyOutOfReferences(*RedoPage);
         RedoPage->OnPrintDefInserted = nullptr;
         RedoPage->OnPrintDefDeleted = nullptr;
     } else {
@@ -625,6 +661,7 @@ void TReplacePageDefCommand::DoExecute()
     }
     auto previous = std::make_unique<TPageDef>(Document);
     previous->Assign(PreviousPage.get(), 0);
+    KeepCopyOutOfReferences(*previous);
     Snapshot = std::move(previous);
     for (int index : {AutoLayoutOffPrint1, AutoLayoutOffPrint2}) {
         if (index != -1)

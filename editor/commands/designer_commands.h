@@ -127,6 +127,9 @@ public:
                          std::unique_ptr<TEditingContext> undoContext);
     ~TBookChangingCommand() override;
 
+    // A copy of the document of its own kind (a photo book keeps its picture links).
+    static std::unique_ptr<TMultiPageDef> CopyOf(TMultiPageDef& document);
+
     std::unique_ptr<TMultiPageDef> Snapshot;
 
 protected:
@@ -134,6 +137,23 @@ protected:
     void AfterExecute() override;
     void DoExecute() override {}
     void DoUndo() override;
+};
+
+// Records a change of the whole document made before the command runs (what a page editor
+// writes into the pages when the customer leaves it): undo puts back `before`, redo the document
+// as the change left it.
+class TBookReplacedCommand : public TBookChangingCommand {
+public:
+    TBookReplacedCommand(TMultiPageDef* document, const QString& caption, std::unique_ptr<TMultiPageDef> before,
+                         TUndoBuffer* undoBuffer, std::unique_ptr<TEditingContext> undoContext);
+    ~TBookReplacedCommand() override;
+
+protected:
+    void DoExecute() override;
+
+private:
+    std::unique_ptr<TMultiPageDef> Before;
+    std::unique_ptr<TMultiPageDef> After;
 };
 
 // ---- Element commands ----

@@ -78,7 +78,7 @@ TProductDesigner::~TProductDesigner()
 
 // ---- Showing a page ----
 
-void TProductDesigner::SetPageDef(TPageDef* page, int printAreaIndex)
+void TProductDesigner::SetPageDef(TPageDef* page, int printAreaIndex, bool restored)
 {
     // Compared by address only: the shown page may have been freed by a restore of the document.
     const TAreaDef* shown = PageArea ? PageArea->GetAreaDef() : nullptr;
@@ -117,7 +117,8 @@ void TProductDesigner::SetPageDef(TPageDef* page, int printAreaIndex)
         throw;
     }
     QGuiApplication::restoreOverrideCursor();
-    page->Collage = !page->FixedLayout;
+    if (!restored)
+        page->Collage = !page->FixedLayout;
 }
 
 TPageDef* TProductDesigner::GetCurrentPageDef() const

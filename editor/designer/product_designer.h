@@ -41,8 +41,9 @@ public:
 
     // ---- Showing a page ----
     // Nothing when the page is shown already. Print area 0 or 1 becomes current (any other index
-    // means 0). The page's collage flag becomes the opposite of its fixed-layout flag.
-    void SetPageDef(TPageDef* page, int printAreaIndex = 0);
+    // means 0). The page's collage flag becomes the opposite of its fixed-layout flag, unless the
+    // page is one an undo or redo put back (`restored`): it keeps the flag the step gave it.
+    void SetPageDef(TPageDef* page, int printAreaIndex = 0, bool restored = false);
     TPageDef* GetCurrentPageDef() const;
     TPageArea* GetPageArea() const { return PageArea.get(); }
     IDesignerArea* FindArea(const TAreaDef* def) const;

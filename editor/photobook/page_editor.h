@@ -20,6 +20,7 @@
 #include <QByteArray>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -66,8 +67,13 @@ public:
     virtual void SetFrame(QWidget* frame);
     // A concrete editor connects the frame's control events.
     virtual void FrameAssigned() {}
-    // A concrete editor writes its controls back into the document.
-    virtual void SaveToDocument() {}
+    // How the editor's page is left: the customer moves on (the editor may complete the document,
+    // as the show fills its label and inlay), or an undo or redo puts pages back (the editor
+    // writes nothing the customer did not do).
+    enum class TLeave : uint8_t { Customer, Restore };
+    // A concrete editor writes its controls back into the document; true when that changed the
+    // document's pages (the caller records it as an undo step).
+    virtual bool SaveToDocument(TLeave /*leave*/) { return false; }
     // Reasons: the page became current, the editor view is refreshed.
     static constexpr int kActivatePageShown = 10;
     static constexpr int kActivateRefresh = 0;

@@ -14,6 +14,7 @@
 #include "editor/photobook/deco_inventory.h"
 #include "editor/photobook/editor_menus.h"
 #include "editor/photobook/layout_cache.h"
+#include "editor/commands/designer_commands.h"
 #include "editor/commands/text_and_layout_commands.h"
 #include "editor/commands/undo_buffer.h"
 #include "editor/photobook/page_area_decorator.h"
@@ -411,7 +412,8 @@ void TPhotoBookBase::DropPageEditors()
     // show one of these editors again nor make new ones for the going document.
     const QScopedValueRollback dropping(m_droppingPageEditors, true);
     if (FPageEditor != nullptr) {
-        FPageEditor->SaveToDocument();
+        // The document goes with its undo steps: nothing to record.
+        FPageEditor->SaveToDocument(TPageEditor::TLeave::Customer);
         FPageEditor = nullptr;
     }
     for (auto& [name, editor] : m_pageEditors) {
@@ -486,6 +488,26 @@ TPageEditor* TPhotoBookBase::GetPageEditor(TPageDef* page)
     return MakePageEditor(page->PageEditor, page, true, false);
 }
 
+void TPhotoBookBase::LeavePageEditor(TPageEditor& editor)
+{
+    if (m_restoringSteps) {
+        editor.SaveToDocument(TPageEditor::TLeave::Restore);
+        return;
+    }
+    if (!FDocument || !FUndoBuffer) {
+        editor.SaveToDocument(TPageEditor::TLeave::Customer);
+        return;
+    }
+    TMultiPageDef* document = FDocument.get();
+    std::unique_ptr<TMultiPageDef> before = TBookChangingCommand::CopyOf(*document);
+    const bool changed = editor.SaveToDocument(TPageEditor::TLeave::Customer);
+    // The editor's question may have let another document in meanwhile: that one is not changed.
+    if (changed && FDocument.get() == document && FUndoBuffer)
+        ExecuteCommand(std::make_unique<TBookReplacedCommand>(document, QStringLiteral("Fill label and inlay"),
+                                                              std::move(before), FUndoBuffer.get(),
+                                                              CreateEditingContext()));
+}
+
 void TPhotoBookBase::ShowPageEditor(int pageIndex)
 {
     if (m_droppingPageEditors)
@@ -493,7 +515,7 @@ void TPhotoBookBase::ShowPageEditor(int pageIndex)
     TPageDef* page = FDocument && FDocument->IsValidPageIndex(pageIndex) ? FDocument->Pages.GetItem(pageIndex) : nullptr;
     TPageEditor* editor = GetPageEditor(page);
     if (FPageEditor != nullptr) {
-        FPageEditor->SaveToDocument();
+        LeavePageEditor(*FPageEditor);
         if (FPageEditor->Frame)
             FPageEditor->Frame->hide();
         FPageEditor = nullptr;

@@ -741,6 +741,8 @@ public:
 
     // The page editors made so far, by class name; the shown one (none while the designer shows).
     TPageEditor* ShownPageEditor() const { return FPageEditor; }
+    // An undo or redo is putting pages back (the page shown then is not one the customer chose).
+    bool RestoringSteps() const { return m_restoringSteps; }
     TPageEditor* FindPageEditor(const QByteArray& className) const;
     int PageEditorCount() const { return int(m_pageEditors.size()); }
     // True while Init loads a document: the old document's page editors are saved then, which
@@ -830,6 +832,9 @@ private:
 
     TPageEditor* MakePageEditor(const QByteArray& className, TPageDef* page, bool withData, bool hidden);
     void DropPageEditors();
+    // The shown page editor writes into the document as its page is left; what it writes there
+    // is one undo step.
+    void LeavePageEditor(TPageEditor& editor);
 
     std::unique_ptr<IEditorDesigner> m_designer;
     // The view as the customer saw it before an undo detached the designer: the undone step's
@@ -856,6 +861,8 @@ private:
     QString FEmptyTextFile;
     uint32_t FDecoThumbColor = 8355711;
     bool m_droppingPageEditors = false;
+    // An undo or redo is putting pages back.
+    bool m_restoringSteps = false;
     // The wizard ran on the bound book (cleared when another document is bound).
     bool m_wizardRan = false;
     std::unique_ptr<TPhotoBookDef> FSavedBook;

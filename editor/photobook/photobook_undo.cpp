@@ -16,6 +16,7 @@
 #include "model/elements/photo_def.h"
 #include "model/elements/picture_def.h"
 
+#include <QScopedValueRollback>
 #include <QTimer>
 
 namespace woc {
@@ -51,6 +52,26 @@ bool HoldsPhoto(const TPictureDef* frame)
     return frame && frame->Photo && !frame->Photo->File.isEmpty();
 }
 
+// The pictures of the two linked frames (none without both links).
+QStringList LinkedPictureFiles(const TMultiPageDef* document)
+{
+    if (document == nullptr || !document->LinkedPicture1 || !document->LinkedPicture2)
+        return {};
+    QStringList files;
+    for (const TPictureReference* link : {document->LinkedPicture1.get(), document->LinkedPicture2.get()}) {
+        const TPictureDef* frame = link->GetPicture();
+        files << (HoldsPhoto(frame) ? frame->Photo->File : QString());
+    }
+    return files;
+}
+
+// The linked frame takes the other's photo only when it shows another picture: each frame places
+// the same picture in its own way, which an undo of an unrelated step must not change.
+bool ShowsAnotherPicture(const TPictureDef* from, const TPictureDef* to)
+{
+    return HoldsPhoto(from) && to->Photo->File != from->Photo->File;
+}
+
 } // namespace
 
 int AutoSaveIntervalMinutes(const std::optional<QByteArray>& registryValue, const std::optional<QByteArray>& setting)
@@ -74,11 +95,16 @@ void TPhotoBookBase::ActionUndoExecute()
         return;
     // The redo context is the view now: the bracket detaches the designer (no selection then).
     m_viewBeforeUndo = CreateEditingContext();
+    const QScopedValueRollback restoring(m_restoringSteps, true);
+    // Only a step that changed a linked frame's picture brings the other frame in step.
+    const QStringList linked = LinkedPictureFiles(FDocument.get());
     const bool bracketed = BeginDocumentChange();
     try {
         FUndoBuffer->Undo();
         m_viewBeforeUndo.reset();
-        SyncLinkedPictures(ContextPageIndex(FUndoBuffer->GetCommands().GetItem(FUndoBuffer->GetPosition() + 1), false));
+        if (LinkedPictureFiles(FDocument.get()) != linked)
+            SyncLinkedPictures(
+                ContextPageIndex(FUndoBuffer->GetCommands().GetItem(FUndoBuffer->GetPosition() + 1), false));
     } catch (...) {
         m_viewBeforeUndo.reset();
         if (bracketed)
@@ -95,11 +121,14 @@ void TPhotoBookBase::ActionRedoExecute()
 {
     if (!FUndoBuffer || !FUndoBuffer->CanRedo() || FChangeLocked)
         return;
+    const QScopedValueRollback restoring(m_restoringSteps, true);
+    const QStringList linked = LinkedPictureFiles(FDocument.get());
     const bool bracketed = BeginDocumentChange();
     try {
         FUndoBuffer->Redo();
         SetModified(true);
-        SyncLinkedPictures(ContextPageIndex(FUndoBuffer->GetCommands().GetItem(FUndoBuffer->GetPosition()), false));
+        if (LinkedPictureFiles(FDocument.get()) != linked)
+            SyncLinkedPictures(ContextPageIndex(FUndoBuffer->GetCommands().GetItem(FUndoBuffer->GetPosition()), false));
     } catch (...) {
         if (bracketed)
             FinishDocumentChange();
@@ -122,10 +151,10 @@ void TPhotoBookBase::SyncLinkedPictures(int pageIndex)
     if (!pictureA || !pictureB)
         return;
     if (pageIndex == a.PageIndex) {
-        if (HoldsPhoto(pictureA))
+        if (ShowsAnotherPicture(pictureA, pictureB))
             pictureB->Photo->Assign(pictureA->Photo.get(), 0);
     } else if (pageIndex == b.PageIndex) {
-        if (HoldsPhoto(pictureB))
+        if (ShowsAnotherPicture(pictureB, pictureA))
             pictureA->Photo->Assign(pictureB->Photo.get(), 0);
         // The cover colours follow the cover picture; the user's choice stays selected.
         const int selected = m_templateViews != nullptr ? m_templateViews->SelectedCoverColor() : -1;

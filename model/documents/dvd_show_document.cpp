@@ -212,7 +212,7 @@ void TDVDShowDocument::AddAutoFilledPhoto(const QString& name)
     AutoFilledPhotos->append(name);
 }
 
-void TDVDShowDocument::AutoFillLabelAndInlay(const TAbstractImageList& pictures)
+bool TDVDShowDocument::AutoFillLabelAndInlay(const TAbstractImageList& pictures)
 {
     if (!AutoFilledPhotos)
         AutoFilledPhotos = std::make_unique<QStringList>();
@@ -224,6 +224,7 @@ void TDVDShowDocument::AutoFillLabelAndInlay(const TAbstractImageList& pictures)
     for (int i = 0; i < pictures.Count(); ++i)
         showFiles << pictures.GetItem(i)->GetName();
 
+    bool changed = false;
     // A picture the filling put in that has left the show goes; the user's own pictures stay,
     // whether or not they are among the show's.
     for (TPictureDef* frame : frames) {
@@ -234,6 +235,7 @@ void TDVDShowDocument::AutoFillLabelAndInlay(const TAbstractImageList& pictures)
             continue;
         frame->Photo = std::make_unique<TPhotoDef>(frame);
         AutoFilledPhotos->removeAll(name);
+        changed = true;
     }
 
     // Pictures already on the label or the inlay are not used again.
@@ -261,7 +263,7 @@ void TDVDShowDocument::AutoFillLabelAndInlay(const TAbstractImageList& pictures)
                 && OnConfirm(this, QStringLiteral("Would you like the DVD's label and inlay to be automatically filled "
                                                   "with photos from the DVD's contents?"))
                        != kConfirmYes)
-                return;
+                return changed;
         }
         if (!frame->Photo)
             frame->Photo = std::make_unique<TPhotoDef>(frame);
@@ -270,7 +272,9 @@ void TDVDShowDocument::AutoFillLabelAndInlay(const TAbstractImageList& pictures)
         AddAutoFilledPhoto(candidate);
         used << candidate;
         ++k;
+        changed = true;
     }
+    return changed;
 }
 
 void TDVDShowDocument::CollectAutoFilledPhotos(const QStringList& names)

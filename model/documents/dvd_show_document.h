@@ -52,7 +52,8 @@ public:
     // Fills the empty label and inlay frames with pictures of the show, each picture at most
     // once, after asking OnConfirm (when set) before the first one. Pictures the user put into a
     // frame stay; a picture the filling put in earlier that has left the show is taken out.
-    void AutoFillLabelAndInlay(const TAbstractImageList& pictures);
+    // True when a frame changed.
+    bool AutoFillLabelAndInlay(const TAbstractImageList& pictures);
     // Marks as automatically filled every inlay and label photo that the list names.
     void CollectAutoFilledPhotos(const QStringList& names);
     // 1 without OnCheckPhotoFiles; else its answer for the files' names.

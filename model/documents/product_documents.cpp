@@ -6,6 +6,8 @@
 #include "foundation/xml/xml_doc.h"
 #include "model/elements/photo_def.h"
 #include "model/elements/picture_def.h"
+#include "model/pages/page_def.h"
+#include "model/pages/print_def.h"
 
 #include <algorithm>
 #include <exception>
@@ -330,6 +332,25 @@ void ForgetFrameInReferences(const TPictureReferenceList& references, const TPic
     for (TPictureReference* reference : references)
         if (reference != nullptr && !reference->IsLocked() && reference->Picture == frame)
             reference->Picture = nullptr;
+}
+
+void KeepCopyOutOfReferences(TGraphicDef& copy)
+{
+    auto* frame = dynamic_cast<TPictureDef*>(&copy);
+    TPictureReference* reference = frame != nullptr ? frame->PictureReference.get() : nullptr;
+    if (reference == nullptr || reference->Document == nullptr)
+        return;
+    reference->Document->RemovePictureReference(reference);
+    reference->Document = nullptr;
+}
+
+void KeepCopyOutOfReferences(TPageDef& copy)
+{
+    for (int a = 0; a < copy.PrintDefs.Count(); ++a) {
+        TPrintDef* area = copy.PrintDefs.GetItem(a);
+        for (int f = 0; f < area->PictureDefs.Count(); ++f)
+            KeepCopyOutOfReferences(*area->PictureDefs.GetItem(f));
+    }
 }
 
 } // namespace woc

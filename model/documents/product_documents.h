@@ -134,5 +134,10 @@ void DetachDocument(const TPictureReferenceList& references, TMultiPageDef* docu
 // The frame leaves its document for good: the references that name it no longer do (the next
 // rearrangement would read it). A locked reference finds its frame by position and is left.
 void ForgetFrameInReferences(const TPictureReferenceList& references, const TPictureDef* frame);
+// A copy kept beside the document's pages (an undo step's copy of a frame or a page) is no frame
+// of the document: the references its frames got by copying leave the document's list, which
+// the document locks and resolves whenever its pages are rearranged.
+void KeepCopyOutOfReferences(TGraphicDef& copy);
+void KeepCopyOutOfReferences(TPageDef& copy);
 
 } // namespace woc

@@ -107,6 +107,36 @@ TEST_F(DesignerCommandsTest, TopLevelElementCommandSnapshotsAndUndoRestoresTheEl
     EXPECT_NE(command->Snapshot, nullptr) << "the element base keeps its snapshot";
 }
 
+// The copies an undo step keeps of a frame that carries a picture link (the cover's linked
+// photo) are no frames of the document: its links still lock and resolve afterwards (every page
+// change and undo locks them), and undo gives the frame back.
+TEST_F(DesignerCommandsTest, TheCopiesAStepKeepsOfALinkedFrameLeaveTheLinksAlone)
+{
+    TPictureDef* linked = Frame(0, 1);
+    linked->PictureReference = std::make_shared<TPictureReference>(&Document);
+    linked->PictureReference->SetPicture(linked);
+    const size_t links = Document.PictureReferences.size();
+    const auto lockAndResolve = [this] {
+        AttachDocument(Document.PictureReferences, &Document);
+        DetachDocument(Document.PictureReferences, &Document);
+    };
+    const double before = linked->Photo->HSize;
+
+    auto zoom = std::make_unique<TMouseZoomCommand>(&Document, linked, &Buffer, nullptr);
+    zoom->SetGeometry(1, 2, 3, 4);
+    ExecuteCommand(std::move(zoom));
+    ExecuteCommand(TPageChangingCommand::CreateFor(&Document, false, "page", Print(0), Document.Pages.GetItem(0),
+                                                   &Buffer, nullptr));
+    EXPECT_EQ(Document.PictureReferences.size(), links);
+    EXPECT_NO_THROW(lockAndResolve());
+    Buffer.Undo();
+    Buffer.Undo();
+    EXPECT_NO_THROW(lockAndResolve());
+    EXPECT_DOUBLE_EQ(Frame(0, 1)->Photo->HSize, before);
+    ASSERT_NE(Frame(0, 1)->PictureReference, nullptr);
+    EXPECT_EQ(Frame(0, 1)->PictureReference->GetPicture(), Frame(0, 1));
+}
+
 TEST_F(DesignerCommandsTest, PageCommandInsideElementCommandIsRefused)
 {
     // A wider scope started from within a narrower one.

@@ -395,7 +395,11 @@ public:
     {
         return [] { return std::make_shared<TFakeData>(); };
     }
-    void SaveToDocument() override { EditorCalls() << Name() + " saved"; }
+    bool SaveToDocument(TLeave) override
+    {
+        EditorCalls() << Name() + " saved";
+        return false;
+    }
     void Activate(int reason) override { EditorCalls() << Name() + " activated " + QString::number(reason); }
     static QString Name() { return N == 0 ? QStringLiteral("theme") : QStringLiteral("content"); }
 };

@@ -250,6 +250,39 @@ TEST_F(PhotoBookUndoTest, UndoOnLinkedPictureBCopiesItToAAndKeepsTheCoverColour)
     EXPECT_FALSE(Recorder.Calls.contains(QStringLiteral("load colours")));
 }
 
+// The linked frames show the same picture, each placed in its own frame: an undo of a step on
+// either page that left the picture as it was keeps the other frame's placement, and an empty
+// linked frame stays empty.
+TEST_F(PhotoBookUndoTest, UndoNextToALinkedPictureKeepsTheOtherFramesPlacement)
+{
+    LinkPictures();
+    for (int page : {0, 1})
+        Frame(page)->Photo->File = QStringLiteral("/photos/shared.jpg");
+    Frame(0)->Photo->SetHCenter(123);
+    Frame(1)->Photo->SetHCenter(45);
+    struct TCase {
+        const char* Name;
+        int StepPage;
+    } cases[] = {{"a step on A's page", 1}, {"a step on B's page", 0}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Run(Frame(2), QStringLiteral("/photos/new.jpg"), c.StepPage);
+        Editor->ActionUndoExecute();
+        EXPECT_EQ(Frame(0)->Photo->GetHCenter(), 123);
+        EXPECT_EQ(Frame(1)->Photo->GetHCenter(), 45);
+        Editor->ActionRedoExecute();
+        EXPECT_EQ(Frame(0)->Photo->GetHCenter(), 123);
+        EXPECT_EQ(Frame(1)->Photo->GetHCenter(), 45);
+    }
+    // An empty cover stays empty when the undone step left A's picture alone.
+    Frame(0)->Photo->File.clear();
+    Run(Frame(2), QStringLiteral("/photos/newer.jpg"), 1);
+    Editor->ActionUndoExecute();
+    EXPECT_TRUE(Frame(0)->Photo->File.isEmpty());
+    Editor->ActionRedoExecute();
+    EXPECT_TRUE(Frame(0)->Photo->File.isEmpty());
+}
+
 TEST(AutoSaveIntervalTest, RegistryThenSettingThenFifteenMinutes)
 {
     struct TCase {

@@ -195,7 +195,7 @@ TEST_F(DVDContentEditorTest, ThePicturesAreReportedAsUsedByTheShow)
     ASSERT_TRUE(usage.has_value());
     ASSERT_GE(usage->Count(), 1);
     EXPECT_EQ(usage->Items(0)->Group, "Mirelune");
-    Editor->SaveToDocument();
+    Editor->SaveToDocument(TPageEditor::TLeave::Customer);
     GetFileUsageDB()->InvalidateUsage();
     EXPECT_FALSE(GetFileUsageDB()->IsFileInUse(a)) << "no longer reported once saved away";
     GetFileUsageDB()->ClearCurrentGroup();

@@ -229,7 +229,7 @@ TEST_F(DVDThemeEditorTest, TitleAuthorAndSubtitleReachTheShowAsSavingPairsThem)
     EXPECT_EQ(Show.Title, "Our summer");
     EXPECT_EQ(Show.Author, QStringLiteral("Zoë"));
     EXPECT_EQ(Show.Subtitle, "By the sea");
-    editor->SaveToDocument();
+    editor->SaveToDocument(TPageEditor::TLeave::Customer);
     EXPECT_EQ(Show.Author, QStringLiteral("Zoë"));
     EXPECT_EQ(Show.Subtitle, "By the sea");
 }

@@ -87,16 +87,7 @@ struct TOpenFault {
     const char* Key;
     const char* Fault;
 };
-const std::vector<TOpenFault> kOpenFaults = {
-    // Undone then redone, free or fixed layout sets the collage flag of a page the first run
-    // left without it.
-    {"EditorSweepShow", "ActionLayoutFixed", "redo of free/fixed layout gives another collage flag"},
-    {"EditorSweepShow", "ActionLayoutFree", "redo of free/fixed layout gives another collage flag"},
-    {"EditorSweepCalendar", "ActionLayoutFixed", "redo of free/fixed layout gives another collage flag"},
-    {"EditorSweepCalendar", "ActionLayoutFree", "redo of free/fixed layout gives another collage flag"},
-    {"EditorSweepCollage", "ActionLayoutFixed", "redo of free/fixed layout gives another collage flag"},
-    {"EditorSweepCollage", "ActionLayoutFree", "redo of free/fixed layout gives another collage flag"},
-};
+const std::vector<TOpenFault> kOpenFaults = {};
 
 // ---- The step under way, told when the process dies in it (a crash ends the test without its
 // failure messages) ----

@@ -1320,6 +1320,87 @@ TEST_F(DemoBookPageTest, ABookOpenedWhileTheShowAsksToFillItsLabelWaitsForTheLoa
     EXPECT_EQ(editor->FDocument.get(), book);
 }
 
+// Free layout switches the pages' collage flags as one step; redo gives back the flags the step
+// set, the page shown included (showing a page the customer chooses sets its flag from its
+// template, a page an undo or redo shows again keeps it).
+TEST_F(DemoBookPageTest, TheRedoOfFreeLayoutGivesThePagesTheFlagsTheStepSet)
+{
+    TFramePhotoBook page(App);
+    Enter(page);
+    TPhotoBookBase* editor = page.Editor();
+    ASSERT_TRUE(editor->IsPhotoBook());
+    const auto collageFlags = [editor] {
+        QList<bool> flags;
+        for (int p = 0; p < editor->FDocument->Pages.Count(); ++p)
+            flags << editor->FDocument->Pages.GetItem(p)->Collage;
+        return flags;
+    };
+    editor->PageThumbSelect(2, 1.0, true);
+    editor->UpdateActions();
+    // Free layout and fixed template share the handler; the page offers one of them.
+    QAction* freeLayout = editor->Actions().Action(TEditorAction::ActionLayoutFree);
+    if (!freeLayout->isEnabled())
+        freeLayout = editor->Actions().Action(TEditorAction::ActionLayoutFixed);
+    ASSERT_TRUE(freeLayout->isEnabled());
+    editor->FUndoBuffer->Clear();
+    const QList<bool> before = collageFlags();
+    freeLayout->trigger();
+    const QList<bool> after = collageFlags();
+    ASSERT_NE(after, before);
+    ASSERT_EQ(editor->FUndoBuffer->GetCount(), 1);
+    editor->ActionUndoExecute();
+    EXPECT_EQ(collageFlags(), before);
+    editor->ActionRedoExecute();
+    EXPECT_EQ(collageFlags(), after);
+    EXPECT_EQ(editor->GetCurrentPageIndex(), 2);
+}
+
+// Leaving the show's picture page fills its label and inlay with the show's pictures: one undo
+// step, which undo takes back and redo does again. An undo that leaves the picture page fills
+// nothing and keeps the redo.
+TEST_F(DemoBookPageTest, TheLabelFilledOnLeavingTheShowsPicturePageIsOneUndoStep)
+{
+    TFramePhotoBook page(App);
+    TPhotoBookBase* editor = EnterShowsPicturePage(page);
+    ASSERT_NE(editor, nullptr);
+    App.DialogCallbackW = [](const QString&, const TMessageDialogParams&) { return 6; }; // Yes
+    const auto photosBesideThePicturePage = [editor] {
+        QStringList files;
+        const TMultiPageDef& show = *editor->FDocument;
+        for (int p = 0; p < show.Pages.Count(); ++p) {
+            if (p == 1)
+                continue;
+            const TPageDef* onPage = show.Pages.GetItem(p);
+            for (int a = 0; a < onPage->PrintDefs.Count(); ++a) {
+                const TPrintDef* area = onPage->PrintDefs.GetItem(a);
+                for (int f = 0; f < area->PictureDefs.Count(); ++f)
+                    files << area->PictureDefs.GetItem(f)->Photo->File;
+            }
+        }
+        return files;
+    };
+    editor->FUndoBuffer->Clear();
+    const QStringList empty = photosBesideThePicturePage();
+
+    editor->PageThumbSelect(2, 1.0, true);
+    const QStringList filled = photosBesideThePicturePage();
+    ASSERT_NE(filled, empty) << "the demo show's label has empty frames to fill";
+    ASSERT_EQ(editor->FUndoBuffer->GetCount(), 1);
+    EXPECT_EQ(editor->FUndoBuffer->GetUndoCaption(), QStringLiteral("Fill label and inlay"));
+    editor->ActionUndoExecute();
+    EXPECT_EQ(photosBesideThePicturePage(), empty);
+    editor->ActionRedoExecute();
+    EXPECT_EQ(photosBesideThePicturePage(), filled);
+
+    // Back on the picture page, the undo returns to the label page: nothing is filled on the way.
+    editor->PageThumbSelect(1, 1.0, true);
+    editor->ActionUndoExecute();
+    EXPECT_NE(editor->GetCurrentPageIndex(), 1);
+    EXPECT_EQ(photosBesideThePicturePage(), empty);
+    EXPECT_TRUE(editor->FUndoBuffer->CanRedo());
+    App.DialogCallbackW = nullptr;
+}
+
 TEST_F(DemoBookPageTest, TheDemoCalendarOpensInThePageWithItsPagesAndAFlatPreview)
 {
     ActiveProductInfo().InitWithDocumentFile(DemoDataPath(QStringLiteral("Documents/DemoCalendar.pcf")), false);

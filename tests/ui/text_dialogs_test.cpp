@@ -383,6 +383,20 @@ TEST_F(TextDialogsTest, AFontWithoutItsStylesIsRefusedUntilAnotherIsChosen)
     EXPECT_EQ(dialog->WorkingFont().GetName(), QByteArray("Latin"));
 }
 
+// A text in a font the list does not hold opens on the first listed font the dialog takes, not
+// on one it refuses at once.
+TEST_F(TextDialogsTest, ATextInAnUnlistedFontOpensOnTheFirstFontWithItsStyles)
+{
+    Services.FamilyHasStyles = [](const QString& family) { return family != "Latin"; };
+    CheckOn = false;
+    ElementFont.SetName("Gone Sans");
+    auto dialog = Open(QStringLiteral("x"));
+    EXPECT_TRUE(Asked.empty()) << Asked.front().Text.toStdString();
+    EXPECT_EQ(dialog->FontNameEdit->text(), QStringLiteral("Euro"));
+    EXPECT_EQ(dialog->WorkingFont().GetName(), QByteArray("Euro"));
+    EXPECT_TRUE(dialog->OKButton->isEnabled());
+}
+
 // ---- Font substitution ----
 
 TEST_F(TextDialogsTest, SubstitutionListsTheFontsCoveringEveryAffectedText)

@@ -118,16 +118,18 @@ void TDVDContentEditor::FrameAssigned()
     LoadPictures();
 }
 
-void TDVDContentEditor::SaveToDocument()
+bool TDVDContentEditor::SaveToDocument(TLeave leave)
 {
-    if (Show != nullptr && View != nullptr) {
+    bool filled = false;
+    if (Show != nullptr && View != nullptr && leave == TLeave::Customer) {
         const std::unique_ptr<TAbstractImageList> pictures = View->GetImageList(true);
-        Show->AutoFillLabelAndInlay(*pictures);
+        filled = Show->AutoFillLabelAndInlay(*pictures);
     }
     if (OnShowDVDControls)
         OnShowDVDControls(false);
     GetFileUsageDB()->SetDVDContentEditor(nullptr);
     m_reporting = false;
+    return filled;
 }
 
 void TDVDContentEditor::Activate(int /*reason*/)

@@ -35,8 +35,9 @@ public:
     TDataFactory GetDataClass() const override;
     // Binds the view's events, sets the usage group and reports the pictures' usage from now on.
     void FrameAssigned() override;
-    // Fills the label and inlay from the view's pictures; stops reporting usage.
-    void SaveToDocument() override;
+    // Fills the label and inlay from the view's pictures when the customer leaves (not when an
+    // undo or redo does); stops reporting usage.
+    bool SaveToDocument(TLeave leave) override;
     void Activate(int reason) override;
     // Loads the page's pictures into the view.
     void DataAssigned() override;

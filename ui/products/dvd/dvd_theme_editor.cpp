@@ -316,10 +316,11 @@ void TDVDThemeEditor::SubtitleChange()
         Show->SetSubtitle(text);
 }
 
-void TDVDThemeEditor::SaveToDocument()
+bool TDVDThemeEditor::SaveToDocument(TLeave /*leave*/)
 {
+    // The texts went into the document as they were typed: writing them again changes nothing.
     if (Show == nullptr)
-        return;
+        return false;
     if (TitleEdit != nullptr)
         Show->Title = TitleEdit->WideText();
     if (AuthorEdit != nullptr)
@@ -327,6 +328,7 @@ void TDVDThemeEditor::SaveToDocument()
     if (SubtitleEdit != nullptr)
         Show->Subtitle = SubtitleEdit->WideText();
     Show->WriteTexts();
+    return false;
 }
 
 void TDVDThemeEditor::Activate(int /*reason*/)

@@ -40,7 +40,7 @@ public:
     TDataFactory GetDataClass() const override;
     // Binds the frame's controls and fills them (once).
     void FrameAssigned() override;
-    void SaveToDocument() override;
+    bool SaveToDocument(TLeave leave) override;
     void Activate(int reason) override;
     // Checks the parameter values against the options.
     void DataAssigned() override;

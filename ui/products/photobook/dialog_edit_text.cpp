@@ -372,7 +372,13 @@ void TEditTextDialog::FillFontList(bool coverageFilter)
     }
     if (!names.isEmpty()) {
         const QSignalBlocker blocker(FontNameListBox);
-        const int index = names.indexOf(Utf8ToWide(m_font->GetName()));
+        int index = names.indexOf(Utf8ToWide(m_font->GetName()));
+        // A text in a font not listed starts on the first font the dialog can take: one without
+        // its styles would be refused as the dialog opens.
+        for (int i = 0; index < 0 && i < names.size(); ++i) {
+            if (m_services.FamilyHasStyles(names[i]))
+                index = i;
+        }
         FontNameListBox->setCurrentRow(index >= 0 ? index : 0);
         m_coverageDecision = 0;
     }

@@ -1246,7 +1246,7 @@ void TFramePhotoBook::ShowEditorPage(int index)
     TMultiPageDef* document = m_editor->FDocument.get();
     TPageDef* page = document != nullptr && document->IsValidPageIndex(index) ? document->Pages.GetItem(index) : nullptr;
     if (m_editor->ShownPageEditor() == nullptr)
-        ProductDesigner->SetPageDef(page, m_editor->SelectedPrintAreaIndex());
+        ProductDesigner->SetPageDef(page, m_editor->SelectedPrintAreaIndex(), m_editor->RestoringSteps());
     UpdatePageControls();
     // A page of another size refits the designer.
     m_zoom->UpdateZoomList(true);
