@@ -454,7 +454,12 @@ protected:
     // The detector has ended by itself, cleanly.
     void ExpectEnded()
     {
-        ASSERT_TRUE(Detector.waitForFinished(120000)) << "the detector outlived its owner";
+        if (!Detector.waitForFinished(60000)) {
+            ADD_FAILURE() << "the detector outlived its owner";
+            Detector.kill();
+            Detector.waitForFinished(60000);
+            return;
+        }
         EXPECT_EQ(Detector.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(Detector.exitCode(), 0);
     }
