@@ -200,10 +200,15 @@ TItemIDList ListOfNames(const QStringList& names)
     return list;
 }
 
-// Names of an existing path relative to the computer: the volume root, then the segments.
+// Names of an existing path relative to the computer: the volume root, then the segments. A
+// volume the computer does not list (a memory file system, a card mounted in a folder) is
+// reached down the listed volume that holds its mount point, so a tree can open it.
 QStringList VolumeNamesOf(const QString& path)
 {
-    const QString root = VolumeRootOf(path);
+    const QStringList listed = ComputerEntries();
+    QString root = VolumeRootOf(path);
+    while (!listed.contains(root))
+        root = VolumeRootOf(QFileInfo(root).path());
     QStringList names{root};
     const QString rest = path.mid(root.size());
     for (const QString& segment : rest.split(u'/', Qt::SkipEmptyParts))

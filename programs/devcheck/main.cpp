@@ -6,7 +6,11 @@
 //
 // It listens on the detector socket of the user's runtime folder, where the client finds it;
 // when one already runs it ends at once. It announces itself to the handler it was given or
-// that contacts it, and ends on the handler's close frame.
+// that contacts it, and ends on the handler's close frame. It never outlives its owner
+// unasked: a handler it was started for that does not answer, or one that goes without its
+// "program ends" frame (a client that crashed or was killed), ends it too. Only a client that
+// ends saying so and leaves it running (the detector is to run with the session) keeps it, and
+// then only while its socket stays in the runtime folder, which goes with the session.
 
 #include "browser/devices/dev_check_handler.h"
 #include "browser/devices/device_monitor.h"
@@ -15,7 +19,9 @@
 #include <QCoreApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QFileInfo>
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
 
@@ -48,22 +54,44 @@ public:
     }
 
     // Connects to the handler of that name and announces this detector.
-    void ConnectHandler(const QString& name)
+    // False when that handler does not answer.
+    bool ConnectHandler(const QString& name)
     {
         if (name.isEmpty())
-            return;
-        if (m_handler != nullptr)
-            m_handler->deleteLater();
+            return false;
         auto* socket = new QLocalSocket(this);
         socket->connectToServer(name);
         if (!socket->waitForConnected(2000)) {
             socket->deleteLater();
-            return;
+            return false;
+        }
+        if (m_handler != nullptr) {
+            // The replaced connection's end is no owner's end.
+            m_handler->disconnect(this);
+            m_handler->deleteLater();
         }
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Read(socket); });
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+            // Still our handler: its program went without saying so.
+            if (socket == m_handler)
+                QCoreApplication::quit();
+        });
         m_handler = socket;
         socket->write(EncodeDevCheckFrame(kDevCheckFrameAnnounce, m_server.fullServerName().toUtf8()));
         socket->flush();
+        return true;
+    }
+
+    // Ends the detector when its socket has left the runtime folder (the session is over, or
+    // another detector took the name).
+    void WatchSocket()
+    {
+        auto* timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [this] {
+            if (!QFileInfo::exists(m_server.fullServerName()))
+                QCoreApplication::quit();
+        });
+        timer->start(30000);
     }
 
     void DeviceChanged(uint32_t event, const TDeviceChangeHeader& header)
@@ -102,8 +130,11 @@ private:
                 ConnectHandler(QString::fromUtf8(payload));
             else if (code == kDevCheckFrameClose)
                 QCoreApplication::quit();
-            else if (code == kDevCheckFrameProgramEnds && socket == m_handler)
+            else if (code == kDevCheckFrameProgramEnds && socket == m_handler) {
+                // Left running on purpose: its end is no longer ours.
+                m_handler->disconnect(this);
                 m_handler = nullptr;
+            }
         }
         if (bad) {
             socket->abort();
@@ -126,9 +157,11 @@ int main(int argc, char* argv[])
     TDetector detector(endpoints.DetectorSocket);
     if (!detector.Listen())
         return 0;
+    // Started for a handler that is gone already (its program ended before we got here).
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() > 1)
-        detector.ConnectHandler(arguments.at(1));
+    if (arguments.size() > 1 && !detector.ConnectHandler(arguments.at(1)))
+        return 0;
+    detector.WatchSocket();
     std::unique_ptr<TDeviceMonitor> monitor = RegisterDeviceChanges(
         [&detector](uint32_t event, const TDeviceChangeHeader& header) { detector.DeviceChanged(event, header); });
     return QCoreApplication::exec();

@@ -13,6 +13,7 @@
 #include <QStorageInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -418,6 +419,142 @@ TEST(DevCheckProgramTest, AnnouncesItselfAndEndsOnClose)
     ASSERT_TRUE(detector.waitForFinished(20000));
     EXPECT_EQ(detector.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(detector.exitCode(), 0);
+}
+
+// The detector started for an owner: it runs in a runtime folder of its own, as the program's
+// handler starts it (the handler's name its one argument).
+class DevCheckProgramLifeTest : public ::testing::Test {
+protected:
+    DevCheckProgramLifeTest()
+    {
+        QFile::setPermissions(Runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        Endpoints.HandlerSocket = Runtime.path() + "/handler";
+        Endpoints.DetectorSocket = Runtime.path() + "/photoorder.devcheck";
+        Endpoints.DetectorProgram = QStringLiteral(WOC_DEVCHECK);
+        Endpoints.StartProgram = [this](const QString& program, const QStringList& arguments) {
+            Start(program, arguments);
+            return true;
+        };
+    }
+    ~DevCheckProgramLifeTest() override
+    {
+        if (Detector.state() != QProcess::NotRunning) {
+            Detector.kill();
+            Detector.waitForFinished(60000);
+        }
+    }
+    void Start(const QString& program, const QStringList& arguments)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_RUNTIME_DIR", Runtime.path());
+        Detector.setProcessEnvironment(env);
+        Detector.start(program, arguments);
+        ASSERT_TRUE(Detector.waitForStarted(60000));
+    }
+    // The detector has ended by itself, cleanly.
+    void ExpectEnded()
+    {
+        if (!Detector.waitForFinished(60000)) {
+            ADD_FAILURE() << "the detector outlived its owner";
+            Detector.kill();
+            Detector.waitForFinished(60000);
+            return;
+        }
+        EXPECT_EQ(Detector.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(Detector.exitCode(), 0);
+    }
+    // A handler stand-in on a socket of that name: it takes the detector's connection and its
+    // announcement.
+    struct TOwner {
+        QLocalServer Server;
+        QPointer<QLocalSocket> Peer;
+        QByteArray Received;
+        explicit TOwner(const QString& name)
+        {
+            Server.listen(name);
+            QObject::connect(&Server, &QLocalServer::newConnection, &Server, [this] {
+                while (QLocalSocket* s = Server.nextPendingConnection()) {
+                    Peer = s;
+                    QObject::connect(s, &QLocalSocket::readyRead, s, [this, s] { Received += s->readAll(); });
+                }
+            });
+        }
+        bool Announced() const
+        {
+            QByteArray frames = Received;
+            uint32_t code = 0;
+            QByteArray payload;
+            bool bad = false;
+            return TakeDevCheckFrame(frames, code, payload, bad) && code == kDevCheckFrameAnnounce;
+        }
+    };
+    // Tells the running detector about a new owner, as a handler that finds it does; true once
+    // the detector has connected back and announced itself.
+    bool Introduce(TOwner& owner)
+    {
+        QLocalSocket socket;
+        socket.connectToServer(Endpoints.DetectorSocket);
+        if (!socket.waitForConnected(60000))
+            return false;
+        socket.write(EncodeDevCheckFrame(kDevCheckFrameAnnounce, owner.Server.fullServerName().toUtf8()));
+        socket.flush();
+        return test::WaitUntil([&] { return owner.Announced(); }, 60000);
+    }
+
+    QTemporaryDir Runtime;
+    TDevCheckEndpoints Endpoints;
+    QProcess Detector;
+};
+
+// However its owner goes (freed while the detector runs "while the program runs", crashed or
+// killed without a word, or gone before the detector started), the detector goes too: none is
+// left running for good by a program that has ended.
+TEST_F(DevCheckProgramLifeTest, TheDetectorEndsWithItsOwner)
+{
+    enum class Goes { HandlerFreed, DiesSilently, GoneBeforeStart };
+    for (const Goes goes : {Goes::HandlerFreed, Goes::DiesSilently, Goes::GoneBeforeStart}) {
+        SCOPED_TRACE(static_cast<int>(goes));
+        switch (goes) {
+        case Goes::HandlerFreed: {
+            auto handler = std::make_unique<TDevCheckHandler>(Endpoints);
+            handler->SetActive(1);
+            ASSERT_TRUE(test::WaitUntil([&] { return handler->IsDetectorKnown(); }, 60000));
+            handler.reset();
+            break;
+        }
+        case Goes::DiesSilently: {
+            TOwner owner(Runtime.path() + "/crashing");
+            Start(QStringLiteral(WOC_DEVCHECK), {owner.Server.fullServerName()});
+            ASSERT_TRUE(test::WaitUntil([&] { return owner.Announced(); }, 60000));
+            owner.Peer->abort();
+            break;
+        }
+        case Goes::GoneBeforeStart:
+            Start(QStringLiteral(WOC_DEVCHECK), {Runtime.path() + "/gone"});
+            break;
+        }
+        ExpectEnded();
+    }
+}
+
+// A program that leaves the detector running with the session (state 2) says so as it ends:
+// the detector stays and serves the next owner, whose silent end then ends it.
+TEST_F(DevCheckProgramLifeTest, ADetectorLeftForTheSessionServesTheNextOwner)
+{
+    auto handler = std::make_unique<TDevCheckHandler>(Endpoints);
+    handler->SetActive(2);
+    ASSERT_TRUE(test::WaitUntil([&] { return handler->IsDetectorKnown(); }, 60000));
+    handler.reset();
+
+    // Two owners one after the other: the second answer comes from a detector that has seen
+    // the first handler's end.
+    TOwner first(Runtime.path() + "/first");
+    ASSERT_TRUE(Introduce(first));
+    TOwner second(Runtime.path() + "/second");
+    ASSERT_TRUE(Introduce(second));
+    EXPECT_EQ(Detector.state(), QProcess::Running);
+    second.Peer->abort();
+    ExpectEnded();
 }
 
 } // namespace

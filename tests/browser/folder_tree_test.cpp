@@ -23,10 +23,14 @@
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QStorageInfo>
 #include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 namespace woc {
 namespace {
@@ -789,6 +793,54 @@ TEST(TreeViewServerTest, ABoundTreeOpensTheFolderChosenLastElseThePicturesFolder
         EXPECT_EQ(QDir::cleanPath(tree.GetSelectedPath()), c.opened);
         // Opening the pictures folder is no choice of the customer's: nothing new is remembered.
         EXPECT_EQ(server.GetRememberedPath(), c.remembered);
+    }
+    FreeServers();
+}
+
+// A folder the program opens for the customer (the card an import takes its photos from) is
+// the one the bound tree shows, whatever it remembered or opened first; also on a volume the
+// computer does not list (a memory file system, as a card mounted in a folder may be).
+TEST(TreeViewServerTest, AFolderOpenedForTheCustomerIsShownWhateverWasRememberedFirst)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    ASSERT_TRUE(QDir(temp.path()).mkpath("Pictures/Imports/18 Dec 2026"));
+    ASSERT_TRUE(QDir(temp.path()).mkpath("card/DCIM"));
+    const QString pictures = QDir::cleanPath(temp.filePath("Pictures"));
+    const QString imported = QDir::cleanPath(temp.filePath("Pictures/Imports/18 Dec 2026"));
+    std::vector<QString> cards{QDir::cleanPath(temp.filePath("card"))};
+    // /dev/shm: a memory file system mounted in a folder.
+    std::unique_ptr<QTemporaryDir> memory;
+    if (QFileInfo(QStringLiteral("/dev/shm")).isDir() && QStorageInfo(QStringLiteral("/dev/shm")).device() == "tmpfs") {
+        memory = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/card-XXXXXX"));
+        ASSERT_TRUE(memory->isValid());
+        cards.push_back(QDir::cleanPath(memory->path()));
+    }
+    QString importedPath;
+    {
+        TTreeViewServer server;
+        TWOCShellTreeView tree;
+        server.BindTreeView(&tree, true);
+        server.ResetRootToDesktop();
+        tree.SelectPath(imported);
+        importedPath = server.GetRememberedPath();
+        ASSERT_FALSE(importedPath.isEmpty());
+    }
+    for (const QString& card : cards) {
+        for (const QString& remembered : {QString(), QStringLiteral("Desktop"), importedPath}) {
+            SCOPED_TRACE(QString(card + u" " + remembered).toStdString());
+            TTreeViewServer server;
+            server.SetPicturesFolder(pictures);
+            server.SetRememberedPath(remembered);
+            TWOCShellTreeView tree;
+            tree.resize(200, 300);
+            server.SetRoot(kDesktopRoot);
+            server.BindTreeView(&tree, true);
+            ASSERT_TRUE(server.OpenFolder(card));
+            EXPECT_EQ(QDir::cleanPath(tree.GetSelectedPath()).toStdString(), card.toStdString());
+            EXPECT_EQ((tree.currentItem() != nullptr ? tree.currentItem()->text(0) : QString()).toStdString(),
+                      QFileInfo(card).fileName().toStdString());
+        }
     }
     FreeServers();
 }

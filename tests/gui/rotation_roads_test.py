@@ -53,9 +53,13 @@ def open_pictures(client, click, process, tree, home):
 def auto_rotate(client, click, process, page, view, folder):
     """The road's bar offers Auto-Rotation for the view's folder; a click turns the sideways photo
     upright and no other."""
-    h.wait_until(lambda: sorted(os.path.basename(c["file"]) for c in client.find(page + "/" + view)["cells"]
-                                if c["file"]) == sorted([SIDEWAYS, UPRIGHT]), 60,
-                 "the folder's two photos in %s" % view, process)
+    def shown():
+        return sorted(c["file"] for c in client.find(page + "/" + view)["cells"] if c["file"])
+    try:
+        h.wait_until(lambda: sorted(os.path.basename(f) for f in shown()) == sorted([SIDEWAYS, UPRIGHT]), 60,
+                     "the folder's two photos in %s" % view, process)
+    except h.HarnessError as e:
+        raise h.HarnessError("%s (it shows %s)" % (e, shown()))
     upright = h.content_of(os.path.join(folder, UPRIGHT))
     button = page + "/AutoRotateButton"
     client.wait_visible(button, 60, process)
