@@ -42,8 +42,24 @@ def put_sideways(folder, source_root):
 
 def open_pictures(client, click, process, tree, home):
     """The tree's home folder clicked and opened (Right), "Pictures" typed: the tree goes there."""
-    h.click_tree_folder(client, click, tree, (os.path.basename(home),), process)
+    name = os.path.basename(home)
+    h.click_tree_folder(client, click, tree, (name,), process)
     h.xdotool("key", "Right")
+
+    def pictures_below_home():
+        # Opened, the home folder shows its "Pictures" among its own rows (indented below it). Typed
+        # before, the search went on to the next "Pictures" the tree shows: the lab's samples'.
+        nodes = (client.find(tree) or {}).get("nodes", [])
+        at = next((i for i, n in enumerate(nodes) if n["text"] == name), None)
+        if at is None or not nodes[at].get("expanded"):
+            return False
+        for n in nodes[at + 1:]:
+            if n["x"] <= nodes[at]["x"]:
+                return False
+            if n["text"] == "Pictures":
+                return True
+        return False
+    h.wait_until(pictures_below_home, 30, "the home folder's Pictures in the tree", process)
     wait_idle(client, process)
     h.xdotool("type", "--delay", "60", "Pictures")
     h.wait_until(lambda: text_of(client, tree) == "Pictures", 30, "the tree on Pictures (it is on %r)"
@@ -112,10 +128,18 @@ def run(args, work):
         h.wait_until(lambda: text_of(client, "PageNameLabel") == "Cover", 30, "the cover in the designer", process)
         h.click_control(client, click, "PicturesTabButton")
         wait_idle(client, process)
-        # The tree shows the book's folder: Home takes it to its top, where the home folder is.
+        # The tree shows the book's folder, the computer's folders open down to it: Home takes it
+        # to its top, Down and Left close the computer, and the home folder shows beside it (else
+        # the computer's own "home" came first).
         h.click_control(client, click, "MyPicTreeView")
         h.xdotool("key", "Home")
         wait_idle(client, process)
+        h.xdotool("key", "Down", "Left")
+
+        def computer_closed():
+            nodes = (client.find("MyPicTreeView") or {}).get("nodes", [])
+            return any(n["text"] == "Computer" and n.get("selected") and not n.get("expanded") for n in nodes)
+        h.wait_until(computer_closed, 30, "the computer closed in the tree", process)
         open_pictures(client, click, process, "MyPicTreeView", home)
         auto_rotate(client, click, process, "FramePhotoBook", "MyPicImageView", pictures)
 
