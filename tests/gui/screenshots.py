@@ -270,8 +270,12 @@ def perform(client, click, step, process, program=None):
     elif kind == "clickphoto":
         # A real click on the first photo of a picture view: the customer selects it.
         client.wait_visible(rest, 30, process)
-        shown = h.wait_until(lambda: [c for c in client.find(rest).get("cells", []) if c["file"]], 60,
-                             "a photo in " + rest, process)
+        h.wait_until(lambda: [c for c in client.find(rest).get("cells", []) if c["file"]], 60,
+                     "a photo in " + rest, process)
+        # Read where the photo lies once the program is idle: the view still moves while it works
+        # (the rotation bar comes above it when its scan of orientation tags ends).
+        h.wait_until(lambda: client.request(cmd="idle")["idle"], 60, "the program idle", process)
+        shown = [c for c in client.find(rest).get("cells", []) if c["file"]]
         click(shown[0]["x"] + shown[0]["width"] // 2, shown[0]["y"] + shown[0]["height"] // 2)
     elif kind in ("dblclicktext", "dblclickphoto"):
         # On a designer: its widest text frame, or its widest frame holding a photo,
