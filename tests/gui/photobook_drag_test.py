@@ -204,8 +204,10 @@ def run(args, work):
                   "%s is %dx%d in a %dx%d box after the fit" % (name, control["width"], control["height"],
                                                                 box["width"], box["height"]))
 
-        # The wizard from the navigation bar: its photos page shows the photos of the folder the
-        # page showed, and "Add all" takes them.
+        # The wizard from the navigation bar: the shipped book's photos are the lab's, not a folder
+        # the customer chose, so the wizard's tree opens among the customer's own; the customer
+        # opens a folder of photos there, and "Add all" takes them.
+        h.demo_photo_folder(started.home, args.source_root)
         h.click_control(client, click, "XNFAction_StartPhotobookWizard")
         h.wait_until(lambda: visible(client, "PhotobookWizard3") or visible(client, "FormInfoBox"), 60,
                      "the wizard or the question about the changed book", process)
@@ -214,6 +216,7 @@ def run(args, work):
         client.wait_visible("PhotobookWizard3", 60, process)
         pass_to_photos_page(client, click, process)
         view = "PhotobookWizard3/PictureSelectImageView"
+        h.click_tree_folder(client, click, "PhotobookWizard3/TreeView", h.DEMO_PHOTO_FOLDER, process)
         h.wait_until(lambda: client.find(view)["cells"], 60, "the photos of the wizard's folder view", process)
         wait_idle(client, process)
         shown = client.find(view)["cells"]

@@ -79,6 +79,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QToolButton>
@@ -86,6 +87,7 @@
 #include <algorithm>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace woc {
 
@@ -829,10 +831,18 @@ void TFramePhotoBook::ShowPictureFolderOf(const TMultiPageDef* document)
         IsInsideHiddenFolders(folder, TWOCShellTreeView::ProgramFolders, TWOCShellTreeView::SampleFolders))
         return;
     try {
-        // Through the application's folder tree, which remembers the folder: the wizard and the
-        // other pages with a tree open it next.
-        if (app == nullptr || !app->ShowFolderInTree(folder))
+        if (IsInsideHiddenFolders(folder, TWOCShellTreeView::ProgramFolders, {})) {
+            // The lab's own photos of a shipped document: shown here, but no choice of the
+            // customer's, so not remembered (every other page's tree would open deep in the
+            // program's folder).
+            auto reporting = std::exchange(MyPicTreeView->OnFolderSelected, nullptr);
+            const auto restore = qScopeGuard([&] { MyPicTreeView->OnFolderSelected = std::move(reporting); });
             MyPicTreeView->SelectPath(folder);
+        } else if (app == nullptr || !app->ShowFolderInTree(folder)) {
+            // Through the application's folder tree, which remembers the folder: the wizard and
+            // the other pages with a tree open it next.
+            MyPicTreeView->SelectPath(folder);
+        }
     } catch (const std::exception& error) {
         // The pictures still show when the tree cannot reach their folder.
         LogMessage(QByteArray("The photos tab's tree: ") + error.what());
