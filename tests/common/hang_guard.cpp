@@ -2,12 +2,35 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
 namespace woc::test {
 
+namespace {
+
+std::atomic<std::uint64_t> g_progress{0};
+
+} // namespace
+
+void ReportTestProgress()
+{
+    g_progress.fetch_add(1, std::memory_order_relaxed);
+}
+
 TWatchdog::TWatchdog(std::chrono::seconds limit, std::string what) : m_what(std::move(what))
+{
+    Start(limit);
+}
+
+TWatchdog::TWatchdog(std::chrono::seconds limit, TProgress progress) : m_progress(progress)
+{
+    Start(limit);
+}
+
+void TWatchdog::Start(std::chrono::seconds limit)
 {
     if (m_what.empty()) {
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -44,10 +67,18 @@ int TWatchdog::TimeScale()
 void TWatchdog::Watch(std::chrono::seconds limit)
 {
     std::unique_lock guard(m_lock);
-    if (m_doneChanged.wait_for(guard, limit, [this] { return m_done; }))
-        return;
-    std::fprintf(stderr, "hang guard: %s did not finish within %lld s\n", m_what.c_str(),
-                 static_cast<long long>(limit.count()));
+    std::uint64_t seen = g_progress.load(std::memory_order_relaxed);
+    for (;;) {
+        if (m_doneChanged.wait_for(guard, limit, [this] { return m_done; }))
+            return;
+        const std::uint64_t now = g_progress.load(std::memory_order_relaxed);
+        if (m_progress == TProgress::Ignored || now == seen)
+            break;
+        seen = now;
+    }
+    std::fprintf(stderr, "hang guard: %s did not finish within %lld s%s\n", m_what.c_str(),
+                 static_cast<long long>(limit.count()),
+                 m_progress == TProgress::Extends ? " of its last progress" : "");
     std::fflush(stderr);
     std::abort();
 }

@@ -23,12 +23,14 @@ extern "C" const char* __asan_default_options()
 namespace {
 
 // Arms a guard for each test, so any test that deadlocks fails with its name, not a ctest
-// time-out. Tests that wait on threads keep a tighter guard of their own.
+// time-out. Tests that wait on threads keep a tighter guard of their own; a long test that
+// reports its progress gets the limit again with each report.
 class THangGuardListener : public ::testing::EmptyTestEventListener {
 public:
     void OnTestStart(const ::testing::TestInfo&) override
     {
-        m_guard = std::make_unique<woc::test::TWatchdog>(std::chrono::seconds(240));
+        m_guard = std::make_unique<woc::test::TWatchdog>(std::chrono::seconds(240),
+                                                           woc::test::TWatchdog::TProgress::Extends);
     }
     void OnTestEnd(const ::testing::TestInfo&) override { m_guard.reset(); }
 

@@ -4,6 +4,7 @@
 #include "app/catalogue/product_item.h"
 #include "app/cart/document_files.h"
 #include "app/core/woc_app.h"
+#include "common/hang_guard.h"
 #include "common/test_util.h"
 #include "editor/commands/undo_buffer.h"
 #include "editor/designer/designer_areas.h"
@@ -661,6 +662,9 @@ TStepRun TEditorSweep::Run(const TSweepStep& step)
     const TTimed timed(Clock().RunMs);
     ++Clock().Steps;
     const TCurrentStep current(step.Describe());
+    // The test's hang guard watches each step, not the whole sweep: a loaded machine makes the
+    // sweep slow, only a step that does not end is a hang.
+    woc::test::ReportTestProgress();
     TStepRun run;
     m_asked.clear();
     m_answer = step.Answer;

@@ -19,7 +19,7 @@
 // gives each sequence n steps; WOC_EDITOR_SWEEP_WIDE=1 runs every step at every place of every
 // page (CI gathers the places of five pages of a document, the first two, one from the middle
 // and the last two, and runs each step at one of them). The wider runs take longer
-// than a test's hang guard allows: WOC_TEST_TIME_SCALE raises it.
+// than CI allows; the hang guard watches each step (each one reports progress), not the whole run.
 
 #include "common/scripted_dialogs.h"
 
