@@ -48,6 +48,7 @@ TImageView::~TImageView()
     Generation = TagCounter + 1;
     for (TImageInfo* cell : DrawnCells.ItemsInOrder())
         cell->Visible = false;
+    ForgetScreenDemand();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 class QKeyEvent;
 class QMouseEvent;
@@ -37,6 +38,7 @@ namespace woc {
 
 class IImageSourceListener;
 class TAbstractImageList;
+class TImageServer;
 class TImageSource;
 
 // What the grid needs of a grouping engine beyond IGroupImagesEngine; the thumbnail grouping
@@ -395,6 +397,7 @@ protected:
 
     bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
     bool focusNextPrevChild(bool next) override;
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -545,6 +548,15 @@ private:
     mutable uint64_t CellsByIdMembership = ~uint64_t(0);
     const QImage& ScaledBitmap(const TImageInfo* cell, const QImage& bitmap, const QSize& size, bool smooth);
     void PruneScaledBitmaps();
+    // What the screen shows of the image server's pictures, told to their server after a paint
+    // that drew the whole client (TImageServer::SetScreenDemand), so that its caches hold this
+    // screen and no more; forgotten there when the view is hidden or goes.
+    void NoteScreenPicture(const TAbstractImage* image, int requestedSize);
+    void ReportScreenDemand();
+    void ForgetScreenDemand();
+    std::vector<int32_t> ScreenSizes;     // the paint in progress
+    TImageServer* PaintServer = nullptr;  // the server of its pictures
+    TImageServer* DemandServer = nullptr; // the server told last
 
     // Scrolling
     int ScrollContentSize(TGraphScrollBar::TKind kind) const override;

@@ -10,6 +10,7 @@
 #include "foundation/ui/file_usage_db.h"
 #include "imaging/fonts/woc_font.h"
 #include "imaging/server/abstract_image.h"
+#include "imaging/server/image_server.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -352,6 +353,8 @@ void TImageView::paintEvent(QPaintEvent* e)
         }
         Buffer.fill(ColorToQColor(ColorValue));
         const bool drawCells = Layout.Cols() > 0 && Layout.Rows() > 0;
+        ScreenSizes.clear();
+        PaintServer = nullptr;
         if (drawCells) {
             QPainter bufferPainter(&Buffer);
             BufferPainter = &bufferPainter;
@@ -365,6 +368,8 @@ void TImageView::paintEvent(QPaintEvent* e)
                 SnapshotValid = true;
             }
         }
+        if (PaintCoversClient)
+            ReportScreenDemand();
         QPainter painter(this);
         painter.drawImage(0, 0, Buffer);
         DrawOverlays(painter);
@@ -499,6 +504,7 @@ void TImageView::DrawCell(int column, int row, uint32_t /*state*/, const QRect& 
                 thumbnail = QRect(box.left() + (box.width() - w) / 2, box.top(), w, h);
             }
         }
+        NoteScreenPicture(image, std::max(box.width(), box.height()));
         if (ShadowEnabled)
             DrawShadow(box, thumbnail, cellRect);
         DrawImage(cell, thumbnail);
@@ -608,6 +614,33 @@ QString TImageView::ShownHint(const TImageInfo* cell) const
                 return app->GetImageHintText(file->GetFileName(), cell->Hint);
     }
     return cell->Hint;
+}
+
+void TImageView::NoteScreenPicture(const TAbstractImage* image, int requestedSize)
+{
+    const auto* served = dynamic_cast<const TISImage*>(image);
+    if (served == nullptr || served->GetServer() == nullptr)
+        return;
+    // The pictures of one view come from one server.
+    PaintServer = served->GetServer();
+    ScreenSizes.push_back(requestedSize);
+}
+
+void TImageView::ReportScreenDemand()
+{
+    if (DemandServer != PaintServer)
+        ForgetScreenDemand();
+    if (PaintServer == nullptr)
+        return;
+    DemandServer = PaintServer;
+    DemandServer->SetScreenDemand(this, ScreenSizes);
+}
+
+void TImageView::ForgetScreenDemand()
+{
+    if (DemandServer != nullptr)
+        TImageServer::ForgetScreenDemand(DemandServer, this);
+    DemandServer = nullptr;
 }
 
 // A smooth copy serves a fast paint too; a fast one is replaced when smooth is wanted (the idle

@@ -333,4 +333,15 @@ void TImageView::showEvent(QShowEvent* e)
     }
 }
 
+void TImageView::hideEvent(QHideEvent* e)
+{
+    try {
+        QWidget::hideEvent(e);
+        // A page out of sight holds no screen in the caches; its next paint tells it again.
+        ForgetScreenDemand();
+    } catch (...) {
+        ReportHandlerException("TImageView");
+    }
+}
+
 } // namespace woc

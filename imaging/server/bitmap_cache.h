@@ -217,6 +217,7 @@ public:
     // screens of a full-HD one).
     static constexpr int64_t kDefaultUnpackedBudget = int64_t(8) << 20;
     void SetUnpackedBudget(int64_t bytes);
+    int64_t GetUnpackedBudget() const { return UnpackedBudget.load(); }
     int64_t UnpackedBytes() const;
     int UnpackedCount() const;
 

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <mutex>
+#include <unordered_set>
 #include <unistd.h>
 
 namespace woc {
@@ -25,6 +26,10 @@ std::atomic<bool> g_oneResolutionCache{false};
 std::mutex g_serverLock;
 std::unique_ptr<TImageServer> g_server;
 std::function<void()> g_freeDirectoryServer;
+
+// The servers alive, for views that tell one they are gone.
+std::mutex g_liveServersLock;
+std::unordered_set<const TImageServer*> g_liveServers;
 
 int64_t Fraction(double share, uint64_t memory)
 {
@@ -116,11 +121,15 @@ void FreeServers()
 TImageServer::TImageServer()
 {
     Build(GetOneResolutionCache(), GetPhysicalMemorySize(), true);
+    std::lock_guard guard(g_liveServersLock);
+    g_liveServers.insert(this);
 }
 
 TImageServer::TImageServer(bool oneResolution, uint64_t physicalMemory, bool startThreads)
 {
     Build(oneResolution, ClampPhysicalMemory(physicalMemory), startThreads);
+    std::lock_guard guard(g_liveServersLock);
+    g_liveServers.insert(this);
 }
 
 void TImageServer::Build(bool oneResolution, uint64_t memory, bool startThreads)
@@ -132,6 +141,7 @@ void TImageServer::Build(bool oneResolution, uint64_t memory, bool startThreads)
         SmallCache->SetOneResolution(true);
         return;
     }
+    PreviewShare = Fraction(0.2, memory);
     LargeCache = std::make_unique<TPreloadFSBMCache>(kLargeEdge, Budget(kPreviewBudget, 0.2, memory), startThreads);
     LargeCache->SetLargeEdgeSize(kLargeLargeEdge);
     LargeCache->SetLargeBudget(Budget(kLargePreviewBudget, 0.05, memory));
@@ -141,12 +151,17 @@ void TImageServer::Build(bool oneResolution, uint64_t memory, bool startThreads)
     // instead of two hundred. The one-resolution cache paints every size from its bitmaps
     // and stays plain.
     SmallCache->SetPackSmallBitmaps(true);
+    SmallCache->SetUnpackedBudget(kThumbnailCopiesBudget);
     SmallCache->SetSourceCache(LargeCache.get());
     SmallCache->LinkPreloadThreads(LargeCache.get());
 }
 
 TImageServer::~TImageServer()
 {
+    {
+        std::lock_guard guard(g_liveServersLock);
+        g_liveServers.erase(this);
+    }
     SmallCache.reset();
     LargeCache.reset();
 }
@@ -249,6 +264,57 @@ void TImageServer::RemoveFolderRequests(const QString& folder)
     SmallCache->RemoveFolderFromQueue(folder);
     if (LargeCache)
         LargeCache->RemoveFolderFromQueue(folder);
+}
+
+void TImageServer::SetScreenDemand(const void* viewer, const std::vector<int32_t>& requestedSizes)
+{
+    if (!LargeCache)
+        return;
+    if (requestedSizes.empty()) {
+        if (ScreenDemands.erase(viewer) != 0)
+            ApplyScreenDemands();
+        return;
+    }
+    TScreenDemand demand;
+    const int32_t thumbnailEdge = SmallCache->GetEdgeSize();
+    for (const int32_t size : requestedSizes) {
+        if (size > thumbnailEdge)
+            ++demand.Previews;
+        else
+            ++demand.Thumbnails;
+    }
+    TScreenDemand& known = ScreenDemands[viewer];
+    if (known.Previews == demand.Previews && known.Thumbnails == demand.Thumbnails)
+        return;
+    known = demand;
+    ApplyScreenDemands();
+}
+
+void TImageServer::ForgetScreenDemand(TImageServer* server, const void* viewer)
+{
+    std::lock_guard guard(g_liveServersLock);
+    if (server != nullptr && g_liveServers.count(server) != 0)
+        server->SetScreenDemand(viewer, {});
+}
+
+void TImageServer::ApplyScreenDemands()
+{
+    int64_t previews = 0;
+    int64_t cells = 0;
+    for (const auto& [viewer, demand] : ScreenDemands) {
+        previews += demand.Previews;
+        cells += demand.Previews + demand.Thumbnails;
+    }
+    // Charged as squares: a screen of upright and of landscape pictures alike fits.
+    const int64_t previewEdge = LargeCache->GetEdgeSize();
+    const int64_t thumbnailEdge = SmallCache->GetEdgeSize();
+    const int64_t previewBudget =
+        std::min(PreviewShare, std::max(kPreviewBudget, previews * previewEdge * 3 * previewEdge));
+    const bool lowered = previewBudget < LargeCache->GetBudget();
+    LargeCache->SetBudget(previewBudget);
+    if (lowered)
+        LargeCache->Trim();
+    SmallCache->SetUnpackedBudget(std::max(kThumbnailCopiesBudget, cells * thumbnailEdge * 3 * thumbnailEdge));
 }
 
 int TImageServer::PendingLoads() const

@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 namespace woc {
 
@@ -47,15 +49,20 @@ public:
     // The thumbnails (packed, 2 to 5 kB each): every thumbnail of a folder of 15,000 to 30,000
     // photos, so a big folder's thumbnails are preloaded once and kept.
     static constexpr int64_t kThumbnailBudget = int64_t(64) << 20;
-    // The previews at the large cache's edge (384 x 288 x 3 bytes each): about 200, three screens
-    // of 128-pixel cells on a full-HD page, so that a screen asks for no picture its own loads
-    // pushed out and scrolling back finds the screens before.
-    static constexpr int64_t kPreviewBudget = int64_t(64) << 20;
+    // The previews at the large cache's edge (384 x 288 x 3 bytes each) while no grid shows more:
+    // about 50, the photos of a product page and a grid beside it. Where the grids' screens need
+    // more, the budget is what they need (SetScreenDemand): a fixed budget of several screens
+    // fills up while a folder is scrolled, and one below a screen (a large page, small cells)
+    // lets a screen's loads push out each other's previews over and over.
+    static constexpr int64_t kPreviewBudget = int64_t(16) << 20;
     // The large class (1200 x 900 x 3 bytes each): the selected photo's preview and the nine
     // before it.
     static constexpr int64_t kLargePreviewBudget = int64_t(32) << 20;
-    // The only cache of the one-resolution arrangement serves all three.
-    static constexpr int64_t kOneResolutionBudget = kThumbnailBudget + kPreviewBudget + kLargePreviewBudget;
+    // The decoded copies of packed thumbnails beyond a grid's screen of them: about 100.
+    static constexpr int64_t kThumbnailCopiesBudget = int64_t(2) << 20;
+    // The only cache of the one-resolution arrangement serves all three (thumbnails, previews of
+    // three full-HD screens, the large class).
+    static constexpr int64_t kOneResolutionBudget = int64_t(160) << 20;
 
     // The arrangement from the process-wide flag and the machine's physical memory.
     TImageServer();
@@ -97,6 +104,16 @@ public:
     // Changed files are loaded again at their next lookup.
     void MarkCachesForCheck();
 
+    // What a view shows at once, told after each paint that drew all of it: the requested sizes
+    // of its pictures served by this server. The preview cache then holds the views' screens of
+    // previews where they need more than kPreviewBudget (within the machine's share for it), and
+    // the thumbnail cache keeps their screens' decoded copies (the previews still loading stand
+    // on them): what scrolling through a folder costs is a screen, whatever the folder's size.
+    // An empty list (a hidden or closing view) forgets the view. Two caches only.
+    void SetScreenDemand(const void* viewer, const std::vector<int32_t>& requestedSizes);
+    // Forgets the view on the server when the server still exists (a view may outlive it).
+    static void ForgetScreenDemand(TImageServer* server, const void* viewer);
+
     // Bitmap loads queued for or in hand of the caches' preload threads: while there are any, a
     // view may still show placeholders.
     int PendingLoads() const;
@@ -112,9 +129,18 @@ private:
     QImage GetBitmapAsyncOneResolution(const QString& fileName, int32_t requestedSize, intptr_t requesterParam,
                                        int32_t requesterTag, QObject* requester);
 
+    // The preview and thumbnail-copy budgets for the screens of ScreenDemands.
+    void ApplyScreenDemands();
+
     QImage Placeholder;
     std::unique_ptr<TPreloadFSBMCache> SmallCache;
     std::unique_ptr<TPreloadFSBMCache> LargeCache;
+    int64_t PreviewShare = 0; // the machine's share for the previews: their budget never exceeds it
+    struct TScreenDemand {
+        int64_t Previews = 0;   // pictures painted from the preview cache
+        int64_t Thumbnails = 0; // pictures painted from (or standing in with) the thumbnail cache
+    };
+    std::unordered_map<const void*, TScreenDemand> ScreenDemands;
 };
 
 // The one-resolution flag, read when the server is made (the application sets it from the

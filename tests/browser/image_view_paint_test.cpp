@@ -7,7 +7,9 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -595,6 +597,20 @@ QImage PhotoLike(int width, int height)
     return image;
 }
 
+// The server's pictures of the files, 400 x 300 pixels each.
+std::unique_ptr<TAbstractImageList> ServerPictures(TImageServer& server, const QStringList& files)
+{
+    auto list = std::make_unique<TAbstractImageList>();
+    for (const QString& file : files) {
+        auto picture = std::make_unique<TISImage>(&server);
+        picture->SetFileName(file);
+        picture->Width = 400;
+        picture->Height = 300;
+        list->Add(std::move(picture));
+    }
+    return list;
+}
+
 TEST(ImageViewPaintTest, AThumbnailKeptPackedPaintsThePictureAPlainOneDoes)
 {
     QTemporaryDir dir;
@@ -613,17 +629,12 @@ TEST(ImageViewPaintTest, AThumbnailKeptPackedPaintsThePictureAPlainOneDoes)
         TPreloadFSBMCache* small = server.GetSmallCache();
         small->SetPackSmallBitmaps(packed);
         ASSERT_EQ(server.GetCachedBitmap(file, 96).size(), QSize(96, 72)); // as the preload leaves it
-        TAbstractImageList pictures;
-        auto picture = std::make_unique<TISImage>(&server);
-        picture->SetFileName(file);
-        picture->Width = 400;
-        picture->Height = 300;
-        pictures.Add(std::move(picture));
+        const auto pictures = ServerPictures(server, {file});
         TImageView view;
         view.resize(200, 150);
         view.SetImageSize(96);
         view.SetCellHeight(72);
-        view.SetImages(pictures, false);
+        view.SetImages(*pictures, false);
         shots[packed ? 0 : 1] = view.grab().toImage();
         const TImageInfo* cell = view.GetCellAt(0, 0);
         box = QRect(cell->PictureLeft, cell->PictureTop, cell->PictureWidth, cell->PictureHeight);
@@ -667,6 +678,131 @@ TEST(ImageViewPaintTest, AThumbnailKeptPackedPaintsThePictureAPlainOneDoes)
     const QColor bottomRight = fromPlain.pixelColor(box.bottomRight() - QPoint(3, 3));
     EXPECT_GT(bottomRight.red() - topLeft.red(), 150);
     EXPECT_GT(bottomRight.green() - topLeft.green(), 100);
+}
+
+int ShownCells(TImageView& view)
+{
+    int shown = 0;
+    TImageInfoList& cells = view.CellList();
+    for (int i = 0; i < cells.Count(); ++i)
+        if (const TImageInfo* cell = cells.Get(i); cell != nullptr && cell->Visible)
+            ++shown;
+    return shown;
+}
+
+TEST(ImageViewPaintTest, TheCachesHoldTheScreenAGridShowsAndNoMore)
+{
+    constexpr int64_t kPreviewSquare = 384 * 3 * 384;
+    constexpr int64_t kThumbnailSquare = 96 * 3 * 96;
+    // The pictures need no files: a paint asks the caches and queues the loads, which no thread
+    // serves here.
+    TImageServer server(false, 1000000000, false);
+    TPreloadFSBMCache* large = server.GetLargeCache();
+    TPreloadFSBMCache* small = server.GetSmallCache();
+    QStringList files;
+    for (int i = 0; i < 800; ++i)
+        files << QStringLiteral("/nowhere/%1.jpg").arg(i);
+    const auto pictures = ServerPictures(server, files);
+    {
+        // On a page of its own: a window would be held within the screen.
+        QWidget page;
+        page.show();
+        TImageView view(&page);
+        view.SetArrangement(2); // as many columns as fit
+        view.SetImages(*pictures, false);
+        view.SetImageSize(128);
+        view.SetCellHeight(96);
+        // A large page of 128-pixel cells, each painted from a preview: more of them than the
+        // budget for what no grid shows, more even than the fixed budget the previews once had
+        // (its screen's loads then pushed out each other's previews over and over).
+        view.resize(2600, 1600);
+        view.show();
+        (void)view.grab();
+        const int shown = ShownCells(view);
+        ASSERT_GT(shown * kPreviewSquare, int64_t(64) << 20);
+        EXPECT_EQ(large->GetBudget(), shown * kPreviewSquare);
+        EXPECT_EQ(small->GetUnpackedBudget(), shown * kThumbnailSquare);
+
+        // A small window: what the screen needs is less than the budget for the rest, and
+        // scrolling through the folder keeps no more than that.
+        view.resize(500, 300);
+        (void)view.grab();
+        EXPECT_EQ(large->GetBudget(), TImageServer::kPreviewBudget);
+        EXPECT_EQ(small->GetUnpackedBudget(), TImageServer::kThumbnailCopiesBudget);
+
+        // Cells no larger than a thumbnail are painted from the thumbnails: their decoded copies
+        // are kept for the screen, no previews.
+        view.SetImageSize(80);
+        view.SetCellHeight(60);
+        view.resize(2600, 1600);
+        (void)view.grab();
+        const int thumbnails = ShownCells(view);
+        ASSERT_GT(thumbnails * kThumbnailSquare, TImageServer::kThumbnailCopiesBudget);
+        EXPECT_EQ(large->GetBudget(), TImageServer::kPreviewBudget);
+        EXPECT_EQ(small->GetUnpackedBudget(), thumbnails * kThumbnailSquare);
+
+        // A page out of sight holds nothing; shown again, it holds its screen again.
+        view.SetImageSize(128);
+        view.SetCellHeight(96);
+        (void)view.grab();
+        EXPECT_GT(large->GetBudget(), TImageServer::kPreviewBudget);
+        view.hide();
+        EXPECT_EQ(large->GetBudget(), TImageServer::kPreviewBudget);
+        EXPECT_EQ(small->GetUnpackedBudget(), TImageServer::kThumbnailCopiesBudget);
+        view.show();
+        (void)view.grab();
+        EXPECT_EQ(large->GetBudget(), ShownCells(view) * kPreviewSquare);
+    }
+    // Nor does a grid that is gone.
+    EXPECT_EQ(large->GetBudget(), TImageServer::kPreviewBudget);
+    EXPECT_EQ(small->GetUnpackedBudget(), TImageServer::kThumbnailCopiesBudget);
+}
+
+TEST(ImageViewPaintTest, ACellLargerThanAThumbnailShowsThePreviewsDetail)
+{
+    // Stripes 12 pixels apart: a 128-pixel cell shows them from the 384-pixel preview; the
+    // 96-pixel thumbnail, blown up while the preview loads, has lost most of them.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("stripes.jpg"));
+    QImage stripes(400, 300, QImage::Format_RGB888);
+    for (int x = 0; x < stripes.width(); ++x)
+        for (int y = 0; y < stripes.height(); ++y)
+            stripes.setPixelColor(x, y, (x / 6) % 2 == 0 ? QColor(30, 30, 30) : QColor(230, 230, 230));
+    ASSERT_TRUE(stripes.save(file, "JPEG", 95));
+
+    TImageServer server(false, 1000000000, false);
+    ASSERT_EQ(server.GetCachedBitmap(file, 96).size(), QSize(96, 72));
+    const auto pictures = ServerPictures(server, {file});
+    TImageView view;
+    view.resize(300, 200);
+    view.SetImageSize(128);
+    view.SetCellHeight(96);
+    view.SetImages(*pictures, false);
+
+    // The grey levels across the middle row of the cell's picture: their mean step from pixel to
+    // pixel, the stripes' contrast as drawn.
+    const auto contrast = [&view](const QImage& shot) {
+        const TImageInfo* cell = view.GetCellAt(0, 0);
+        const int y = cell->PictureTop + cell->PictureHeight / 2;
+        int64_t steps = 0;
+        for (int x = cell->PictureLeft + 2; x < cell->PictureLeft + cell->PictureWidth - 3; ++x)
+            steps += std::abs(qGray(shot.pixel(x + 1, y)) - qGray(shot.pixel(x, y)));
+        return double(steps) / (cell->PictureWidth - 5);
+    };
+    const double standIn = contrast(view.grab().toImage());
+    ASSERT_EQ(server.GetLargeCache()->Count(), 0);
+    const TImageInfo* cell = view.GetCellAt(0, 0);
+    ASSERT_EQ(std::max(cell->PictureWidth, cell->PictureHeight), 128);
+
+    ASSERT_EQ(server.GetCachedBitmap(file, 128).size(), QSize(384, 288));
+    view.SetZoom(0.99); // a change of view: the cell is fetched afresh
+    view.SetZoom(1.0);
+    const double fromPreview = contrast(view.grab().toImage());
+    // Stripes 3.84 pixels apart at the cell's size: about 200 grey levels every other pixel when
+    // drawn sharp.
+    EXPECT_GT(fromPreview, 60.0);
+    EXPECT_GT(fromPreview, 2.0 * standIn);
 }
 
 } // namespace

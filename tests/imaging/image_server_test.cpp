@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
+#include <vector>
 
 namespace woc {
 namespace {
@@ -75,7 +77,7 @@ TEST_F(ImageServerTest, ArrangementFollowsPhysicalMemory)
     EXPECT_FALSE(two.IsOneResolution());
     EXPECT_EQ(large->GetEdgeSize(), 384);
     EXPECT_EQ(large->GetLargeEdgeSize(), 1200);
-    EXPECT_EQ(large->GetBudget(), 50000000);
+    EXPECT_EQ(large->GetBudget(), TImageServer::kPreviewBudget);
     EXPECT_EQ(large->GetLargeBudget(), 12500000);
     EXPECT_EQ(large->GetSourceCache(), nullptr);
     EXPECT_EQ(small->GetEdgeSize(), 96);
@@ -98,7 +100,7 @@ TEST_F(ImageServerTest, ArrangementFollowsPhysicalMemory)
         SCOPED_TRACE(machine);
         TImageServer big(false, machine, false);
         EXPECT_EQ(big.GetSmallCache()->GetBudget(), int64_t(64) << 20);
-        EXPECT_EQ(big.GetLargeCache()->GetBudget(), int64_t(64) << 20);
+        EXPECT_EQ(big.GetLargeCache()->GetBudget(), int64_t(16) << 20);
         EXPECT_EQ(big.GetLargeCache()->GetLargeBudget(), int64_t(32) << 20);
         TImageServer bigOne(true, machine, false);
         EXPECT_EQ(bigOne.GetSmallCache()->GetBudget(), int64_t(160) << 20);
@@ -106,6 +108,78 @@ TEST_F(ImageServerTest, ArrangementFollowsPhysicalMemory)
     EXPECT_EQ(ClampPhysicalMemory(uint64_t(64) << 30), 0xFFFFFFFFull);
     EXPECT_GT(GetPhysicalMemorySize(), 0u);
     EXPECT_LE(GetPhysicalMemorySize(), 0xFFFFFFFFull);
+}
+
+TEST_F(ImageServerTest, ThePreviewCacheHoldsTheScreensItsViewsShow)
+{
+    constexpr int64_t kPreviewSquare = 384 * 3 * 384;
+    constexpr int64_t kThumbnailSquare = 96 * 3 * 96;
+    constexpr int64_t kFloor = TImageServer::kPreviewBudget;
+    const auto copies = [](int64_t cells) {
+        return std::max(TImageServer::kThumbnailCopiesBudget, cells * kThumbnailSquare);
+    };
+    // A machine whose share for the previews (a fifth) is 200 MB.
+    TImageServer server(false, 1000000000, false);
+    TPreloadFSBMCache* large = server.GetLargeCache();
+    TPreloadFSBMCache* small = server.GetSmallCache();
+    EXPECT_EQ(large->GetBudget(), kFloor);
+    EXPECT_EQ(small->GetUnpackedBudget(), TImageServer::kThumbnailCopiesBudget);
+
+    const int viewA = 0;
+    const int viewB = 0;
+    const struct {
+        const void* Viewer;
+        std::vector<int32_t> Sizes;
+        int64_t PreviewBudget;
+        int64_t CopiesBudget;
+    } steps[] = {
+        // A screen of 128-pixel cells fitting within the budget for what no view shows.
+        {&viewA, std::vector<int32_t>(30, 128), kFloor, copies(30)},
+        // More than that: the screen is held, whatever shape its pictures have.
+        {&viewA, std::vector<int32_t>(60, 128), 60 * kPreviewSquare, copies(60)},
+        // A second view adds its screen; its cells at or below the thumbnail edge are painted
+        // from the thumbnails (their copies are kept for it) and need no preview.
+        {&viewB, std::vector<int32_t>(200, 96), 60 * kPreviewSquare, copies(260)},
+        // Large screens (a 4K page, two views) above the old fixed budget are held too...
+        {&viewB, std::vector<int32_t>(150, 100), 210 * kPreviewSquare, copies(210)},
+        // ... up to the machine's share.
+        {&viewB, std::vector<int32_t>(1000, 200), 200000000, copies(1060)},
+        // A view that shows nothing more of the server's pictures is forgotten.
+        {&viewB, {}, 60 * kPreviewSquare, copies(60)},
+        {&viewA, {}, kFloor, copies(0)},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        server.SetScreenDemand(steps[i].Viewer, steps[i].Sizes);
+        EXPECT_EQ(large->GetBudget(), steps[i].PreviewBudget);
+        EXPECT_EQ(small->GetUnpackedBudget(), steps[i].CopiesBudget);
+    }
+
+    // A lower budget gives back the previews of screens no longer shown, the latest kept.
+    QStringList files;
+    const int held = int(kFloor / (384 * 3 * 288)) + 10;
+    for (int i = 0; i < held; ++i)
+        files << Picture(QStringLiteral("shown%1.png").arg(i), 400, 300);
+    server.SetScreenDemand(&viewA, std::vector<int32_t>(held, 128));
+    for (const QString& file : files)
+        ASSERT_EQ(server.GetCachedBitmap(file, 128).size(), QSize(384, 288));
+    EXPECT_EQ(large->Count(), held);
+    TImageServer::ForgetScreenDemand(&server, &viewA);
+    EXPECT_EQ(large->GetBudget(), kFloor);
+    EXPECT_LE(large->TotalBytes(), kFloor);
+    EXPECT_EQ(large->Count(), held - 10);
+    EXPECT_TRUE(large->Contains(files.last(), 128));
+    EXPECT_FALSE(large->Contains(files.first(), 128));
+
+    // The one-resolution cache keeps its budget; a view may outlive its server.
+    TImageServer one(true, 1000000000, false);
+    one.SetScreenDemand(&viewA, std::vector<int32_t>(1000, 128));
+    EXPECT_EQ(one.GetSmallCache()->GetBudget(), TImageServer::kOneResolutionBudget);
+    auto gone = std::make_unique<TImageServer>(false, 1000000000, false);
+    TImageServer* const stale = gone.get();
+    gone->SetScreenDemand(&viewA, std::vector<int32_t>(100, 128));
+    gone.reset();
+    TImageServer::ForgetScreenDemand(stale, &viewA);
 }
 
 // A photo-like picture: gradients with grain, so that its packed form is no trivial file.
