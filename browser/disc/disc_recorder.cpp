@@ -21,9 +21,11 @@
 #include <QThread>
 
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <vector>
 #include <sys/types.h>
@@ -161,6 +163,19 @@ QStringList RootNames(IsoImage* image)
 
 } // namespace
 
+QString IsoFailureText(const QString& target, const QString& reason)
+{
+    // The folder by its name: the customer chose it a moment ago, and its whole path may be long.
+    const QFileInfo file(target);
+    QString folder = file.absoluteDir().dirName();
+    if (folder.isEmpty())
+        folder = QDir::toNativeSeparators(file.absolutePath());
+    QString text = QStringLiteral("The ISO image \"%1\" could not be saved in the folder \"%2\"").arg(file.fileName(), folder);
+    if (!reason.isEmpty())
+        text += QStringLiteral(": ") + reason;
+    return text + QLatin1Char('.');
+}
+
 bool HasSpaceForBlocks(int64_t freeBytes, int64_t blocks)
 {
     return freeBytes >= blocks * kBlockSize;
@@ -240,10 +255,10 @@ TDiscRecorder::TDiscRecorder(std::unique_ptr<IDiscBurnerKit> kit, QObject* paren
     InitIsoLibrary();
     AskIsoPath = DefaultAskIsoPath;
     FreeBytes = [](const QString& folder) { return int64_t(QStorageInfo(folder).bytesAvailable()); };
+    // A file that did not open is handed back too: its error tells the customer why.
     OpenImageFile = [](const QString& path) -> std::unique_ptr<QIODevice> {
         auto file = std::make_unique<QFile>(path);
-        if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return nullptr;
+        (void)file->open(QIODevice::WriteOnly | QIODevice::Truncate);
         return file;
     };
     ReportError = [](int32_t code) {
@@ -868,9 +883,12 @@ int32_t TDiscRecorder::WriteIsoImage(TPreparedImage& image)
     const QFileInfo chosen(target);
     const QString temp = FreeTempName(chosen.absolutePath(), chosen.suffix());
     bool written = false;
+    QString reason; // the system's words for a failure, when it gave any
     {
         std::unique_ptr<QIODevice> out = OpenImageFile(temp);
-        if (out) {
+        if (out && !out->isOpen())
+            reason = out->errorString();
+        if (out && out->isOpen()) {
             written = true;
             unsigned char buffer[kBlockSize];
             int64_t done = 0;
@@ -884,6 +902,7 @@ int32_t TDiscRecorder::WriteIsoImage(TPreparedImage& image)
                     break;
                 if (out->write(reinterpret_cast<const char*>(buffer), n) != n) {
                     written = false;
+                    reason = out->errorString();
                     if (source->cancel)
                         source->cancel(source);
                     break;
@@ -893,19 +912,23 @@ int32_t TDiscRecorder::WriteIsoImage(TPreparedImage& image)
                                     QStringLiteral("The ISO-data has been written to your hard drive. "));
             }
             // A buffered file reports a failed write only when it is flushed.
-            if (auto* file = qobject_cast<QFileDevice*>(out.get()); file && (!file->flush() || file->error() != QFileDevice::NoError))
+            if (auto* file = qobject_cast<QFileDevice*>(out.get());
+                written && file && (!file->flush() || file->error() != QFileDevice::NoError)) {
                 written = false;
+                reason = file->errorString();
+            }
             out->close();
         }
     }
     // Only a complete image takes the chosen name, replacing what is there in one step (the
     // overwrite was confirmed in the dialog).
-    if (written && std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0)
+    if (written && std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
         written = false;
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+    }
     if (!written) {
         QFile::remove(temp);
-        Finish(QStringLiteral("An error was encountered when writing to CD.\r\n") +
-                   QStringLiteral("The image file could not be written."),
+        Finish(QStringLiteral("An error was encountered when writing to CD.\r\n") + IsoFailureText(target, reason),
                kDiscWriteError);
         return kDiscWriteError;
     }

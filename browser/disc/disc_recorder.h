@@ -61,6 +61,11 @@ bool HasSpaceForBlocks(int64_t freeBytes, int64_t blocks);
 // anything else -3 with the writer's own text on a second line.
 int32_t WriteErrorCode(uint32_t senseCode, const QString& writerText, QString& text);
 
+// The second line of a failed ISO image write: the image's name, its folder and the system's
+// reason (when there is one), as "The ISO image "Photos.iso" could not be saved in the folder
+// "Shared": Permission denied.".
+QString IsoFailureText(const QString& target, const QString& reason);
+
 // Whether a medium with `freeBlocks` takes an image of `blocks`: its free megabytes, rounded,
 // are at least the image's megabytes.
 bool HasDiscSpaceForBlocks(int64_t freeBlocks, int64_t blocks);
@@ -90,7 +95,8 @@ public:
     ~TDiscRecorder() override;
 
     // Ports, replaced by tests. The ISO file the user chooses (empty: cancelled); the free bytes
-    // of a folder's drive; the image file opened for writing.
+    // of a folder's drive; the image file opened for writing (handed back unopened when it could
+    // not be opened: its error string is the reason the customer is told).
     std::function<QString()> AskIsoPath;
     std::function<int64_t(const QString& folder)> FreeBytes;
     std::function<std::unique_ptr<QIODevice>(const QString& path)> OpenImageFile;

@@ -169,6 +169,36 @@ TEST_F(DiscRecorderTest, AFailedWriteLeavesNothingUnderTheChosenName)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("a.jpg")}) << "no temporary left";
 }
 
+// The customer chose a folder the image cannot be made in: the message names the image, its
+// folder and the system's reason (it said only "The image file could not be written.").
+TEST_F(DiscRecorderTest, AnImageThatCannotBeMadeInTheChosenFolderIsToldWithItsReason)
+{
+    QString text;
+    QObject::connect(&recorder, &TDiscRecorder::Finished, [&text](const QString& told, int32_t) { text = told; });
+    chosen = dir.filePath(QStringLiteral("Gone/Photos.iso")); // the folder went after the choice
+    recorder.AddFile(dir.filePath(QStringLiteral("a.jpg")), QStringLiteral("a.jpg"));
+    EXPECT_EQ(recorder.StartWrite(true, false, {}), kDiscWriteError);
+    EXPECT_EQ(text, QStringLiteral("An error was encountered when writing to CD.\r\n"
+                                   "The ISO image \"Photos.iso\" could not be saved in the folder \"Gone\": "
+                                   "No such file or directory."));
+
+    const struct {
+        const char* target;
+        const char* reason;
+        const char* text;
+    } cases[] = {
+        {"/home/anna/Shared/Photos.iso", "Permission denied",
+         "The ISO image \"Photos.iso\" could not be saved in the folder \"Shared\": Permission denied."},
+        {"/Photos.iso", "Read-only file system",
+         "The ISO image \"Photos.iso\" could not be saved in the folder \"/\": Read-only file system."},
+        {"/home/anna/Photos.iso", "", "The ISO image \"Photos.iso\" could not be saved in the folder \"anna\"."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        EXPECT_EQ(IsoFailureText(QString::fromUtf8(c.target), QString::fromUtf8(c.reason)), QString::fromUtf8(c.text));
+    }
+}
+
 TEST_F(DiscRecorderTest, TooLittleSpaceReportsTheErrorAndAsksAgainCancelEnds)
 {
     chosen = dir.filePath(QStringLiteral("order.iso"));

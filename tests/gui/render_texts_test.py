@@ -75,7 +75,7 @@ def run(args, work):
     folder, lab = shots.prepare_walk(args, work)
     home = shots.prepare_walk_home(work, args.source_root)
     socket_path = os.path.join(work, "gui.sock")
-    process = h.start_program(folder, home, socket_path)
+    process = h.start_program(folder, home, socket_path, prefix=shots.customer_rights())
     failures = []
     try:
         client = h.Client(socket_path, process=process)

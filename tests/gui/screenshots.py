@@ -103,7 +103,23 @@ def prepare_walk_home(work, source_root):
         raise h.HarnessError("the demo photo book names no font to replace")
     with open(os.path.join(documents, "Holiday.pbf"), "w", encoding="utf-8") as f:
         f.write(given)
+    # A folder the customer may open but not write into (a share of the family's): an ISO image of
+    # the disc order saved there fails.
+    shared = os.path.join(home, "Shared")
+    os.makedirs(shared, exist_ok=True)
+    os.chmod(shared, 0o555)
     return home
+
+
+def customer_rights():
+    """What the program is started under: the walk may run as root, which writes into any folder;
+    the customer is an ordinary user, so root's right to pass over a folder's permissions is
+    dropped (the program still runs as the owner of the walk's files)."""
+    if os.geteuid() != 0:
+        return ()
+    if not shutil.which("setpriv"):
+        raise h.HarnessError("setpriv is needed to start the program with a customer's rights")
+    return ("setpriv", "--bounding-set=-dac_override,-dac_read_search", "--")
 
 
 def set_walk_setting(data, name, value):
@@ -151,7 +167,7 @@ def restart(process, program, spec):
             set_walk_setting(data, name, value)
     if os.path.exists(socket_path):
         os.unlink(socket_path)
-    process = h.start_program(folder, home, socket_path)
+    process = h.start_program(folder, home, socket_path, prefix=customer_rights())
     client = h.Client(socket_path, process=process)
     client.wait_visible("MainForm", process=process)
     h.wait_until(lambda: client.find("MainForm")["enabled"], 120, "the enabled main window", process)
@@ -381,7 +397,7 @@ def main():
         folder, lab = prepare_walk(args, work)
         home = prepare_walk_home(work, args.source_root)
         socket_path = os.path.join(work, "gui.sock")
-        process = h.start_program(folder, home, socket_path)
+        process = h.start_program(folder, home, socket_path, prefix=customer_rights())
         try:
             client = h.Client(socket_path, process=process)
             client.wait_visible("MainForm", process=process)

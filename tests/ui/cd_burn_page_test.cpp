@@ -153,6 +153,22 @@ TEST_F(CDBurnPageTest, AFailureReturnsToReadyWithItsTextSuccessRegistersTheCoupo
     EXPECT_EQ(page->CDBurnButton->Caption(), QByteArray(kIsoProducedCaption));
 }
 
+// The order workflow frees the recorder when an order ends, failed or not; the customer then
+// writes again on the same visit through a new one. Its end reached the page no more: the page
+// stayed busy for ever (the image was written all the same).
+TEST_F(CDBurnPageTest, AWriteAfterAFinishedOrderStillEndsOnThePage)
+{
+    Q_EMIT GetDiscRecorder()->Finished(QStringLiteral("An error was encountered when writing to CD."), kDiscWriteError);
+    QCoreApplication::sendPostedEvents(page.get());
+    FreeDiscRecorder();
+    page->UpdateInfoButton->OnClick(page->UpdateInfoButton); // the customer looks at the medium again
+    page->SetState(cbsBusy);
+    Q_EMIT GetDiscRecorder()->Finished(QStringLiteral("The copying of the ISO-data was completed successfully."), kDiscDone);
+    QCoreApplication::sendPostedEvents(page.get());
+    EXPECT_EQ(page->State(), cbsDone);
+    EXPECT_TRUE(page->CDBurnFinishedButton->isEnabled());
+}
+
 TEST_F(CDBurnPageTest, OrderMessagesShowInTheLabelAndEndTheWait)
 {
     page->SetState(cbsBusy);

@@ -265,9 +265,19 @@ TFrameCDBurn::TFrameCDBurn(TPageServices services, QWidget* parent)
     hide();
 }
 
-TDiscRecorder* TFrameCDBurn::Recorder() const
+TDiscRecorder* TFrameCDBurn::Recorder()
 {
-    return GetDiscRecorder();
+    TDiscRecorder* recorder = GetDiscRecorder();
+    // A write after a finished one (a failed image, say) goes through a new recorder: its reports
+    // must reach the page too, or the page waits for ever.
+    if (recorder && recorder != m_recorder) {
+        // The order thread reports: the page takes the reports in its own thread.
+        connect(recorder, &TDiscRecorder::Progress, this, &TFrameCDBurn::OnProgress, Qt::QueuedConnection);
+        connect(recorder, &TDiscRecorder::Finished, this, &TFrameCDBurn::OnFinished, Qt::QueuedConnection);
+        connect(recorder, &TDiscRecorder::EraseFinished, this, &TFrameCDBurn::OnEraseFinished, Qt::QueuedConnection);
+        m_recorder = recorder;
+    }
+    return recorder;
 }
 
 bool TFrameCDBurn::eventFilter(QObject* watched, QEvent* event)
@@ -320,15 +330,6 @@ void TFrameCDBurn::Enter()
         app->ApplyDiscRecorderSettings(multisession, changed, allowDVD);
         recorder->SetMultisessionMode(multisession);
         recorder->SetAllowDVD(allowDVD);
-    }
-    if (recorder && !m_connected) {
-        // The order thread reports: the page takes the reports in its own thread.
-        m_connected = true;
-        connect(recorder, &TDiscRecorder::Progress, this, &TFrameCDBurn::OnProgress, Qt::QueuedConnection);
-        connect(recorder, &TDiscRecorder::Finished, this, &TFrameCDBurn::OnFinished, Qt::QueuedConnection);
-        connect(recorder, &TDiscRecorder::EraseFinished, this, &TFrameCDBurn::OnEraseFinished, Qt::QueuedConnection);
-        // The recorder of a later order is a new one: the connections end with this one.
-        connect(recorder, &QObject::destroyed, this, [this] { m_connected = false; });
     }
     if (recorder)
         connect(recorder, &TDiscRecorder::MediumChanged, this, &TFrameCDBurn::UpdateMediumInfo,

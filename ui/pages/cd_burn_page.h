@@ -5,6 +5,7 @@
 // recorder reports from the order thread; its signals reach the page queued. Main thread.
 
 #include "ui/shell/page_services.h"
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -167,11 +168,14 @@ private:
     bool CDTarget() const;
     bool CardTarget() const;
     bool OrderNumberWorkflow() const;
-    TDiscRecorder* Recorder() const;
+    // The process's recorder, which the page follows: the order workflow frees it when an order
+    // ends and a new one is made on the next use.
+    TDiscRecorder* Recorder();
 
     int m_state = cbsReady;
     bool m_entered = false;
-    bool m_connected = false;
+    // The recorder whose reports the page takes.
+    QPointer<TDiscRecorder> m_recorder;
     // The medium check's verdicts, as read last.
     bool m_mediumWritable = false;
     bool m_mediumErasable = false;
