@@ -607,6 +607,10 @@ bool GetAttrBoolDef(const TXMLNode& node, const QByteArray& name, bool def)
 
 // ---- Typed writers ----
 
+namespace {
+int FormatAttrFloatTo(double value, int decimals, char* out);
+} // namespace
+
 void SetAttrInt(const TXMLNode& node, const QByteArray& name, int32_t value, bool skipDefault)
 {
     if (skipDefault && value == 0)
@@ -618,7 +622,12 @@ void SetAttrFloat(const TXMLNode& node, const QByteArray& name, double value, in
 {
     if (skipDefault && std::fabs(value) <= 1e-12)
         return;
-    TXMLNode(node).SetAttribute(name, FormatAttrFloat(value, decimals));
+    char text[32];
+    const int length = FormatAttrFloatTo(value, decimals, text);
+    if (length < 0)
+        TXMLNode(node).SetAttribute(name, FormatAttrFloat(value, decimals));
+    else
+        TXMLNode(node).SetAttribute(name, QString::fromLatin1(text, length));
 }
 
 void SetAttrStr(const TXMLNode& node, const QByteArray& name, const QByteArray& value, bool skipDefault)
@@ -642,12 +651,21 @@ void SetAttrBool(const TXMLNode& node, const QByteArray& name, bool value, bool 
     TXMLNode(node).SetAttribute(name, value ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
-QString FormatAttrFloat(double value, int decimals)
+namespace {
+
+// FormatAttrFloat's text into `out` (room for 32 bytes) and its length, -1 when the digits could
+// not be made. On the stack: a save writes one for every coordinate of every element.
+int FormatAttrFloatTo(double value, int decimals, char* out)
 {
+    const auto put = [out](const char* text) {
+        const int length = int(std::strlen(text));
+        std::memcpy(out, text, size_t(length));
+        return length;
+    };
     if (std::isnan(value))
-        return QStringLiteral("NAN");
+        return put("NAN");
     if (std::isinf(value))
-        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+        return put(value > 0 ? "INF" : "-INF");
     decimals = std::clamp(decimals, 0, 255);
 
     // Round to the decimals, half away from zero.
@@ -657,52 +675,69 @@ QString FormatAttrFloat(double value, int decimals)
     if (std::isfinite(scaled) && scaled < 9007199254740992.0) // beyond 2^53 there is nothing to round
         magnitude = std::trunc(scaled + 0.5) / scale;
     if (magnitude == 0)
-        return QStringLiteral("0");
+        return put("0");
 
     // 17 significant digits identify the double; round them to 5, half away from zero.
     // "d.dddddddddddddddde+XX", free of any locale.
     char buf[40];
     const auto [bufEnd, error] = std::to_chars(buf, buf + sizeof buf - 1, magnitude, std::chars_format::scientific, 16);
     if (error != std::errc())
-        return QString::number(value, 'g', 5);
+        return -1;
     *bufEnd = '\0';
-    QByteArray digits;
-    digits.append(buf[0]);
-    digits.append(buf + 2, 16);
     int exponent = std::atoi(std::strchr(buf, 'e') + 1);
-    QByteArray five = digits.left(5);
-    if (digits.at(5) >= '5') {
+    // The first five digits (buf[1] is the point), rounded by the sixth.
+    char five[5] = {buf[0], buf[2], buf[3], buf[4], buf[5]};
+    int fiveSize = 5;
+    if (buf[6] >= '5') {
         int i = 4;
         while (i >= 0 && five[i] == '9') {
             five[i] = '0';
             --i;
         }
         if (i < 0) {
-            five = "10000";
+            five[0] = '1';
             ++exponent;
         } else {
             five[i] = static_cast<char>(five[i] + 1);
         }
     }
-    while (five.size() > 1 && five.endsWith('0'))
-        five.chop(1);
+    while (fiveSize > 1 && five[fiveSize - 1] == '0')
+        --fiveSize;
 
-    QByteArray body;
+    char* at = out;
+    if (value < 0)
+        *at++ = '-';
     if (exponent + 1 > 5 || magnitude < 0.00001) {
-        body = five.left(1);
-        if (five.size() > 1)
-            body += '.' + five.mid(1);
-        body += 'E' + QByteArray::number(exponent);
+        *at++ = five[0];
+        if (fiveSize > 1) {
+            *at++ = '.';
+            at = std::copy(five + 1, five + fiveSize, at);
+        }
+        *at++ = 'E';
+        at = std::to_chars(at, out + 32, exponent).ptr;
     } else if (exponent >= 0) {
-        QByteArray integral = five.left(exponent + 1);
-        while (integral.size() < exponent + 1)
-            integral += '0';
-        const QByteArray fraction = five.mid(exponent + 1);
-        body = fraction.isEmpty() ? integral : integral + '.' + fraction;
+        for (int i = 0; i < exponent + 1; ++i)
+            *at++ = i < fiveSize ? five[i] : '0';
+        if (fiveSize > exponent + 1) {
+            *at++ = '.';
+            at = std::copy(five + exponent + 1, five + fiveSize, at);
+        }
     } else {
-        body = "0." + QByteArray(-exponent - 1, '0') + five;
+        *at++ = '0';
+        *at++ = '.';
+        at = std::fill_n(at, -exponent - 1, '0');
+        at = std::copy(five, five + fiveSize, at);
     }
-    return QString::fromLatin1(value < 0 ? '-' + body : body);
+    return int(at - out);
+}
+
+} // namespace
+
+QString FormatAttrFloat(double value, int decimals)
+{
+    char text[32];
+    const int length = FormatAttrFloatTo(value, decimals, text);
+    return length < 0 ? QString::number(value, 'g', 5) : QString::fromLatin1(text, length);
 }
 
 // ---- Other helpers ----

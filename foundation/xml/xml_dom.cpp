@@ -100,6 +100,18 @@ QByteArray QualifiedName(const xmlChar* name, const xmlNs* ns)
 
 QByteArray AttrName(const xmlAttr* attr) { return QualifiedName(attr->name, attr->ns); }
 
+// Whether the attribute's qualified name is `name`, without building it: a lookup runs for every
+// attribute written or read, over every attribute the element already has.
+bool AttrNameIs(const xmlAttr* attr, const QByteArray& name)
+{
+    const QByteArrayView local(reinterpret_cast<const char*>(attr->name));
+    if (attr->ns == nullptr || attr->ns->prefix == nullptr)
+        return local == QByteArrayView(name);
+    const QByteArrayView prefix(reinterpret_cast<const char*>(attr->ns->prefix));
+    return name.size() == prefix.size() + 1 + local.size() && name.startsWith(prefix) && name.at(prefix.size()) == ':'
+           && name.endsWith(local);
+}
+
 void CheckName(const QByteArray& name)
 {
     if (name.isEmpty() || xmlValidateQName(X(name), 0) != 0)
@@ -440,7 +452,7 @@ TXMLNode TXMLNode::FindAttribute(const QByteArray& name) const
     if (!m_node || m_node->type != XML_ELEMENT_NODE)
         return {};
     for (xmlAttr* a = m_node->properties; a; a = a->next)
-        if (AttrName(a) == name)
+        if (AttrNameIs(a, name))
             return TXMLNode(reinterpret_cast<xmlNode*>(a));
     return {};
 }

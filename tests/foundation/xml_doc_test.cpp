@@ -525,6 +525,29 @@ TEST_F(XmlDocTest, SetAttrFloatTable)
     }
 }
 
+TEST_F(XmlDocTest, AttributesAreFoundAndReplacedByTheirQualifiedName)
+{
+    auto doc = Parse(R"(<a xmlns:x="urn:x" x:id="1" id="2" xid="3"/>)");
+    TXMLNode n = doc->DocumentElement();
+    const struct {
+        const char* name;
+        const char* value; // nullptr: none
+    } cases[] = {{"x:id", "1"}, {"id", "2"}, {"xid", "3"}, {"x:i", nullptr}, {"x:idd", nullptr}, {"y:id", nullptr},
+                 {"x", nullptr},  {":id", nullptr}, {"x:", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(n.Attribute(c.name), c.value ? std::optional<QString>(QString::fromLatin1(c.value)) : std::nullopt);
+    }
+    // Set again, each keeps its place and only its own value changes.
+    n.SetAttribute("x:id", QStringLiteral("7"));
+    SetAttrInt(n, "id", 8);
+    SetAttrFloat(n, "xid", 2.5, 1);
+    EXPECT_EQ(n.AttributeCount(), 3);
+    EXPECT_EQ(n.AttributeNode(0).NodeValue(), QStringLiteral("7"));
+    EXPECT_EQ(n.AttributeNode(1).NodeValue(), QStringLiteral("8"));
+    EXPECT_EQ(n.AttributeNode(2).NodeValue(), QStringLiteral("2.5"));
+}
+
 TEST_F(XmlDocTest, WritersSkipDefaultsOnlyWhenAsked)
 {
     auto doc = Parse("<a keep=\"5\"/>");
