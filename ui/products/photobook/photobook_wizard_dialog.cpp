@@ -330,6 +330,9 @@ TPhotobookWizard3::TPhotobookWizard3(TPageServices services, QWidget* parent, IW
         BuildPages();
         BuildBottom();
     }
+    // The lab's stored layout (a button it hides, a control it moves) before the wizard logic
+    // takes the controls; the window keeps its designed size.
+    ApplyFormLayout(this, 0);
     ActionSelectAll = new QAction(QStringLiteral("Select All"), this);
     ActionSelectAll->setObjectName(QStringLiteral("ActionSelectAll"));
     ActionSelectAll->setShortcut(QKeySequence::SelectAll);
