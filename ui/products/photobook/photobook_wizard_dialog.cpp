@@ -2007,7 +2007,7 @@ QString TPhotobookWizard3::SizeName() const
 {
     if (const int pages = m_host ? m_host->BuiltPageCount() : 0; pages > 0 && m_wizard
         && m_wizard->CurrentPage() == TWizardPage::Finish)
-        return QStringLiteral("%1 %2").arg(pages).arg(LanguageTextOrKey("pages"));
+        return LanguageTextOrKey("%1 pages").arg(pages);
     if (m_fillCount && !m_fillCount->Book().Options.empty())
         return m_fillCount->SizeName();
     return m_host ? m_host->SizeName() : QString();
