@@ -410,8 +410,11 @@ std::unique_ptr<TShellEnumerator> TShellFolder::EnumObjects(uint32_t flags) cons
         if (flags & kSHCONTF_INCLUDEHIDDEN)
             filter |= QDir::Hidden;
         if (folders) {
-            for (const QString& name : dir.entryList(filter | QDir::Dirs, QDir::Name))
-                items.push_back(ListOfNames({name}));
+            // The system filter also lets sockets, pipes and devices through: they are no folders.
+            for (const QString& name : dir.entryList(filter | QDir::Dirs, QDir::Name)) {
+                if (QFileInfo(dir.filePath(name)).isDir())
+                    items.push_back(ListOfNames({name}));
+            }
         }
         if (files) {
             for (const QString& name : dir.entryList(filter | QDir::Files, QDir::Name)) {

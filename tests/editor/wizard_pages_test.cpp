@@ -198,6 +198,15 @@ TEST(WizardShippedData, PagesIconsDescriptionsAndSettings)
         const std::unique_ptr<TXMLDocument> document = TXMLDocument::Parse(ReadAll(ShippedData(page)));
         ASSERT_TRUE(document) << page;
         EXPECT_EQ(document->DocumentElement().NodeName(), "page") << page;
+        // Each page shows a picture of a book under its lines, one the demo ships.
+        int pictures = 0;
+        for (const TXMLNode& element : document->DocumentElement().ChildNodes())
+            if (element.NodeName() == "image") {
+                ++pictures;
+                const QString name = element.GetAttribute("name").replace(QLatin1Char('\\'), QLatin1Char('/'));
+                EXPECT_FALSE(QImage(ShippedData(name)).isNull()) << page << ": " << name.toStdString();
+            }
+        EXPECT_EQ(pictures, 1) << page;
     }
     SetTextOverride("PBWizPhotobookSize", QStringLiteral("24 to 60 pages"));
     SetTextOverride("PBWizPhotobookPrice", QStringLiteral("29.90"));

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace woc;
 
 namespace {
@@ -155,6 +157,24 @@ TEST(ItemIDList, PathsRoundTrip)
     EXPECT_FALSE(GetFolderEnumerator(root + QStringLiteral("/missing"), kSHCONTF_FOLDERS));
 
     EXPECT_EQ(ItemIDNames(ParseNameInFolder(album->AbsoluteList(), QStringLiteral("sub"))), QStringList{"sub"});
+}
+
+// A folder tree lists folders only: a socket or a pipe beside them (a program's, in the same
+// folder) is no folder, though the file system lists it with the folders' system entries.
+TEST(ItemIDList, ASocketOrPipeInAFolderIsNoFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = QFileInfo(dir.path()).canonicalFilePath();
+    ASSERT_TRUE(QDir(root).mkdir(QStringLiteral("photos")));
+    ASSERT_EQ(mkfifo(QFile::encodeName(root + QStringLiteral("/program.pipe")).constData(), 0600), 0);
+    const TShellFolderRef folder = GetShellFolderOfPath(root);
+    ASSERT_TRUE(folder);
+    QStringList folders;
+    TItemIDList item;
+    for (auto e = folder->EnumObjects(kSHCONTF_FOLDERS); e->Next(item);)
+        folders.append(ItemIDNames(item).join(u'/'));
+    EXPECT_EQ(folders, QStringList{"photos"});
 }
 
 TEST(ItemIDList, DesktopAndComputer)

@@ -5,11 +5,13 @@
 #include "app/catalogue/product_item.h"
 #include "common/test_util.h"
 #include "controls/base/ec_button.h"
+#include "controls/base/ec_html.h"
 #include "controls/base/ec_label.h"
 #include "foundation/messages/message_numbers.h"
 #include "foundation/messages/progress.h"
 #include "order_road_fixture.h"
 
+#include <QTextDocument>
 #include <QCoreApplication>
 #include <QUrlQuery>
 
@@ -115,6 +117,8 @@ TEST_F(ConfirmationPageTest, EnteringShowsTheOrderByDeliveryTypeAndLocksTheNavig
         EXPECT_EQ(Caption(page->PaymentTypeLabel), QString::fromLatin1(c.Payment));
         EXPECT_EQ(Caption(page->OrderNumberLabel), QString::fromLatin1(c.Numbers));
         EXPECT_EQ(Caption(page->ItemsQuantityLabel), QStringLiteral("7"));
+        // The order's box speaks the page's font.
+        EXPECT_EQ(page->SummaryHTMLView->document()->defaultFont().family(), page->PaymentTypeLabel->TextFont().family());
         EXPECT_EQ(page->PrintPayslipButton->isVisibleTo(page.get()), c.Payslip);
         EXPECT_FALSE(Workflow->UploadRunning);
         EXPECT_EQ(mainWindow.Seen, QStringList{QString::number(kOrderNotRetriedMessage) + ":1"});

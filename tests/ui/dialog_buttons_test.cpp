@@ -61,6 +61,15 @@ TEST_F(DialogButtonsTest, EveryRowTakesTheDesktopsOrderOnThePlacesItHad)
     ArrangeDialogButtons(&other);
     EXPECT_EQ(LeftToRight({ok2, cancel2}), expected);
 
+    // The payment window's main answer opens the browser: it stands where OK stands.
+    QWidget payment;
+    payment.resize(600, 300);
+    TECButton* cancel4 = MakeButton(&payment, "CancelButton", "Bottom_Blank", "Cancel", QRect(380, 200, 96, 32));
+    TECButton* browser = MakeButton(&payment, "OpenURLButton", "Green", "Open browser", QRect(484, 200, 96, 32));
+    ArrangeDialogButtons(&payment);
+    EXPECT_EQ(LeftToRight({cancel4, browser}),
+              QStringList(expected).replaceInStrings(QStringLiteral("OKButton"), QStringLiteral("OpenURLButton")));
+
     // A question's three answers, the desktop's order as its own dialogs give it.
     QWidget question;
     question.resize(600, 300);

@@ -2294,7 +2294,11 @@ TEST_F(DemoBookPageTest, ThePriceFollowsThePageCountAndTheTitleTheSavedFile)
     prices.Prices = {{book->Children->GetItem(0), 19.5f}, {book->Children->GetItem(1), 29.5f}};
     SendWOCMessage(&page, kPageRefreshMessage, 0);
     EXPECT_FALSE(page.PriceLabel->isHidden());
-    EXPECT_EQ(page.PriceLabel->WideCaption(), book->DisplayName + u' ' + FormatPrice(true, false, 19.5f));
+    // The price names the book's pages: the size box names only the range of its size.
+    const auto priced = [&](int count, float price) -> QString {
+        return book->DisplayName + QStringLiteral(", %1 pages ").arg(count) + FormatPrice(true, false, price);
+    };
+    EXPECT_EQ(page.PriceLabel->WideCaption(), priced(pages, 19.5f));
     // The label over the tool column's foot wraps its words: the text fits in its box.
     const QRect needed = QFontMetrics(page.PriceLabel->TextFont())
                              .boundingRect(QRect(0, 0, page.PriceLabel->width(), 10000), Qt::TextWordWrap,
@@ -2310,7 +2314,7 @@ TEST_F(DemoBookPageTest, ThePriceFollowsThePageCountAndTheTitleTheSavedFile)
     ASSERT_GT(editor->FDocument->GetPageCount(), pages);
     ASSERT_EQ(editor->Page(), &page);
     editor->Page()->UpdatePriceDisplay();
-    EXPECT_EQ(page.PriceLabel->WideCaption(), book->DisplayName + u' ' + FormatPrice(true, false, 29.5f));
+    EXPECT_EQ(page.PriceLabel->WideCaption(), priced(editor->FDocument->GetPageCount(), 29.5f));
     // Save as: the title follows the new file.
     const QSize shown = page.size();
     EXPECT_TRUE(editor->SavePhotoBookAs(false, TempPath(QStringLiteral("Renamed.pbf"))));

@@ -6,7 +6,9 @@
 // the build is given.
 #include "ui/products/photobook/photobook_wizard_dialog.h"
 
+#include "app/core/modal_dialogs.h"
 #include "controls/base/ec_button.h"
+#include "controls/base/form_config.h"
 #include "controls/base/ec_label.h"
 #include "controls/base/ec_panel.h"
 #include "controls/base/ec_slider.h"
@@ -28,6 +30,7 @@
 #include "foundation/ui/drag_object.h"
 #include "foundation/xml/xml_dom.h"
 #include "foundation/files/path_macros.h"
+#include "foundation/resources/design_services.h"
 #include "ui_fixture.h"
 
 #include "app/core/language_texts.h"
@@ -968,6 +971,41 @@ TEST_F(PhotobookWizardDialogTest, ThePhotosButtonsFollowTheSourceViewsSelectionA
     EXPECT_FALSE(dialog->RemovePicturesButton->isEnabled());
     EXPECT_FALSE(dialog->RemovePicRemovePicturesButton->isEnabled());
     dialog.reset();
+    FreeMetaDataSource();
+}
+
+// The window reads the lab's stored layout: the demo lab hides "Add all photos", which would stand
+// beside "Add all" as a second way to add every photo; a control the layout moves moves.
+TEST_F(PhotobookWizardDialogTest, TheLabsStoredLayoutHidesAndMovesItsControls)
+{
+    TFormLayoutList layouts;
+    SetFormLayoutList(&layouts);
+    SetFormLayoutApplier(ApplyStoredFormLayout);
+    Manager.ReloadDesign();
+    {
+        auto dialog = Open();
+        dialog->PictureSelectImageView->AddImageFiles(DemoPhotos(), false, false);
+        EXPECT_TRUE(dialog->AddAllButton->isVisibleTo(dialog.get()));
+        EXPECT_FALSE(dialog->AddAllPicturesButton->isVisibleTo(dialog.get()));
+        EXPECT_TRUE(dialog->AddPicturesButton->isVisibleTo(dialog.get()));
+        EXPECT_EQ(dialog->size(), QSize(TPhotobookWizard3::kClientWidth, TPhotobookWizard3::kClientHeight));
+    }
+    // A lab's own layout that moves the count label.
+    const QString forms = TempPath(QStringLiteral("Data/Forms.dat"));
+    QFile::remove(forms); // a link to the demo file
+    QFile out(forms);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("<FormConfig><form name=\"TPhotobookWizard3\"><control name=\"AddPicSelectionCountLabel\" left=\"37\" "
+              "top=\"41\"/></form></FormConfig>");
+    out.close();
+    Manager.ReloadDesign();
+    {
+        auto dialog = Open();
+        EXPECT_EQ(dialog->AddPicSelectionCountLabel->pos(), QPoint(37, 41));
+        EXPECT_TRUE(dialog->AddAllPicturesButton->isVisibleTo(dialog.get()));
+    }
+    SetFormLayoutApplier({});
+    SetFormLayoutList(nullptr);
     FreeMetaDataSource();
 }
 

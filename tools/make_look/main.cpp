@@ -857,6 +857,51 @@ std::vector<TPicture> StartPictures()
     return pictures;
 }
 
+// The photo book wizard's first and last pages: a large open book under their few lines, a
+// laid-out spread of the demo photos' landscape (two photos on the left page, one on the right).
+TPicture WizardBookPicture()
+{
+    return {"Skins\\Wizard\\Book.png", 112 * kGrid, 64 * kGrid, [](QPainter& p, QSize s) {
+                const qreal w = s.width(), h = s.height();
+                const QRectF cover(w * 0.08, h * 0.1, w * 0.84, h * 0.8);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setPen(Qt::NoPen);
+                for (int ring = 6; ring >= 1; --ring) {
+                    p.setBrush(QColor(0, 0, 0, 6));
+                    p.drawRoundedRect(cover.adjusted(-ring, -ring / 2.0, ring, ring + 3), 6 + ring, 6 + ring);
+                }
+                p.setBrush(C(P.AccentPressed));
+                p.drawRoundedRect(cover, 6, 6);
+                const qreal edge = 8;
+                const QRectF left(cover.left() + edge, cover.top() + edge, cover.width() / 2 - edge, cover.height() - 2 * edge);
+                const QRectF right(cover.center().x(), cover.top() + edge, cover.width() / 2 - edge, cover.height() - 2 * edge);
+                for (const QRectF& page : {left, right}) {
+                    p.setPen(QPen(C(P.Line), 1));
+                    p.setBrush(C(P.Surface));
+                    p.drawRect(page);
+                }
+                const qreal margin = 16;
+                const QRectF leftArea = left.adjusted(margin, margin, -margin, -margin);
+                const qreal half = (leftArea.height() - margin / 2) / 2;
+                for (const QRectF& photo : {QRectF(leftArea.left(), leftArea.top(), leftArea.width(), half),
+                                            QRectF(leftArea.left(), leftArea.bottom() - half, leftArea.width(), half)})
+                    Landscape(p, photo);
+                Landscape(p, right.adjusted(margin, margin, -margin, -margin * 2.5));
+                // A caption line under the right page's photo.
+                p.setPen(Qt::NoPen);
+                p.setBrush(C(P.LineStrong));
+                p.drawRoundedRect(QRectF(right.center().x() - right.width() * 0.2, right.bottom() - margin * 1.6,
+                                         right.width() * 0.4, 4),
+                                  2, 2);
+                // The fold: a soft shade on both sides of the middle.
+                QLinearGradient fold(QPointF(cover.center().x() - 14, 0), QPointF(cover.center().x() + 14, 0));
+                fold.setColorAt(0, QColor(0, 0, 0, 0));
+                fold.setColorAt(0.5, QColor(0, 0, 0, 45));
+                fold.setColorAt(1, QColor(0, 0, 0, 0));
+                p.fillRect(QRectF(cover.center().x() - 14, left.top(), 28, left.height()), fold);
+            }};
+}
+
 TLookPart XnfPages()
 {
     TLookPart part;
@@ -939,6 +984,7 @@ TLookPart XnfPages()
     }
     for (TPicture& picture : StartPictures())
         part.Pictures.push_back(std::move(picture));
+    part.Pictures.push_back(WizardBookPicture());
     part.Pictures.push_back({"Skins\\Panels\\Navigation.png", kGrid, kGrid, [](QPainter& p, QSize s) {
                                  p.fillRect(QRect(0, 0, s.width(), s.height()), C(P.Header));
                                  p.fillRect(QRect(0, s.height() - 1, s.width(), 1), C(P.Line));

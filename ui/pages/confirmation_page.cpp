@@ -115,6 +115,8 @@ TFrameOrderConfirmation::TFrameOrderConfirmation(TPageServices services, QWidget
 
     SummaryHTMLView = new TECHtmlViewer(ConfirmationContent);
     SummaryHTMLView->setObjectName(QStringLiteral("SummaryHTMLView"));
+    // The page's own font in the order's box, as in every text beside it.
+    SummaryHTMLView->SetStyle(PickStyle("html_viewer", "Standard", {}));
     SetBounds(SummaryHTMLView, QRect(x, 264, w - 2 * x, h - 264 - 96));
     PrintVersionHtmlViewer = new TECHtmlViewer(ConfirmationContent);
     PrintVersionHtmlViewer->setObjectName(QStringLiteral("PrintVersionHtmlViewer"));

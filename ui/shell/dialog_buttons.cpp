@@ -44,6 +44,7 @@ QDialogButtonBox::ButtonRole DialogButtonRoleOf(const QString& objectName)
         {QStringLiteral("OKButton"), QDialogButtonBox::AcceptRole},
         {QStringLiteral("SaveButton"), QDialogButtonBox::AcceptRole},
         {QStringLiteral("ContinueButton"), QDialogButtonBox::AcceptRole},
+        {QStringLiteral("OpenURLButton"), QDialogButtonBox::AcceptRole}, // the payment window's "Open browser"
         {QStringLiteral("YesButton"), QDialogButtonBox::YesRole},
         {QStringLiteral("NoButton"), QDialogButtonBox::NoRole},
         {QStringLiteral("DoNotSaveButton"), QDialogButtonBox::DestructiveRole},

@@ -337,6 +337,10 @@ void TFramePhotoBook::UpdatePriceDisplay()
         }
         if (names.isEmpty())
             names << product->DisplayName;
+        // A book is priced by its pages: the price names them (the size box beside the page
+        // steps names only the range its size allows).
+        if (m_editor->IsPhotoBook())
+            names << LanguageTextOrKey("%1 pages").arg(document->GetPageCount());
         PriceLabel->SetWideCaption(names.join(QStringLiteral(", ")) + u' ' + text);
         // As high as its lines: a quantity's price takes one more.
         const QRect lines = QFontMetrics(PriceLabel->TextFont())

@@ -330,6 +330,9 @@ TPhotobookWizard3::TPhotobookWizard3(TPageServices services, QWidget* parent, IW
         BuildPages();
         BuildBottom();
     }
+    // The lab's stored layout (a button it hides, a control it moves) before the wizard logic
+    // takes the controls; the window keeps its designed size.
+    ApplyFormLayout(this, 0);
     ActionSelectAll = new QAction(QStringLiteral("Select All"), this);
     ActionSelectAll->setObjectName(QStringLiteral("ActionSelectAll"));
     ActionSelectAll->setShortcut(QKeySequence::SelectAll);
@@ -2004,7 +2007,7 @@ QString TPhotobookWizard3::SizeName() const
 {
     if (const int pages = m_host ? m_host->BuiltPageCount() : 0; pages > 0 && m_wizard
         && m_wizard->CurrentPage() == TWizardPage::Finish)
-        return QStringLiteral("%1 %2").arg(pages).arg(LanguageTextOrKey("pages"));
+        return LanguageTextOrKey("%1 pages").arg(pages);
     if (m_fillCount && !m_fillCount->Book().Options.empty())
         return m_fillCount->SizeName();
     return m_host ? m_host->SizeName() : QString();
