@@ -234,8 +234,9 @@ def running_program(args, folder, home, socket_path, extra=()):
 
 
 def open_document(folder, home, socket_path, name):
-    """A document of the data folder's Documents, as the customer opens it with the program: a
-    second start with the file hands it to the running program and ends."""
+    """A document of the data folder's Documents (or the customer's own file, a whole path), as
+    the customer opens it with the program: a second start with the file hands it to the running
+    program and ends."""
     document = os.path.join(folder, "Data", "Documents", name)
     second = subprocess.Popen([os.path.join(folder, "photoorder"), document], cwd=home,
                               env=environment(home, socket_path), stdout=subprocess.DEVNULL,

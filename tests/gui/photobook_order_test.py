@@ -19,9 +19,10 @@ server (with_xvfb.py) against a demo lab server of the test's own (tools/labserv
   with the lab's order number; OK leads back;
 - "Photo book" in the navigation bar once more: the wizard makes a second book, titled anew, that
   shows its own title; "Save as..." and a name save it;
-- a frame of that book moved with the Right key, then a second start hands over the demo slide
-  show: the save question comes first, Yes writes the changed book into its file, and the show
-  opens.
+- a photo on an inner page of that book zoomed in with the mouse wheel, then a second start hands
+  over the demo slide show: the save question comes first, Yes writes the changed book into its
+  file, and the show opens; the book opened again by a third start shows the photo as the wheel
+  left it.
 
 The lab's side: the order it was asked to start names the book's article, the book's file and,
 in the book's picture folder, one picture for each photo the book shows (wherever they are
@@ -336,11 +337,15 @@ def second_book(client, click, process, home):
     return book
 
 
-def page_with_filled_frames(client, click, process, count):
-    """The first page from the cover on that shows `count` filled frames, shown; returns them."""
+def page_with_filled_frames(client, click, process, count, inner=False):
+    """The first page from the cover on (with `inner`, after the cover) that shows `count` filled
+    frames, shown; returns them."""
     while text_of(client, "PageNameLabel") != "Cover":
         h.click_control(client, click, "PreviousPageButton")
         wait_idle(client, process)
+    if inner:
+        h.click_control(client, click, "NextPageButton")
+        h.wait_until(lambda: text_of(client, "PageNameLabel") != "Cover", 30, "the page after the cover", process)
     for _ in range(30):
         wait_idle(client, process)
         filled = [f for f in frames(client) if f["file"]]
@@ -352,14 +357,27 @@ def page_with_filled_frames(client, click, process, count):
 
 
 def handed_over_show_saves_the_change(client, click, process, folder, home, socket_path, book):
-    """A frame of the saved book moved with the Right key; a second start hands over the slide
-    show: the save question, Yes, and the moved frame is in the book's file."""
-    first = page_with_filled_frames(client, click, process, 1)[0]
+    """A photo of the saved book zoomed in with the wheel; a second start hands over the slide show:
+    the save question, Yes, and the show opens. The book opened again by a third start shows the
+    photo as the wheel left it."""
+    first = page_with_filled_frames(client, click, process, 1, inner=True)[0]
+    page = text_of(client, "PageNameLabel")
     click(*centre(first))
     h.wait_until(lambda: any(f["selected"] for f in frames(client)), 30, "the frame selected", process)
-    before = h.content_of(book)
-    xdotool("key", "--delay", "100", "Right", "Right", "Right")
+
+    def place():
+        """Where the first filled frame of the page shown holds its photo (in the page's units)."""
+        filled = [f for f in frames(client) if f["file"]]
+        return filled[0]["photo"] if filled else None
+    before = place()
+    move = h.move_to(*centre(first))  # none: the pointer rests where the frame was clicked
+    if move:
+        xdotool(*move)
+    xdotool("click", "--repeat", "3", "--delay", "150", "4")
+    h.wait_until(lambda: place() and place()[2] > before[2], 30,
+                 "the photo zoomed in (it is at %s, it was at %s)" % (place(), before), process)
     wait_idle(client, process)
+    zoomed = place()
     h.open_document(folder, home, socket_path, "DemoSlideShow.ppd")
     client.wait_visible("FormInfoBox", 120, process)
     question = text_of(client, "FormInfoBox/Browser") or ""
@@ -368,8 +386,20 @@ def handed_over_show_saves_the_change(client, click, process, folder, home, sock
     h.click_control(client, click, "FormInfoBox/YesButton")
     client.wait_visible("DVDNextPageButton", 180, process)
     check(not visible(client, "FormInfoBox"), "asked again: %r" % text_of(client, "FormInfoBox/Browser"))
-    # The saved book is stored protected: the moved frame shows as a file written anew.
-    check(before and h.content_of(book) not in (b"", before), "the book's file was not saved with the change")
+
+    # The book as the customer opens it again: its file handed over, the same page.
+    h.open_document(folder, home, socket_path, book)
+    h.wait_until(lambda: (text_of(client, "ECLabel1") or "").endswith(os.path.basename(book)), 180,
+                 "the book again on the page (its title reads %r)" % text_of(client, "ECLabel1"), process)
+    check(not visible(client, "FormInfoBox"), "asked on opening the book: %r" % text_of(client, "FormInfoBox/Browser"))
+    page_with_filled_frames(client, click, process, 1, inner=True)
+    check(text_of(client, "PageNameLabel") == page, "the first page with a photo is %r, it was %r"
+          % (text_of(client, "PageNameLabel"), page))
+    saved = place()
+    # The file keeps the place to its precision: nearer where the wheel left it than where it was.
+    grown = zoomed[2] - before[2]
+    check(saved and all(abs(saved[i] - zoomed[i]) < grown / 4 for i in range(4)),
+          "the saved book holds the photo at %s; the wheel took it from %s to %s" % (saved, before, zoomed))
 
 
 def run(args, work):
