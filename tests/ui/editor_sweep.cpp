@@ -68,8 +68,11 @@ struct TNotDriven {
 };
 
 // Steps that change the document without an undo step by design: after one the document is
-// opened again instead of undone. (None at present: every step the sweep drives is undoable.)
-const std::vector<TNotDriven> kNotUndoable = {};
+// opened again instead of undone.
+const TNotDriven kNotUndoable[] = {
+    {"ActionLayoutFree", "switches every page between free and fixed layout without an undo step"},
+    {"ActionLayoutFixed", "the same handler as ActionLayoutFree"},
+};
 
 // Steps the sweep leaves out, each with its reason.
 const TNotDriven kNotDriven[] = {
