@@ -221,6 +221,62 @@ void TGraphicElementChangingCommand::DoUndo()
     GetElement()->Assign(Snapshot.get(), kElementRestore);
 }
 
+// ---- TLinkedPictureCopyCommand ----
+
+TLinkedPictureCopyCommand::TLinkedPictureCopyCommand(TMultiPageDef* document, int toLink, TUndoBuffer* undoBuffer)
+    : TProductDesignerCommand(document, undoBuffer, nullptr), ToLink(toLink)
+{
+}
+
+TLinkedPictureCopyCommand::~TLinkedPictureCopyCommand() = default;
+
+TPictureDef* TLinkedPictureCopyCommand::Frame() const
+{
+    TPageDef* page = Document ? Document->Pages.GetItem(Target.PageIndex) : nullptr;
+    TPrintDef* print = page ? page->PrintDefs.GetItem(Target.PrintIndex) : nullptr;
+    TPictureDef* frame = print ? print->PictureDefs.GetItem(Target.ElementIndex) : nullptr;
+    if (!frame)
+        RaiseIndex("Element", Target.ElementIndex);
+    return frame;
+}
+
+void TLinkedPictureCopyCommand::Restore(const TGraphicDef& copy)
+{
+    TReferenceLock lock(Document);
+    Frame()->Assign(&copy, kElementRestore);
+}
+
+void TLinkedPictureCopyCommand::DoExecute()
+{
+    if (GetIsRedo()) {
+        if (After)
+            Restore(*After);
+        return;
+    }
+    const TPictureReference* to = ToLink == 1 ? Document->LinkedPicture1.get() : Document->LinkedPicture2.get();
+    const TPictureReference* from = ToLink == 1 ? Document->LinkedPicture2.get() : Document->LinkedPicture1.get();
+    TPictureDef* target = to ? to->GetPicture() : nullptr;
+    const TPictureDef* source = from ? from->GetPicture() : nullptr;
+    if (!target || !source || !target->Photo || !source->Photo)
+        return;
+    Target.Describe(target);
+    const auto copyOf = [this](const TPictureDef& frame) {
+        auto copy = NewElementOfKind(TMultiElementInformation::kPictureFrame, Document);
+        copy->Assign(&frame, kSnapshotCopy);
+        KeepCopyOutOfReferences(*copy);
+        return copy;
+    };
+    Before = copyOf(*target);
+    target->Photo->Assign(source->Photo.get(), 0);
+    After = copyOf(*target);
+}
+
+void TLinkedPictureCopyCommand::DoUndo()
+{
+    if (Before)
+        Restore(*Before);
+}
+
 // ---- TPageChangingCommand ----
 
 TPageChangingCommand::TPageChangingCommand(TMultiPageDef* document, bool switchOffAutoLayout, const QString& caption,

@@ -256,6 +256,29 @@ private:
     std::unique_ptr<TPictureMask> Mask;
 };
 
+// The frame of one of the document's linked pictures (1 or 2) takes the photo of the other one,
+// as a part of the step that changed that one (TUndoBuffer::RunAsPartOfStep): the frames lie on
+// different pages, outside the step's snapshot. Undo gives the frame back as it was before,
+// redo as the copy left it. The frame is addressed by position, as every command does.
+class TLinkedPictureCopyCommand : public TProductDesignerCommand {
+public:
+    TLinkedPictureCopyCommand(TMultiPageDef* document, int toLink, TUndoBuffer* undoBuffer);
+    ~TLinkedPictureCopyCommand() override;
+
+protected:
+    void DoExecute() override;
+    void DoUndo() override;
+
+private:
+    TPictureDef* Frame() const;
+    void Restore(const TGraphicDef& copy);
+
+    int ToLink;
+    TMultiElementInformation Target;
+    std::unique_ptr<TGraphicDef> Before;
+    std::unique_ptr<TGraphicDef> After;
+};
+
 // ---- Page commands ----
 
 // Deletes labels and picture frames of one print area, highest index first per kind so the

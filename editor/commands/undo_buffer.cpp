@@ -97,6 +97,22 @@ void TCommand::BeforeExecute()
 void TCommand::Execute(bool redo)
 {
     IsRedo = redo;
+    // A first run is the step a change made meanwhile follows from (RunAsPartOfStep).
+    struct TRunning {
+        TUndoBuffer* Buffer;
+        TRunning(TUndoBuffer* buffer, TCommand* command) : Buffer(buffer)
+        {
+            if (Buffer)
+                Buffer->Running.push_back(command);
+        }
+        ~TRunning()
+        {
+            if (Buffer)
+                Buffer->Running.pop_back();
+        }
+        TRunning(const TRunning&) = delete;
+        TRunning& operator=(const TRunning&) = delete;
+    } running(redo ? nullptr : UndoBuffer, this);
     if (UndoBuffer && UndoBuffer->Recording)
         BeforeExecute();
     try {
@@ -170,6 +186,36 @@ void TUndoBuffer::AddCommand(TCommand* command)
     Position = GetCount() - 1;
 }
 
+TCommand* TUndoBuffer::StepUnderWay() const
+{
+    TCommand* step = CurrentGroup ? CurrentGroup : (Running.empty() ? nullptr : Running.front());
+    while (step && step->ParentCommand)
+        step = step->ParentCommand;
+    // A command run while recording is off belongs to no step.
+    return step && Position >= 0 && Commands.GetItem(Position) == step ? step : nullptr;
+}
+
+bool TUndoBuffer::RunAsPartOfStep(std::unique_ptr<TCommand> command)
+{
+    if (!command)
+        return false;
+    TCommand* step = StepUnderWay();
+    command->IsRedo = false;
+    try {
+        command->DoExecute();
+    } catch (...) {
+        command->AfterExecute();
+        throw;
+    }
+    command->AfterExecute();
+    if (!step)
+        return false;
+    command->PartOfStep = true;
+    command->ParentCommand = step;
+    step->AddSubCommand(std::move(command));
+    return true;
+}
+
 void TUndoBuffer::Undo()
 {
     if (OnBeforeUndo)
@@ -182,6 +228,14 @@ void TUndoBuffer::Undo()
         return;
     TCommand* command = Commands.GetItem(Position);
     LogMessage("Undoing Command at Position " + QByteArray::number(Position) + ": " + command->ClassName());
+    // The parts outside the step's snapshot first, newest first: the snapshot then puts back
+    // the rest as it was before the step.
+    if (const TCommandList* parts = command->GetSubCommands()) {
+        for (int i = parts->Count() - 1; i >= 0; --i) {
+            if (TCommand* part = parts->GetItem(i); part->PartOfStep)
+                part->DoUndo();
+        }
+    }
     command->DoUndo();
     if (OnRestoreContext)
         OnRestoreContext(this, command->UndoContext.get());

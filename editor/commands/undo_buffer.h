@@ -8,6 +8,10 @@
 // (the group's snapshot restores what its subcommands did), redo runs the group and then its
 // subcommands again.
 //
+// A change that follows from a step outside what the step's snapshot covers (the partner of a
+// linked picture frame on another page) is run with RunAsPartOfStep: it becomes a part of the
+// step under way, undone on its own before the step's undo and redone after the step.
+//
 // Ownership: a new command is run with ExecuteCommand (or opened as a group with TUndoGroup);
 // the buffer, or the group it was recorded in, owns it from then on. A command that was not
 // recorded (recording off, no buffer, a refused undo level) is freed when its run ends.
@@ -108,6 +112,8 @@ private:
     TCommand* ParentCommand = nullptr;
     std::unique_ptr<TCommandList> SubCommands;
     bool IsRedo = false;
+    // Run by RunAsPartOfStep: the step's undo undoes it first, its snapshot does not cover it.
+    bool PartOfStep = false;
     // Holds a new command during its first run, until the buffer takes it.
     std::unique_ptr<TCommand> Unrecorded;
 };
@@ -168,6 +174,13 @@ public:
     // Called by TCommand::BeforeExecute: the open group or the buffer takes the command.
     void AddCommand(TCommand* command);
 
+    // Runs a change that follows from the step under way (the open group, else the command
+    // running now, each recorded) and lies outside what that step's snapshot puts back: the
+    // command becomes a part of the step, undone before the step's own undo and redone after
+    // the step. Without a recorded step under way it only runs (and is freed). Returns whether
+    // it became a part of a step; exceptions of its run pass on.
+    bool RunAsPartOfStep(std::unique_ptr<TCommand> command);
+
     void EnterUndoLevel(uint8_t level);
     void LeaveUndoLevel();
 
@@ -176,7 +189,10 @@ public:
     static void LogCommands(const TCommandList& list, int depth);
 
 private:
+    friend class TCommand;
     void FireChange();
+    // The recorded top-level command the change under way belongs to, or none.
+    TCommand* StepUnderWay() const;
 
     int Capacity;
     int GroupDepth = 0;
@@ -187,6 +203,8 @@ private:
     uint8_t UndoLevel = 0;
     // Group commands that were not recorded (recording off) live while their group is open.
     std::vector<std::unique_ptr<TCommand>> OpenUnrecordedGroups;
+    // The commands in their first run, outermost first.
+    std::vector<TCommand*> Running;
 };
 
 // Opens a group for its lifetime. When opening raises, nothing is opened (and the constructor

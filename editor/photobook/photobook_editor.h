@@ -254,9 +254,16 @@ public:
     void ActionUndoExecute();
     // As undo; the document is modified afterwards.
     void ActionRedoExecute();
-    // Copies the photo of the linked frame on the page into its partner; a change of the
-    // second one (on the cover) refreshes the cover colours, keeping the selected one.
+    // Copies the photo of the linked frame on the page into its partner when that shows another
+    // picture, as a part of the step under way (its undo gives back both frames); a copy into
+    // the first one (the cover's) refreshes the cover colours, keeping the selected one.
+    // Nothing while undo or redo give back steps.
     void SyncLinkedPictures(int pageIndex);
+    // The cover colours are read again for a changed cover picture; the selected one stays.
+    void CoverPictureChanged();
+    // After an undo or redo of `step`: the cover colours follow a changed pair (`before`: the
+    // files of the linked frames before).
+    void LinkedPicturesRestored(const QStringList& before, const TCommand* step);
     // Every 15 s while the timer runs: auto-saves a modified document once its interval has
     // passed (never while a modal dialog is open).
     void AutoSaveTimerTick();

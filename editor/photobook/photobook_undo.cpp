@@ -7,6 +7,7 @@
 #include "app/core/modal_dialogs.h"
 #include "app/core/reg_configuration.h"
 #include "app/core/woc_app.h"
+#include "editor/commands/designer_commands.h"
 #include "editor/commands/undo_buffer.h"
 #include "editor/photobook/editor_action_rules.h"
 #include "editor/photobook/editor_actions.h"
@@ -37,14 +38,11 @@ std::optional<int> WholeNumber(const std::optional<QByteArray>& text)
 }
 
 // The page index in the undo context of the command, -1 when it carries none.
-int ContextPageIndex(const TCommand* command, bool redo)
+int ContextPageIndex(const TCommand* command)
 {
-    if (command == nullptr)
-        return -1;
-    const TEditingContext* context = redo && command->GetRedoContext() ? command->GetRedoContext()
-                                                                         : command->GetUndoContext();
-    const auto* designerContext = dynamic_cast<const TProductDesignerEditingContext*>(context);
-    return designerContext ? designerContext->PageIndex : -1;
+    const auto* context = command ? dynamic_cast<const TProductDesignerEditingContext*>(command->GetUndoContext())
+                                  : nullptr;
+    return context ? context->PageIndex : -1;
 }
 
 bool HoldsPhoto(const TPictureDef* frame)
@@ -96,15 +94,14 @@ void TPhotoBookBase::ActionUndoExecute()
     // The redo context is the view now: the bracket detaches the designer (no selection then).
     m_viewBeforeUndo = CreateEditingContext();
     const QScopedValueRollback restoring(m_restoringSteps, true);
-    // Only a step that changed a linked frame's picture brings the other frame in step.
+    // The step gives back the linked frames as they were before it (it holds the copy it made
+    // into the other frame); the cover colours follow when the cover picture changes.
     const QStringList linked = LinkedPictureFiles(FDocument.get());
     const bool bracketed = BeginDocumentChange();
     try {
         FUndoBuffer->Undo();
         m_viewBeforeUndo.reset();
-        if (LinkedPictureFiles(FDocument.get()) != linked)
-            SyncLinkedPictures(
-                ContextPageIndex(FUndoBuffer->GetCommands().GetItem(FUndoBuffer->GetPosition() + 1), false));
+        LinkedPicturesRestored(linked, FUndoBuffer->GetCommands().GetItem(FUndoBuffer->GetPosition() + 1));
     } catch (...) {
         m_viewBeforeUndo.reset();
         if (bracketed)
@@ -127,8 +124,7 @@ void TPhotoBookBase::ActionRedoExecute()
     try {
         FUndoBuffer->Redo();
         SetModified(true);
-        if (LinkedPictureFiles(FDocument.get()) != linked)
-            SyncLinkedPictures(ContextPageIndex(FUndoBuffer->GetCommands().GetItem(FUndoBuffer->GetPosition()), false));
+        LinkedPicturesRestored(linked, FUndoBuffer->GetCommands().GetItem(FUndoBuffer->GetPosition()));
     } catch (...) {
         if (bracketed)
             FinishDocumentChange();
@@ -142,7 +138,10 @@ void TPhotoBookBase::ActionRedoExecute()
 
 void TPhotoBookBase::SyncLinkedPictures(int pageIndex)
 {
-    if (pageIndex < 0 || !FDocument || !FDocument->LinkedPicture1 || !FDocument->LinkedPicture2)
+    // Undo and redo give back the pair as the steps left it; a reference locked while pages
+    // are rearranged is resolved again before the next change.
+    if (pageIndex < 0 || m_restoringSteps || !FDocument || !FDocument->LinkedPicture1 || !FDocument->LinkedPicture2
+        || FDocument->LinkedPicture1->IsLocked() || FDocument->LinkedPicture2->IsLocked())
         return;
     TPictureReference& a = *FDocument->LinkedPicture1;
     TPictureReference& b = *FDocument->LinkedPicture2;
@@ -150,18 +149,45 @@ void TPhotoBookBase::SyncLinkedPictures(int pageIndex)
     TPictureDef* pictureB = b.GetPicture();
     if (!pictureA || !pictureB)
         return;
+    // The copy into the other frame is a part of the step that changed this one, so its undo
+    // gives back both frames as they were.
+    const auto copyInto = [this](int link) {
+        auto copy = std::make_unique<TLinkedPictureCopyCommand>(FDocument.get(), link, FUndoBuffer.get());
+        if (FUndoBuffer)
+            FUndoBuffer->RunAsPartOfStep(std::move(copy));
+        else
+            ExecuteCommand(std::move(copy));
+    };
     if (pageIndex == a.PageIndex) {
-        if (ShowsAnotherPicture(pictureA, pictureB))
-            pictureB->Photo->Assign(pictureA->Photo.get(), 0);
+        if (ShowsAnotherPicture(pictureA, pictureB)) {
+            copyInto(2);
+            UpdatePageThumbState(b.PageIndex);
+        }
     } else if (pageIndex == b.PageIndex) {
-        if (ShowsAnotherPicture(pictureB, pictureA))
-            pictureA->Photo->Assign(pictureB->Photo.get(), 0);
-        // The cover colours follow the cover picture; the user's choice stays selected.
-        const int selected = m_templateViews != nullptr ? m_templateViews->SelectedCoverColor() : -1;
-        LoadCoverBackgrounds();
-        if (selected >= 0 && m_templateViews != nullptr)
-            m_templateViews->SelectCoverColor(selected);
+        if (ShowsAnotherPicture(pictureB, pictureA)) {
+            copyInto(1);
+            UpdatePageThumbState(a.PageIndex);
+            CoverPictureChanged();
+        }
     }
+}
+
+void TPhotoBookBase::LinkedPicturesRestored(const QStringList& before, const TCommand* step)
+{
+    // As after the step itself: a step on the second frame's page that changed the pair
+    // refreshes the cover colours.
+    if (LinkedPictureFiles(FDocument.get()) != before && FDocument->LinkedPicture2
+        && ContextPageIndex(step) == FDocument->LinkedPicture2->PageIndex)
+        CoverPictureChanged();
+}
+
+void TPhotoBookBase::CoverPictureChanged()
+{
+    // The cover colours follow the cover picture; the user's choice stays selected.
+    const int selected = m_templateViews != nullptr ? m_templateViews->SelectedCoverColor() : -1;
+    LoadCoverBackgrounds();
+    if (selected >= 0 && m_templateViews != nullptr)
+        m_templateViews->SelectCoverColor(selected);
 }
 
 void TPhotoBookBase::AutoSaveTimerTick()

@@ -516,10 +516,12 @@ void TPhotoBookBase::UpdateClipboardActions()
     m_actions->ApplyStates(states);
 }
 
-void TPhotoBookBase::DesignerChange(QObject* sender)
+void TPhotoBookBase::DesignerChange(QObject* /*sender*/)
 {
     FModified = true;
-    if (IsPhotoBook() && sender == m_controls.ProductDesigner)
+    // Every report comes from the designer (the sender is its changed area): the linked frames
+    // follow the one on the page.
+    if (IsPhotoBook())
         SyncLinkedPictures(FCurrentPageIndex);
     DesignerSelect();
     ClosePicturePreview();

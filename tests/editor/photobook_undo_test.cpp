@@ -84,6 +84,8 @@ public:
         : TCommand(buffer, MakeContext(pageIndex)), m_r(r), m_frame(frame), m_file(file)
     {
     }
+    // Runs in the first run once the file is set, as the designer reports a change of its page.
+    std::function<void()> Reported;
 
 protected:
     void AfterExecute() override {}
@@ -92,6 +94,8 @@ protected:
         m_r.Calls << QStringLiteral("do");
         m_previous = m_frame->Photo->File;
         m_frame->Photo->File = m_file;
+        if (Reported && !GetIsRedo())
+            Reported();
     }
     void DoUndo() override
     {
@@ -173,6 +177,15 @@ protected:
     {
         ExecuteCommand(std::make_unique<TSetFileCommand>(Editor->FUndoBuffer.get(), Recorder, frame, file, pageIndex));
     }
+    // The step as the customer makes it in the designer on the shown page: the designer reports
+    // the change while the step runs.
+    void Change(TPictureDef* frame, const QString& file, int pageIndex)
+    {
+        Editor->SetCurrentPageIndex(pageIndex);
+        auto step = std::make_unique<TSetFileCommand>(Editor->FUndoBuffer.get(), Recorder, frame, file, pageIndex);
+        step->Reported = [this] { Editor->DesignerChange(nullptr); };
+        ExecuteCommand(std::move(step));
+    }
 
     TWOCApp App;
     std::vector<TAskedDialog> Asked;
@@ -219,7 +232,11 @@ TEST_F(PhotoBookUndoTest, NothingIsUndoneWhileAChangeHoldsTheDocument)
     Editor->FChangeLocked = false;
 }
 
-TEST_F(PhotoBookUndoTest, UndoOnLinkedPictureBCopiesItToAAndKeepsTheCoverColour)
+// A change of a linked frame reaches the other one as a part of the same step: undo gives back
+// both frames as they were before the step (also a pair that was not in step then), redo both as
+// the step left them. A step on the page of linked picture B refreshes the cover colour view
+// without losing its selection, when it is made and when it is undone or redone.
+TEST_F(PhotoBookUndoTest, AChangeOfALinkedPictureReachesTheOtherAndItsUndoGivesBothBack)
 {
     LinkPictures();
     Frame(0)->Photo->File = QStringLiteral("/photos/cover.jpg");
@@ -230,24 +247,44 @@ TEST_F(PhotoBookUndoTest, UndoOnLinkedPictureBCopiesItToAAndKeepsTheCoverColour)
         Recorder.Calls << QStringLiteral("load colours");
         views.CoverColor = -1; // re-reading loses the selection
     };
-    Run(Frame(0), QStringLiteral("/photos/other.jpg"), 0);
-    Recorder.Calls.clear();
+    const auto coloursReadAgain = [&] {
+        const bool read = Recorder.Calls.contains(QStringLiteral("load colours"))
+                          && Recorder.Calls.contains(QStringLiteral("select colour 2")) && views.CoverColor == 2;
+        Recorder.Calls.clear();
+        return read;
+    };
+    Change(Frame(0), QStringLiteral("/photos/other.jpg"), 0);
+    EXPECT_EQ(Frame(1)->Photo->File, QStringLiteral("/photos/other.jpg"));
+    EXPECT_EQ(Editor->FUndoBuffer->GetCount(), 1) << "the copy is no step of its own";
+    EXPECT_TRUE(coloursReadAgain());
 
+    // A was empty before the step (a book whose pair was never brought in step).
     Editor->ActionUndoExecute();
     EXPECT_EQ(Frame(0)->Photo->File, QStringLiteral("/photos/cover.jpg"));
-    EXPECT_EQ(Frame(1)->Photo->File, QStringLiteral("/photos/cover.jpg"));
-    EXPECT_TRUE(Recorder.Calls.contains(QStringLiteral("load colours")));
-    EXPECT_TRUE(Recorder.Calls.contains(QStringLiteral("select colour 2")));
-    EXPECT_EQ(views.CoverColor, 2);
+    EXPECT_TRUE(Frame(1)->Photo->File.isEmpty());
+    EXPECT_TRUE(coloursReadAgain());
+    Editor->ActionRedoExecute();
+    EXPECT_EQ(Frame(0)->Photo->File, QStringLiteral("/photos/other.jpg"));
+    EXPECT_EQ(Frame(1)->Photo->File, QStringLiteral("/photos/other.jpg"));
+    EXPECT_TRUE(coloursReadAgain());
 
     // A change of A reaches B and leaves the cover colours alone.
-    Run(Frame(1), QStringLiteral("/photos/inner.jpg"), 1);
-    Recorder.Calls.clear();
+    Change(Frame(1), QStringLiteral("/photos/inner.jpg"), 1);
+    EXPECT_EQ(Frame(0)->Photo->File, QStringLiteral("/photos/inner.jpg"));
     Editor->ActionUndoExecute();
-    EXPECT_EQ(Frame(0)->Photo->File, QStringLiteral("/photos/cover.jpg"));
+    EXPECT_EQ(Frame(0)->Photo->File, QStringLiteral("/photos/other.jpg"));
+    EXPECT_EQ(Frame(1)->Photo->File, QStringLiteral("/photos/other.jpg"));
     Editor->ActionRedoExecute();
     EXPECT_EQ(Frame(0)->Photo->File, QStringLiteral("/photos/inner.jpg"));
+    EXPECT_EQ(Frame(1)->Photo->File, QStringLiteral("/photos/inner.jpg"));
     EXPECT_FALSE(Recorder.Calls.contains(QStringLiteral("load colours")));
+
+    // Emptying a linked frame leaves the other one's picture; its undo fills only the emptied one.
+    Change(Frame(1), QString(), 1);
+    EXPECT_EQ(Frame(0)->Photo->File, QStringLiteral("/photos/inner.jpg"));
+    Editor->ActionUndoExecute();
+    EXPECT_EQ(Frame(1)->Photo->File, QStringLiteral("/photos/inner.jpg"));
+    EXPECT_EQ(Editor->FUndoBuffer->GetPosition(), 1);
 }
 
 // The linked frames show the same picture, each placed in its own frame: an undo of a step on

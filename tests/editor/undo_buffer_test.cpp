@@ -18,6 +18,7 @@ namespace {
 // What the commands change, and what the test observes.
 struct TDocument {
     QString Text;
+    QString Other; // what a step changes outside its snapshot
     QStringList Trace; // executions, undos, events and frees, in order
 };
 
@@ -75,6 +76,36 @@ private:
     QString Letter;
     uint8_t Level;
     QString Snapshot;
+};
+
+// Sets the text outside the snapshots; run as a part of the step under way.
+class TPartCommand : public TCommand {
+public:
+    TPartCommand(TUndoBuffer* buffer, TDocument& doc, QString value)
+        : TCommand(buffer, nullptr), Doc(doc), Value(std::move(value))
+    {
+    }
+    ~TPartCommand() override { Doc.Trace << QStringLiteral("free part ") + Value; }
+
+protected:
+    void AfterExecute() override {}
+    void DoExecute() override
+    {
+        if (!GetIsRedo())
+            Before = Doc.Other;
+        Doc.Trace << (GetIsRedo() ? QStringLiteral("redo part ") : QStringLiteral("do part ")) + Value;
+        Doc.Other = Value;
+    }
+    void DoUndo() override
+    {
+        Doc.Trace << QStringLiteral("undo part ") + Value;
+        Doc.Other = Before;
+    }
+
+private:
+    TDocument& Doc;
+    QString Value;
+    QString Before;
 };
 
 struct TFixture {
@@ -283,6 +314,71 @@ TEST(UndoBufferTest, CommandsRunWithRecordingOffDoNotWeakenTheLevelGuard)
     ExecuteCommand(std::move(page));
     EXPECT_EQ(f.Buffer.GetUndoLevel(), 0);
     EXPECT_EQ(f.Buffer.GetLevelNesting(), 0);
+}
+
+// A change that follows from a step outside its snapshot (the other frame of a linked pair) is a
+// part of that step: one undo gives back the document as it was before the step, the part undone
+// first; one redo the state after it, the part after the step.
+TEST(UndoBufferTest, APartOfTheStepUnderWayIsUndoneAndRedoneWithIt)
+{
+    TFixture f;
+    const auto part = [&f](const char* value) {
+        return f.Buffer.RunAsPartOfStep(std::make_unique<TPartCommand>(&f.Buffer, f.Doc, QString::fromUtf8(value)));
+    };
+    f.Run("a");
+    auto step = f.Make("b");
+    bool taken = false;
+    step->During = [&] {
+        if (!taken) // the first run only: a redo runs the part kept with the step
+            taken = part("1");
+    };
+    ExecuteCommand(std::move(step));
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(f.Buffer.GetCount(), 2) << "no step of its own";
+    EXPECT_EQ(f.Doc.Other, "1");
+    f.Mark();
+    f.Buffer.Undo();
+    EXPECT_EQ(f.Doc.Text, "a");
+    EXPECT_EQ(f.Doc.Other, "");
+    EXPECT_EQ(f.Doc.Trace, QStringList({"before undo", "undo part 1", "undo b", "restore before b", "change"}));
+    f.Mark();
+    f.Buffer.Redo();
+    EXPECT_EQ(f.Doc.Text, "ab");
+    EXPECT_EQ(f.Doc.Other, "1");
+    EXPECT_EQ(f.Doc.Trace.mid(0, 3), QStringList({"redo b", "after b", "redo part 1"}));
+
+    // In an open group the part belongs to the group, also between its commands; the parts are
+    // undone newest first.
+    {
+        TUndoGroup group(f.Buffer, f.Make("G"));
+        f.Run("x");
+        EXPECT_TRUE(part("2"));
+        f.Run("y");
+        EXPECT_TRUE(part("3"));
+    }
+    EXPECT_EQ(f.Buffer.GetCount(), 3);
+    f.Buffer.Undo();
+    EXPECT_EQ(f.Doc.Text, "ab");
+    EXPECT_EQ(f.Doc.Other, "1");
+    f.Buffer.Redo();
+    EXPECT_EQ(f.Doc.Other, "3");
+    EXPECT_EQ(f.Doc.Text, "abGxy");
+
+    // Without a recorded step under way the change only runs: after the steps, and while
+    // recording is off.
+    f.Mark();
+    EXPECT_FALSE(part("4"));
+    EXPECT_EQ(f.Doc.Other, "4");
+    EXPECT_EQ(f.Doc.Trace, QStringList({"do part 4", "free part 4"}));
+    f.Buffer.Recording = false;
+    auto unrecorded = f.Make("u");
+    unrecorded->During = [&] { taken = part("5"); };
+    ExecuteCommand(std::move(unrecorded));
+    EXPECT_FALSE(taken);
+    f.Buffer.Recording = true;
+    EXPECT_EQ(f.Buffer.GetCount(), 3);
+    f.Buffer.Undo();
+    EXPECT_EQ(f.Doc.Other, "1") << "the group's parts only";
 }
 
 TEST(UndoBufferTest, AGroupOpenedWithRecordingOffLivesUntilItCloses)

@@ -14,6 +14,8 @@
 #include "imaging/files/image_utils_gdiplus.h"
 #include "imaging/server/meta_data_source.h"
 #include "model/documents/photo_book_def.h"
+#include "model/documents/product_documents.h"
+#include "model/elements/photo_def.h"
 #include "model/elements/picture_def.h"
 #include "model/pages/page_def.h"
 #include "model/pages/print_def.h"
@@ -37,19 +39,19 @@ namespace {
 
 // Page by page, the demo book's 13 pages.
 const char* const kReferences[] = {
-    "58f7161c3d4af34cc834e28eda9d0a6d",
+    "5ef8d9ff0917fab2a7af4fd36ff1d060",
     "c1816a1d1b8d66eac35620cdbf57ce9b",
-    "5e2c8e9a436f50ec4fb6ec87f258dcca",
-    "7a0b47191b223a34e3e4a1106a0d18d3",
-    "e47f511ffd50f574eb8de2c6dfe7afee",
-    "1fbae61372555e7c906cd8d6c0b18e5b",
-    "60ed8a85afbe0e591748b61659b49679",
-    "276858a7d51c5ac4901ebb5154ff9f96",
-    "a32c614453efd82f510eb6f69e14398d",
-    "bdc42a577d0695204f80746f80173d2f",
-    "3cd59a6d5da1dddf86c2f3888cf548af",
-    "cb8a948caf865e126b54ecd2ae81e32d",
-    "4b84cfc3a83d2451820a6e6b78766ba6",
+    "0178f5890dbf4699a65152e370570980",
+    "783177c93d3e1146d9bc8f6c35d6d94d",
+    "990cbd6d61c0cbf2037e17ad19e368c4",
+    "a69fb419395eb986011acc447b4cd922",
+    "39b5624a5fdb0e9f84ed47f4bd171ac9",
+    "afce3ed5fda29833153bd22f4e2a2890",
+    "7caa22c1665f3b583a4e7b409da292eb",
+    "d65d8248d8c29220fae78264b0fb3805",
+    "3f424489ace67d545d0de537842195c8",
+    "5be2f0143cb1eca1293af46d6e293144",
+    "66ca5b79ca1482c6d0e5a18fb869f1a5",
 };
 
 class BookOrderPagesTest : public ::testing::Test {
@@ -133,6 +135,19 @@ protected:
     bool m_registered = false;
 };
 
+// The demo book's cover frame is linked with the first page's: the shipped file shows the same
+// picture in both (an empty grey cover frame beside a filled partner looked unfinished).
+TEST_F(BookOrderPagesTest, TheDemoBooksLinkedFramesShowTheSamePicture)
+{
+    const std::unique_ptr<TPhotoBookDef> book = LoadBook();
+    ASSERT_TRUE(book->LinkedPicture1 && book->LinkedPicture2);
+    const TPictureDef* cover = book->LinkedPicture1->GetPicture();
+    const TPictureDef* partner = book->LinkedPicture2->GetPicture();
+    ASSERT_TRUE(cover && partner);
+    EXPECT_EQ(book->LinkedPage1, 0);
+    EXPECT_EQ(cover->Photo->File, partner->Photo->File);
+}
+
 TEST_F(BookOrderPagesTest, PagesAreTheReferencePages)
 {
     const auto book = LoadBook();
@@ -153,9 +168,9 @@ TEST_F(BookOrderPagesTest, PagesBigEnoughForPicturesOfTheirOwnMemoryAreTheRefere
         const char* Digest;
     };
     const TCase cases[] = {
-        {1, 2400, "a7712a1751b485837b7a72223b886058"},
-        {4, 2000, "75d05bcdaf0b55ed58c6b8a5b4bfc6e6"},
-        {9, 1800, "a31c3d2e20a8243032ca120df2daeeae"},
+        {1, 2400, "627edfde879e721ed7ee2bb1812772e8"},
+        {4, 2000, "3824e4f0c5ae683ecd37c9b1a6271d9e"},
+        {9, 1800, "a654794851b725f3f58c13a158bc7fc7"},
     };
     const auto book = LoadBook();
     for (const TCase& c : cases) {

@@ -45,12 +45,9 @@ constexpr int kCiSteps = 25;
 // TEMPORARY: documents whose sweep still finds faults not mended yet, or does not keep to its
 // share of CI's time yet; CI skips them, WOC_EDITOR_SWEEP_ALL=1 runs them. Each goes when its
 // sweep is clean and fast enough. (Each state of the calendar takes long to save: its sweep runs
-// near a test's hang guard on a loaded machine. In the book, undoing a step that changed the
-// picture of the first page's frame linked to an empty cover frame fills the cover. In the
-// wizard's book, the cover layout, a layout for every page and automatic layout on the first
-// page do not undo to the document as it was.)
+// near a test's hang guard on a loaded machine. In the wizard's book, the cover layout, a layout
+// for every page and automatic layout on the first page do not undo to the document as it was.)
 const char* const kNotYetInCi[] = {
-    "EditorSweepBook",
     "EditorSweepCalendar",
     "EditorSweepWizardBook",
 };
