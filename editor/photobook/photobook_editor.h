@@ -257,6 +257,11 @@ public:
     // Copies the photo of the linked frame on the page into its partner; a change of the
     // second one (on the cover) refreshes the cover colours, keeping the selected one.
     void SyncLinkedPictures(int pageIndex);
+    // The linked frames' pictures as the editor last left them in step (on binding, showing a
+    // page, after a designer change, undo and redo). A designer change syncs the pair only when
+    // it gave one of them another picture since: a saved book holds a copy for each frame.
+    void RememberLinkedPictures();
+    bool LinkedPicturesChanged() const;
     // Every 15 s while the timer runs: auto-saves a modified document once its interval has
     // passed (never while a modal dialog is open).
     void AutoSaveTimerTick();
@@ -863,6 +868,9 @@ private:
     bool m_droppingPageEditors = false;
     // An undo or redo is putting pages back.
     bool m_restoringSteps = false;
+    // See RememberLinkedPictures: the pictures and the document they were read from.
+    QStringList m_linkedPictures;
+    const TMultiPageDef* m_linkedPicturesOf = nullptr;
     // The wizard ran on the bound book (cleared when another document is bound).
     bool m_wizardRan = false;
     std::unique_ptr<TPhotoBookDef> FSavedBook;

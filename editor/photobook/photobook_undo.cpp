@@ -105,6 +105,7 @@ void TPhotoBookBase::ActionUndoExecute()
         if (LinkedPictureFiles(FDocument.get()) != linked)
             SyncLinkedPictures(
                 ContextPageIndex(FUndoBuffer->GetCommands().GetItem(FUndoBuffer->GetPosition() + 1), false));
+        RememberLinkedPictures();
     } catch (...) {
         m_viewBeforeUndo.reset();
         if (bracketed)
@@ -129,6 +130,7 @@ void TPhotoBookBase::ActionRedoExecute()
         SetModified(true);
         if (LinkedPictureFiles(FDocument.get()) != linked)
             SyncLinkedPictures(ContextPageIndex(FUndoBuffer->GetCommands().GetItem(FUndoBuffer->GetPosition()), false));
+        RememberLinkedPictures();
     } catch (...) {
         if (bracketed)
             FinishDocumentChange();
@@ -162,6 +164,18 @@ void TPhotoBookBase::SyncLinkedPictures(int pageIndex)
         if (selected >= 0 && m_templateViews != nullptr)
             m_templateViews->SelectCoverColor(selected);
     }
+}
+
+void TPhotoBookBase::RememberLinkedPictures()
+{
+    m_linkedPictures = LinkedPictureFiles(FDocument.get());
+    m_linkedPicturesOf = FDocument.get();
+}
+
+bool TPhotoBookBase::LinkedPicturesChanged() const
+{
+    // A document bound by no way that remembered it: every change may have touched the pair.
+    return m_linkedPicturesOf != FDocument.get() || LinkedPictureFiles(FDocument.get()) != m_linkedPictures;
 }
 
 void TPhotoBookBase::AutoSaveTimerTick()

@@ -519,8 +519,11 @@ void TPhotoBookBase::UpdateClipboardActions()
 void TPhotoBookBase::DesignerChange(QObject* sender)
 {
     FModified = true;
-    if (IsPhotoBook() && sender == m_controls.ProductDesigner)
-        SyncLinkedPictures(FCurrentPageIndex);
+    if (IsPhotoBook() && sender == m_controls.ProductDesigner) {
+        if (LinkedPicturesChanged())
+            SyncLinkedPictures(FCurrentPageIndex);
+        RememberLinkedPictures();
+    }
     DesignerSelect();
     ClosePicturePreview();
     UpdatePageThumbState(FCurrentPageIndex);
