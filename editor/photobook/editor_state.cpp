@@ -204,6 +204,8 @@ void TPhotoBookBase::SetCurrentPageIndex(int32_t index)
     if (m_thumbs && FCurrentPageIndex >= 0 && FCurrentPageIndex < m_thumbs->Count())
         m_thumbs->ClearStateImage(FCurrentPageIndex);
     FCurrentPageIndex = index;
+    // A picture changed beside the designer was not the shown page's change.
+    RememberLinkedPictures();
     if (m_page != nullptr) {
         if (FDesignerAttached)
             m_page->CurrentPageChanged();

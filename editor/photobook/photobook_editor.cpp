@@ -253,6 +253,7 @@ void TPhotoBookBase::Init(bool showView, bool loadDocument)
         }
         if (FDocument)
             FDocument->OnChange = [this](TMultiPageDef*) { DocumentChanged(); };
+        RememberLinkedPictures();
         // The decorations the product may use; none without the lab's inventory.
         // The previous list stays alive: masks of the bound document may still name it.
         if (FMasks)

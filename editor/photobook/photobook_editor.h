@@ -264,6 +264,11 @@ public:
     // After an undo or redo of `step`: the cover colours follow a changed pair (`before`: the
     // files of the linked frames before).
     void LinkedPicturesRestored(const QStringList& before, const TCommand* step);
+    // The linked frames' pictures as the editor last left them in step (on binding, showing a
+    // page, after a designer change, undo and redo). A designer change syncs the pair only when
+    // it gave one of them another picture since: a saved book holds a copy for each frame.
+    void RememberLinkedPictures();
+    bool LinkedPicturesChanged() const;
     // Every 15 s while the timer runs: auto-saves a modified document once its interval has
     // passed (never while a modal dialog is open).
     void AutoSaveTimerTick();
@@ -870,6 +875,9 @@ private:
     bool m_droppingPageEditors = false;
     // An undo or redo is putting pages back.
     bool m_restoringSteps = false;
+    // See RememberLinkedPictures: the pictures and the document they were read from.
+    QStringList m_linkedPictures;
+    const TMultiPageDef* m_linkedPicturesOf = nullptr;
     // The wizard ran on the bound book (cleared when another document is bound).
     bool m_wizardRan = false;
     std::unique_ptr<TPhotoBookDef> FSavedBook;

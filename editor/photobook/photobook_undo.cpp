@@ -102,6 +102,7 @@ void TPhotoBookBase::ActionUndoExecute()
         FUndoBuffer->Undo();
         m_viewBeforeUndo.reset();
         LinkedPicturesRestored(linked, FUndoBuffer->GetCommands().GetItem(FUndoBuffer->GetPosition() + 1));
+        RememberLinkedPictures();
     } catch (...) {
         m_viewBeforeUndo.reset();
         if (bracketed)
@@ -125,6 +126,7 @@ void TPhotoBookBase::ActionRedoExecute()
         FUndoBuffer->Redo();
         SetModified(true);
         LinkedPicturesRestored(linked, FUndoBuffer->GetCommands().GetItem(FUndoBuffer->GetPosition()));
+        RememberLinkedPictures();
     } catch (...) {
         if (bracketed)
             FinishDocumentChange();
@@ -188,6 +190,18 @@ void TPhotoBookBase::CoverPictureChanged()
     LoadCoverBackgrounds();
     if (selected >= 0 && m_templateViews != nullptr)
         m_templateViews->SelectCoverColor(selected);
+}
+
+void TPhotoBookBase::RememberLinkedPictures()
+{
+    m_linkedPictures = LinkedPictureFiles(FDocument.get());
+    m_linkedPicturesOf = FDocument.get();
+}
+
+bool TPhotoBookBase::LinkedPicturesChanged() const
+{
+    // A document bound by no way that remembered it: every change may have touched the pair.
+    return m_linkedPicturesOf != FDocument.get() || LinkedPictureFiles(FDocument.get()) != m_linkedPictures;
 }
 
 void TPhotoBookBase::AutoSaveTimerTick()

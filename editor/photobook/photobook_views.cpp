@@ -520,9 +520,13 @@ void TPhotoBookBase::DesignerChange(QObject* /*sender*/)
 {
     FModified = true;
     // Every report comes from the designer (the sender is its changed area): the linked frames
-    // follow the one on the page.
-    if (IsPhotoBook())
-        SyncLinkedPictures(FCurrentPageIndex);
+    // follow the one on the page when it was given another picture since they were last in step
+    // (a saved book holds a copy of the picture for each frame, so their files differ for good).
+    if (IsPhotoBook()) {
+        if (LinkedPicturesChanged())
+            SyncLinkedPictures(FCurrentPageIndex);
+        RememberLinkedPictures();
+    }
     DesignerSelect();
     ClosePicturePreview();
     UpdatePageThumbState(FCurrentPageIndex);

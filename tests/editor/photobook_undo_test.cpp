@@ -320,6 +320,39 @@ TEST_F(PhotoBookUndoTest, UndoNextToALinkedPictureKeepsTheOtherFramesPlacement)
     EXPECT_TRUE(Frame(0)->Photo->File.isEmpty());
 }
 
+// A saved book holds a copy of the picture for each linked frame: a change on one page that
+// leaves both linked pictures as they were brings nothing across, each frame keeps its own copy
+// and placement (the change's undo step holds that page only). A new picture in a linked frame
+// still reaches its partner.
+TEST_F(PhotoBookUndoTest, AChangeBesideALinkedPictureLeavesItsPartnerAlone)
+{
+    LinkPictures();
+    Frame(0)->Photo->File = QStringLiteral("/book-files/File_001.jpg");
+    Frame(1)->Photo->File = QStringLiteral("/book-files/File_002.jpg");
+    Frame(0)->Photo->SetHCenter(123);
+    Frame(1)->Photo->SetHCenter(45);
+    struct TCase {
+        const char* Name;
+        int Page;
+    } cases[] = {{"on A's page", 1}, {"on B's page (the cover)", 0}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Editor->SetCurrentPageIndex(c.Page);
+        Run(Frame(2), QStringLiteral("/photos/new.jpg"), c.Page);
+        Editor->DesignerChange(nullptr);
+        EXPECT_EQ(Frame(0)->Photo->File, QStringLiteral("/book-files/File_001.jpg"));
+        EXPECT_EQ(Frame(1)->Photo->File, QStringLiteral("/book-files/File_002.jpg"));
+        EXPECT_EQ(Frame(0)->Photo->GetHCenter(), 123);
+        EXPECT_EQ(Frame(1)->Photo->GetHCenter(), 45);
+    }
+
+    // The customer gives A another picture on its page: the cover shows it too.
+    Editor->SetCurrentPageIndex(1);
+    Run(Frame(1), QStringLiteral("/photos/inner.jpg"), 1);
+    Editor->DesignerChange(nullptr);
+    EXPECT_EQ(Frame(0)->Photo->File, QStringLiteral("/photos/inner.jpg"));
+}
+
 TEST(AutoSaveIntervalTest, RegistryThenSettingThenFifteenMinutes)
 {
     struct TCase {
