@@ -534,8 +534,9 @@ int main(int argc, char** argv)
     }
 
     woc::LogMessage(QByteArray("photoorder started: ") + woc::WideToUtf8(woc::GetExeFileName()));
-    // The designer's own cursor pictures, for the designer and every drag alike.
-    woc::RegisterDesignerCursors();
+    // The designer's own cursor pictures, for the designer and every drag alike, read when the
+    // first drag or designer area asks for a cursor.
+    woc::InstallDesignerCursors();
     woc::RegisterBookWizardInput();
     InstallEndSignals(&app);
     QStringList arguments = gate.Arguments();

@@ -3,6 +3,7 @@
 #include "foundation/ui/drag_object.h"
 
 #include <map>
+#include <utility>
 
 namespace woc {
 
@@ -25,10 +26,14 @@ std::map<int, QCursor>& Table()
     return table;
 }
 
+IDragCursorPictures* g_unreadPictures = nullptr;
+
 } // namespace
 
 QCursor GetDragCursorShape(int id)
 {
+    if (IDragCursorPictures* pictures = std::exchange(g_unreadPictures, nullptr))
+        pictures->AddCursors();
     const auto found = Table().find(id);
     return found != Table().end() ? found->second : QCursor(Qt::ArrowCursor);
 }
@@ -41,6 +46,11 @@ void SetDragCursorShape(int id, const QCursor& cursor)
 void ResetDragCursorShapes()
 {
     Table() = DefaultTable();
+}
+
+void SetDragCursorPictures(IDragCursorPictures* pictures)
+{
+    g_unreadPictures = pictures;
 }
 
 } // namespace woc

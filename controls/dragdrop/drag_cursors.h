@@ -14,4 +14,16 @@ void SetDragCursorShape(int id, const QCursor& cursor);
 // Back to Qt's cursors (tests).
 void ResetDragCursorShapes();
 
+// Cursor pictures a higher layer adds to the table (the designer's). No window of the start shows
+// them, so they are read when a cursor is first asked for, not while the program starts.
+class IDragCursorPictures {
+public:
+    virtual ~IDragCursorPictures() = default;
+    // Puts the pictures' cursors into the table (SetDragCursorShape).
+    virtual void AddCursors() = 0;
+};
+
+// The pictures the next GetDragCursorShape reads first, once; nullptr takes them back unread.
+void SetDragCursorPictures(IDragCursorPictures* pictures);
+
 } // namespace woc

@@ -89,4 +89,14 @@ int RegisterDesignerCursors()
     return registered;
 }
 
+void InstallDesignerCursors()
+{
+    class TDesignerCursorPictures final : public IDragCursorPictures {
+    public:
+        void AddCursors() override { RegisterDesignerCursors(); }
+    };
+    static TDesignerCursorPictures pictures;
+    SetDragCursorPictures(&pictures);
+}
+
 }  // namespace woc

@@ -13,6 +13,10 @@ namespace woc {
 // may have reset the table). Returns the number of cursors registered.
 int RegisterDesignerCursors();
 
+// Lets the drag layer's cursor table read the designer's cursors when a cursor is first asked
+// for (the program's start shows none of them).
+void InstallDesignerCursors();
+
 // The compiled-in picture of a screen cursor id; empty for ids that are not the designer's.
 QString DesignerCursorResource(int id);
 

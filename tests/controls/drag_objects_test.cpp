@@ -62,6 +62,34 @@ TEST(DragObjectsTest, OneTableMapsCursorIdsToCursors)
     ResetDragCursorShapes();
 }
 
+// Pictures a higher layer adds are read at the first ask for a cursor, once, and before it is
+// answered; none are read while nothing asks.
+TEST(DragObjectsTest, AddedCursorPicturesAreReadAtTheFirstAskOnly)
+{
+    struct TCountingPictures final : IDragCursorPictures {
+        int Reads = 0;
+        void AddCursors() override
+        {
+            ++Reads;
+            SetDragCursorShape(kCopyScreenCursor, QCursor(Qt::CrossCursor));
+        }
+    } pictures;
+    ResetDragCursorShapes();
+    SetDragCursorPictures(&pictures);
+    EXPECT_EQ(pictures.Reads, 0);
+    EXPECT_EQ(GetDragCursorShape(kCopyScreenCursor).shape(), Qt::CrossCursor);
+    EXPECT_EQ(GetDragCursorShape(crDrag).shape(), Qt::DragMoveCursor);
+    EXPECT_EQ(pictures.Reads, 1);
+
+    // Taken back before any ask: never read.
+    TCountingPictures unread;
+    SetDragCursorPictures(&unread);
+    SetDragCursorPictures(nullptr);
+    GetDragCursorShape(crDrag);
+    EXPECT_EQ(unread.Reads, 0);
+    ResetDragCursorShapes();
+}
+
 TEST(PhotoFileDragObjectTest, CursorRule)
 {
     const struct {

@@ -65,6 +65,17 @@ TEST(DesignerCursors, EveryIdLoadsItsOwnCompiledInPictureWithItsHotSpot)
     ResetDragCursorShapes();
 }
 
+// As the program installs them: the first drag or designer area that asks gets the picture.
+TEST(DesignerCursors, InstalledCursorsArriveWithTheFirstAsk)
+{
+    ResetDragCursorShapes();
+    InstallDesignerCursors();
+    const QCursor move = GetDragCursorShape(ScreenCursor::Move);
+    EXPECT_EQ(move.shape(), Qt::BitmapCursor);
+    EXPECT_EQ(move.hotSpot(), QPoint(16, 16));
+    ResetDragCursorShapes();
+}
+
 // ---- The geometry hint ----
 
 TEST(GeometryHint, BesideThePointerUnlessThatCoversASelectedElement)

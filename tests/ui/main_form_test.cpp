@@ -221,6 +221,31 @@ TEST_F(MainFormTest, CompletesTheApplicationAndShowsTheStartPage)
     EXPECT_FALSE(app.ActionCallback);
 }
 
+// The window fills only what its panels leave open: a strip between them (a stored layout or a
+// slide may leave one) shows the window's colour, and under the panels each panel's own paint.
+TEST_F(MainFormTest, TheWindowsColourShowsOnlyWhereNoPanelLies)
+{
+    form->resize(1000, 700);
+    form->show();
+    SetAlign(form->MainFrame, alNone);
+    form->MainFrame->setGeometry(0, 120, 1000, 580);
+    const QImage panelOwn = form->MainFrame->grab().toImage();
+    const int stripTop = form->ButtonPanel->geometry().bottom() + 1;
+    const int stripBottom = form->MainFrame->geometry().top() - 1;
+    ASSERT_LT(stripTop, stripBottom);
+    const QColor window = form->palette().color(form->backgroundRole());
+    const QImage shot = form->grab().toImage();
+    for (const int y : {stripTop, (stripTop + stripBottom) / 2, stripBottom}) {
+        for (const int x : {0, 500, 999}) {
+            SCOPED_TRACE(testing::Message() << x << "," << y);
+            EXPECT_EQ(shot.pixelColor(x, y).rgb(), window.rgb());
+        }
+    }
+    const QPoint inside = form->MainFrame->geometry().center();
+    EXPECT_EQ(shot.pixelColor(inside).rgb(), panelOwn.pixelColor(inside - form->MainFrame->pos()).rgb());
+    form->hide();
+}
+
 TEST_F(MainFormTest, DispatcherEdgeCases)
 {
     const QString edited = folder.filePath(QStringLiteral("Holiday.pcf"));

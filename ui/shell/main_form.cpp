@@ -40,6 +40,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -177,6 +179,8 @@ TMainForm::TMainForm(TWOCApp& app, TOptions options, QWidget* parent)
     // A top-level window of its own, not a dialog, though the forms' base is one.
     setWindowFlags(Qt::Window);
     setObjectName(QStringLiteral("MainForm"));
+    // Its paintEvent fills what its panels leave open; Qt need not fill the whole window first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     // The navigation bar's buttons need about 900 px; a first start opens at a size every
     // current screen shows whole (a stored placement replaces it).
     setMinimumSize(960, 600);
@@ -373,6 +377,23 @@ void TMainForm::PlaceStatusLine()
 {
     const int height = StatusLine->fontMetrics().height() + 6;
     StatusLine->setGeometry(0, this->height() - height, width(), height);
+}
+
+void TMainForm::paintEvent(QPaintEvent* event)
+{
+    // The window's own colour only where no panel lies: the button panel and the main panel
+    // cover the window but for the strip the button panel leaves while it slides, and filling
+    // the whole window under them would cost the first paint a pass over fresh memory.
+    QRegion open = event->region();
+    for (const QWidget* panel : {static_cast<QWidget*>(ButtonPanel), static_cast<QWidget*>(MainFrame)}) {
+        if (panel != nullptr && panel->isVisible())
+            open -= panel->geometry();
+    }
+    if (open.isEmpty())
+        return;
+    QPainter painter(this);
+    for (const QRect& rect : open)
+        painter.fillRect(rect, palette().brush(backgroundRole()));
 }
 
 void TMainForm::resizeEvent(QResizeEvent* event)
