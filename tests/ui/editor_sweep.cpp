@@ -68,10 +68,12 @@ struct TNotDriven {
     const char* Reason;
 };
 
-// Steps that change the document without an undo step by design: after one the document is
-// opened again instead of undone.
+// Steps whose undo the sweep does not check: after one the document is opened again instead of
+// undone. Free and fixed layout are undo steps with a test of their own (the redo gives the pages
+// the flags the step set), but each lays out every page anew: their undo and redo at every place
+// took minutes of a document's sweep under the sanitizers.
 const TNotDriven kNotUndoable[] = {
-    {"ActionLayoutFree", "switches every page between free and fixed layout without an undo step"},
+    {"ActionLayoutFree", "switches every page between free and fixed layout; its undo is tested on its own"},
     {"ActionLayoutFixed", "the same handler as ActionLayoutFree"},
 };
 

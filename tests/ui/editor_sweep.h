@@ -13,8 +13,7 @@
 // and the page strip open; nothing here names an action to run. What the sweep leaves out is in
 // one table of editor_sweep.cpp with the reason.
 //
-// Environment: WOC_EDITOR_SWEEP_ALL=1 also runs the documents CI skips for now;
-// WOC_EDITOR_SWEEP_SEED=n replays the random sequence of seed n alone;
+// Environment: WOC_EDITOR_SWEEP_SEED=n replays the random sequence of seed n alone;
 // WOC_EDITOR_SWEEP_SEEDS=n runs n seeds (from the fixed first ones on), WOC_EDITOR_SWEEP_STEPS=n
 // gives each sequence n steps; WOC_EDITOR_SWEEP_WIDE=1 runs every step at every place of every
 // page (CI gathers the places of five pages of a document, the first two, one from the middle

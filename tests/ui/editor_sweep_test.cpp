@@ -42,25 +42,6 @@ namespace {
 const std::vector<uint32_t> kCiSeeds = {1, 2};
 constexpr int kCiSteps = 25;
 
-// TEMPORARY: documents whose sweep still finds faults not mended yet, or does not keep to its
-// share of CI's time yet; CI skips them, WOC_EDITOR_SWEEP_ALL=1 runs them. Each goes when its
-// sweep is clean and fast enough. (Each state of the calendar takes long to save: its sweep runs
-// near a test's hang guard on a loaded machine. In the wizard's book, the cover layout, a layout
-// for every page and automatic layout on the first page do not undo to the document as it was.)
-const char* const kNotYetInCi[] = {
-    "EditorSweepCalendar",
-    "EditorSweepWizardBook",
-};
-
-bool SkippedInCi()
-{
-    if (qEnvironmentVariableIntValue("WOC_EDITOR_SWEEP_ALL") != 0)
-        return false;
-    const char* suite = ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name();
-    return std::any_of(std::begin(kNotYetInCi), std::end(kNotYetInCi),
-                       [suite](const char* name) { return qstrcmp(name, suite) == 0; });
-}
-
 // The photos of the demo lab's samples, for the wizard.
 QStringList SamplePictures(const QString& data)
 {
@@ -217,8 +198,6 @@ protected:
     // Runs the sweep over the document the opener opens.
     void Sweep(const std::function<void()>& open)
     {
-        if (SkippedInCi())
-            GTEST_SKIP() << "its sweep still finds open faults: WOC_EDITOR_SWEEP_ALL=1 runs it";
         open();
         for (const TAskedDialog& asked : Asked)
             ADD_FAILURE() << "asked while opening: " << asked.Text.toStdString();
@@ -231,8 +210,6 @@ protected:
     }
     void RandomSequences(const std::function<void()>& open)
     {
-        if (SkippedInCi())
-            GTEST_SKIP() << "its sweep still finds open faults: WOC_EDITOR_SWEEP_ALL=1 runs it";
         const TSweepSettings settings = TSweepSettings::FromEnvironment(kCiSeeds, kCiSteps);
         for (const uint32_t seed : settings.Seeds) {
             open();
