@@ -2720,7 +2720,8 @@ TEST_F(TemplateTabsTest, AnEffectDraggedOntoAPhotoFrameTakesItsMaskAsOneUndoStep
         mask->Keywords = {QStringLiteral("Shapes")};
         editor->FMasks->Add(mask);
     }
-    const int pageIndex = 1;
+    // Not the first page: its frame and the cover's show one linked picture, which takes no mask.
+    const int pageIndex = 3;
     editor->PageThumbSelect(pageIndex, editor->PageZoom(), true);
     editor->BuildDecoFilterMenu();
     ASSERT_EQ(page.DecoImageView->GetImageCount(), 2);
