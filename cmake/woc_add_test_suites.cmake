@@ -35,10 +35,16 @@ foreach(suite IN LISTS suites)
   if(DEFINED "seconds_${suite}")
     set(cost "${seconds_${suite}}")
   endif()
+  # The editor's sweeps run one at a time: each saves, reads back and undoes whole documents at
+  # every step, and seven of them side by side took three to six times as long each as alone.
+  set(lock "")
+  if(suite MATCHES "^EditorSweep")
+    set(lock " RESOURCE_LOCK editor_sweep")
+  endif()
   string(APPEND script
     "add_test([==[${PREFIX}.${suite}]==] [==[${EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
     "set_tests_properties([==[${PREFIX}.${suite}]==] PROPERTIES TIMEOUT ${TIMEOUT}"
-    " COST ${cost} ENVIRONMENT [==[${ENVIRONMENT}]==])\n")
+    " COST ${cost}${lock} ENVIRONMENT [==[${ENVIRONMENT}]==])\n")
 endforeach()
 if(script STREQUAL "")
   message(FATAL_ERROR "${EXECUTABLE} lists no test suite")
